@@ -1,0 +1,35 @@
+# Two commands set up a fresh machine: `make run` builds the program and checks the demo site,
+# `make test` builds and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build run test asan bench format clean
+
+all: build
+
+build:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/release -j $(JOBS) --target webtrawl
+
+run: build
+	cd examples/site && ../../build/release/webtrawl index.htm </dev/null
+
+test:
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/debug -j $(JOBS)
+	ctest --test-dir build/debug --output-on-failure -j $(JOBS) </dev/null
+
+asan:
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DWEBTRAWL_WERROR=ON -DWEBTRAWL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/asan -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS) </dev/null
+
+bench:
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/bench -j $(JOBS)
+
+format:
+	find src tests bench -name '*.h' -o -name '*.cc' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,44 @@
+// The option values of one run. They start at the defaults below and only the command line
+// changes them, from the argument that sets them onward.
+#ifndef COMMON_OPTIONS_H_
+#define COMMON_OPTIONS_H_
+
+#include <cstdint>
+#include <string>
+
+namespace webtrawl {
+
+// The level of one optional check: 0 Miss (not made), 1 Show (reported), 2 Stop (reported, and the
+// line pauses). Only "above 0" and "equals 2" are ever asked, so 3 to 127 act as Show and values
+// given as 128 to 255 (held negative) act as Miss.
+using CheckLevel = std::int8_t;
+inline constexpr CheckLevel kMiss = 0;
+inline constexpr CheckLevel kShow = 1;
+inline constexpr CheckLevel kStop = 2;
+
+// How much is written, 0 to 5; a value given as 128 to 255 is held negative.
+using Volubility = std::int8_t;
+inline constexpr Volubility kLowestVolubility = 0;
+inline constexpr Volubility kHighestVolubility = 5;
+
+struct Options {
+  bool WaitLocalRefs = false;               // /:  the "local?" line pauses
+  webtrawl::Volubility Volubility = 2;      // /Vn
+  CheckLevel Check83 = kStop;               // /Ln link components longer than 8.3
+  CheckLevel CheckUpperCase = kStop;        // /Cn upper-case letters in links
+  CheckLevel CheckUnquoted = kShow;         // /Qn attribute values without quotes
+  CheckLevel CheckUnusedName = kMiss;       // /Un NAME anchors that no link uses
+  CheckLevel CheckAlreadyNotFound = kStop;  // /An only 2 matters: the line pauses
+  bool LookInParam = false;                 // /P  PARAM tags are examined
+  bool BackslashCheck = true;               // no option changes it
+  std::string OptB;                         // /Btext the HREF of the working directory
+  bool JobListMode = false;                 // //  the job list instead of testing
+  std::uint16_t SeekDepth = 65535;          // /Dn file seek depth limit
+  std::uint16_t SeekCount = 65535;          // /Fn file seek count limit
+  std::string BatCmd = "Test";              // /Ktext the word that begins each list-file line
+  std::string BatFil = "NUL";               // /Jtext the list file
+};
+
+}  // namespace webtrawl
+
+#endif  // COMMON_OPTIONS_H_

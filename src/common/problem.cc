@@ -1,0 +1,71 @@
+#include "common/problem.h"
+
+#include "common/short_string.h"
+
+namespace webtrawl {
+
+std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
+  std::string prefix = "@ ";
+  prefix.append(fileName);
+  prefix += ' ';
+  prefix += RightAligned(line, 4);
+  CutTo(prefix, kMaxString);
+  return prefix;
+}
+
+void EndProblem(RunContext& run) {
+  if (run.options.Volubility >= 2) {
+    run.console.Write(" <cr>");
+    run.console.ReadLine();
+  } else {
+    run.console.LineEnd();
+  }
+}
+
+void EndProblemIf(RunContext& run, bool stop) {
+  if (stop) {
+    EndProblem(run);
+  } else {
+    run.console.LineEnd();
+  }
+}
+
+std::string DosErrorText(int code) {
+  switch (code) {
+    case 1:
+      return "invalid function number";
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "file access denied";
+    case 6:
+      return "invalid file handle";
+    case 12:
+      return "invalid file access code";
+    case 15:
+      return "invalid drive number";
+    case 18:
+      return "not found";
+    default:
+      return "Error #" + Decimal(static_cast<std::int16_t>(code));
+  }
+}
+
+void ReportDosError(RunContext& run, std::string_view prefix, std::string_view operation,
+                    int code) {
+  Console& out = run.console;
+  out.Write(prefix);
+  out.Write(' ');
+  if (run.options.Volubility > 2) {
+    out.Write(operation);
+    out.Write(": ");
+  }
+  out.Write(DosErrorText(code));
+  EndProblem(run);
+}
+
+}  // namespace webtrawl

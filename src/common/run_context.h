@@ -1,0 +1,21 @@
+// What every part of a run shares: the options in force, the counters and the console. `main`
+// makes one; each test makes a fresh one.
+#ifndef COMMON_RUN_CONTEXT_H_
+#define COMMON_RUN_CONTEXT_H_
+
+#include "common/console.h"
+#include "common/options.h"
+#include "common/stats.h"
+
+namespace webtrawl {
+
+struct RunContext {
+  explicit RunContext(Console& c) : console(c) {}
+  Options options;
+  Stats stats;
+  Console& console;
+};
+
+}  // namespace webtrawl
+
+#endif  // COMMON_RUN_CONTEXT_H_

@@ -1,0 +1,41 @@
+// Short strings: the program stores every text as a byte string with a declared maximum (80 for
+// names, paths and option texts, 20 for anchor names and fragments, 255 at most) and cuts a longer
+// value to that maximum when it stores it. Comparisons are exact (same length, same bytes) unless
+// they go through UpStr, which folds only the letters a to z.
+#ifndef COMMON_SHORT_STRING_H_
+#define COMMON_SHORT_STRING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace webtrawl {
+
+inline constexpr std::size_t kMaxString = 255;
+inline constexpr std::size_t kMaxName = 80;
+inline constexpr std::size_t kMaxAnchor = 20;
+
+// The first `max` characters of `s` (all of it when it is shorter).
+inline std::string Cut(std::string_view s, std::size_t max = kMaxString) {
+  return std::string(s.substr(0, max));
+}
+
+// Cuts `s` in place to at most `max` characters.
+inline void CutTo(std::string& s, std::size_t max) {
+  if (s.size() > max) s.resize(max);
+}
+
+// A copy of `s` with a to z turned into A to Z; every other byte, 128 and above included, stays.
+std::string UpStr(std::string_view s);
+
+// Decimal text of `value` without fill ("-1", "0", "65536").
+std::string Decimal(std::int64_t value);
+
+// Decimal text of `value` right-aligned in a field of `width` characters: blanks fill on the left;
+// a number with more digits than the width takes its full length.
+std::string RightAligned(std::int64_t value, std::size_t width);
+
+}  // namespace webtrawl
+
+#endif  // COMMON_SHORT_STRING_H_
