@@ -1,0 +1,116 @@
+#include "driver/command_line.h"
+
+#include <string>
+
+#include "common/problem.h"
+#include "common/short_string.h"
+#include "driver/help.h"
+#include "driver/summary.h"
+
+namespace webtrawl {
+namespace {
+
+int DigitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Sets a signed 8-bit option from 0 to 255: 128 to 255 are held as that number minus 256.
+void SetLevel(RunContext& run, std::string_view argument, std::int8_t& field) {
+  auto value = ReadNumber(argument.substr(2), 0, 255);
+  if (!value) ParamError(run, argument);
+  field = static_cast<std::int8_t>(static_cast<std::uint8_t>(*value));
+}
+
+void SetLimit(RunContext& run, std::string_view argument, std::uint16_t& field) {
+  auto value = ReadNumber(argument.substr(2), 0, 65535);
+  if (!value) ParamError(run, argument);
+  field = static_cast<std::uint16_t>(*value);
+}
+
+void TakeOption(RunContext& run, std::string_view argument) {
+  Options& o = run.options;
+  char letter = argument.size() > 1 ? argument[1] : '\0';
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - ('a' - 'A'));
+  std::string_view value = argument.size() > 2 ? argument.substr(2) : std::string_view();
+  switch (letter) {
+    case ':': o.WaitLocalRefs = true; break;
+    case '/': o.JobListMode = true; break;
+    case 'P': o.LookInParam = true; break;
+    case 'B': o.OptB = value; break;
+    case 'J': o.BatFil = value; break;
+    case 'K': o.BatCmd = value; break;
+    case 'V': SetLevel(run, argument, o.Volubility); break;
+    case 'L': SetLevel(run, argument, o.Check83); break;
+    case 'C': SetLevel(run, argument, o.CheckUpperCase); break;
+    case 'Q': SetLevel(run, argument, o.CheckUnquoted); break;
+    case 'U': SetLevel(run, argument, o.CheckUnusedName); break;
+    case 'A': SetLevel(run, argument, o.CheckAlreadyNotFound); break;
+    case 'D': SetLimit(run, argument, o.SeekDepth); break;
+    case 'F': SetLimit(run, argument, o.SeekCount); break;
+    default: ParamError(run, argument);
+  }
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ReadNumber(std::string_view text, std::int32_t min, std::int32_t max) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  if (i == text.size()) return std::nullopt;
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    int digit = DigitValue(text[i], hex);
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * (hex ? 16 : 10) + digit;
+    if (magnitude > 2147483648LL) return std::nullopt;
+  }
+  std::int64_t value = negative ? -magnitude : magnitude;
+  if (value > 2147483647LL) return std::nullopt;
+  if (value < min || value > max) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+bool AsksForHelp(std::string_view argument) {
+  return std::string_view("/? -? /h -h /H -H").find(argument) != std::string_view::npos;
+}
+
+void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& checker) {
+  for (std::uint16_t index = 1; index <= files.ArgCount(); ++index) {
+    std::string argument = Cut(files.ArgString(index), kMaxName);
+    if (AsksForHelp(argument)) ShowHelp(run);
+    if (argument.front() == '/') {
+      TakeOption(run, argument);
+    } else if (argument.front() == '\\') {
+      run.console.Write("** File not relative: ");
+      ParamError(run, argument);
+    } else {
+      checker.RootPass(argument);
+      if (files.ArgCount() > index) {
+        run.console.Write("Done ");
+        run.console.Write(argument);
+        EndProblem(run);
+      }
+    }
+  }
+}
+
+void RunProgram(RunContext& run, lfn::FileLayer& files) {
+  files.SelectBackEnd();
+  files.FileOpenMode = 0;
+  verify::Checker checker(run, files, ShowHelp);
+  ParseCommandLine(run, files, checker);
+  if (run.stats.FilesTested == 0) checker.RootPass("index.htm");
+  if (run.stats.FilesTested > 0) PrintSummary(run);
+  if (run.options.Volubility > 0) run.console.WriteLine("WEBTRAWL Done.");
+  run.console.EndProgram();
+}
+
+}  // namespace webtrawl

@@ -1,0 +1,33 @@
+// The command line, read strictly from left to right: an option changes the options from its
+// place onward, and every other argument is a root file that is checked at once.
+#ifndef DRIVER_COMMAND_LINE_H_
+#define DRIVER_COMMAND_LINE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/run_context.h"
+#include "lfn/files.h"
+#include "verify/checker.h"
+
+namespace webtrawl {
+
+// The value of a numeric option: leading blanks, an optional "+" or "-", then decimal digits or "$"
+// and hexadecimal digits (either case), using up the whole text. Empty when the text is malformed,
+// beyond the signed 32-bit range, or outside `min` to `max`.
+std::optional<std::int32_t> ReadNumber(std::string_view text, std::int32_t min, std::int32_t max);
+
+// True when `argument` is a piece of "/? -? /h -h /H -H" (so "/", "h", a blank and the like).
+bool AsksForHelp(std::string_view argument);
+
+// Walks the arguments; ends the program on a help argument or a parameter error.
+void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& checker);
+
+// The whole run: the long-name layer's start-up, the command line, the default root, the summary
+// and the final line. Ends the program.
+[[noreturn]] void RunProgram(RunContext& run, lfn::FileLayer& files);
+
+}  // namespace webtrawl
+
+#endif  // DRIVER_COMMAND_LINE_H_

@@ -1,0 +1,395 @@
+#include "verify/checker.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "common/problem.h"
+#include "common/short_string.h"
+#include "scan/tag_extractor.h"
+#include "verify/resolve.h"
+
+namespace webtrawl::verify {
+namespace {
+
+constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
+constexpr std::uint8_t kDirectoryBit = 0x10;
+
+// The file being read, block by block through its handle.
+class FileBlocks : public scan::BlockSource {
+ public:
+  FileBlocks(lfn::FileLayer& files, lfn::BinaryFile& file) : files_(files), file_(file) {}
+  std::size_t ReadBlock(char* dst, std::size_t max) override {
+    auto count = static_cast<std::uint16_t>(std::min<std::size_t>(max, 0xFFFF));
+    return files_.BlockRead(file_, dst, count);
+  }
+
+ private:
+  lfn::FileLayer& files_;
+  lfn::BinaryFile& file_;
+};
+
+}  // namespace
+
+Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&))
+    : run_(run), files_(files), showHelp_(showHelp) {
+  // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
+  // so that every line written to it reaches it.
+  run_.console.AtEnd([this] {
+    if (listOpen_) {
+      listOpen_ = false;
+      files_.Close(list_);
+    }
+  });
+}
+
+void Checker::RootPass(std::string_view root) {
+  Console& out = run_.console;
+  const Options& options = run_.options;
+  if (options.Volubility >= 1) {
+    out.Write("Doing ");
+    out.WriteLine(root);
+  }
+  files_.AssignText(list_, options.BatFil);
+  files_.Rewrite(list_);
+  CheckListFile();
+  listOpen_ = true;
+  if (!options.JobListMode) {
+    FileNode* node = TestName("", "", root, "", 0);
+    if (node == nullptr || !node->exists) {
+      out.Write("** Some error \"");
+      out.Write(root);
+      out.WriteLine("\".");
+      showHelp_(run_);
+    }
+  } else {
+    NewJob(root);
+  }
+  listOpen_ = false;
+  files_.Close(list_);
+  CheckListFile();
+  if (options.CheckUnusedName > 0) ReportUnusedNames();
+}
+
+void Checker::CheckListFile() {
+  int code = files_.IoResult();
+  if (code == 0) return;
+  listOpen_ = false;
+  Console& out = run_.console;
+  out.Write("** List file \"");
+  out.Write(run_.options.BatFil);
+  out.Write("\": ");
+  out.WriteLine(DosErrorText(code));
+  showHelp_(run_);
+}
+
+void Checker::WriteListLine(std::string_view text) {
+  files_.WriteLine(list_, text);
+  CheckListFile();
+}
+
+void Checker::NewJob(std::string_view root) {
+  Console& out = run_.console;
+  out.WriteLine("NEWJOB BEGIN");
+  FileNode& node = registry_.ReplaceWith(root);
+  out.Write("NewProcess \"");
+  out.Write(node.name);
+  out.WriteLine("\"");
+  out.WriteLine("NEWJOB END");
+}
+
+FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
+                            std::string_view filePart, std::string_view messagePrefix,
+                            std::uint32_t depth) {
+  NameStep step = StartTestName(LinkPrefix, CRD, filePart, messagePrefix, depth);
+  if (step.down) {
+    std::size_t bottom = levels_.size();
+    levels_.push_back(std::move(pending_));
+    Walk(bottom);
+  }
+  if (step.newName) FinishTestName(step);
+  return step.node;
+}
+
+Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
+                                         std::string_view filePart,
+                                         std::string_view messagePrefix, std::uint32_t depth) {
+  Console& out = run_.console;
+  const Options& options = run_.options;
+  std::string prefix = Cut(LinkPrefix, kMaxName);
+  std::string crd = Cut(CRD, kMaxName);
+  std::string file = Cut(filePart, kMaxName);
+  NameStep step;
+  step.joined = Cut(crd + file, kMaxName);
+  if (options.Volubility >= 5) {
+    out.Write("\r\n TestName \"");
+    out.Write(step.joined);
+    out.WriteLine("\"");
+  }
+  if (file.find("...") != std::string::npos) {
+    out.Write(messagePrefix);
+    out.Write(" treble-dot");
+    EndProblem(run_);
+  }
+  Resolution resolved = ResolveName(std::move(crd), std::move(file));
+  if (FileNode* known = registry_.Find(resolved.name)) {
+    if (!known->exists) {
+      out.Write(messagePrefix);
+      out.Write(" already not found");
+      EndProblemIf(run_, options.CheckAlreadyNotFound == kStop);
+    } else if (options.Volubility >= 4) {
+      out.WriteLine(" file known.");
+    }
+    step.node = known;
+    return step;
+  }
+  step.newName = true;
+  if (options.Volubility >= 4) {
+    out.Write("\r\n TestName \"");
+    out.Write(resolved.name);
+    out.Write("\" ");
+  }
+  if (!resolved.name.empty()) {
+    Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
+            step.down);
+  }
+  return step;
+}
+
+void Checker::FinishTestName(const NameStep& step) {
+  if (run_.options.Volubility < 5) return;
+  Console& out = run_.console;
+  out.Write(" TestName \"");
+  out.Write(step.joined);
+  out.WriteLine("\" done.");
+}
+
+void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
+                      std::string_view baseName, std::string_view resolvedName,
+                      std::string_view messagePrefix, std::uint32_t depth, bool& down) {
+  Console& out = run_.console;
+  const Options& options = run_.options;
+  Stats& stats = run_.stats;
+  const bool trace = options.Volubility >= 4;
+  if (trace) out.Write(" Prepend ");
+  node = &registry_.NewNode(resolvedName);
+  const bool directoryExpected = resolvedName.ends_with('/');
+  std::string_view probeName = resolvedName;
+  if (directoryExpected) probeName.remove_suffix(1);
+  if (trace) out.Write(" FindFirst ");
+  files_.FindFirst(probeName, kProbeMask, find_);
+  if (int code = files_.LastDosError(); code != 0) {
+    (directoryExpected ? stats.Directories : stats.Filenames).Missing++;
+    ReportDosError(run_, messagePrefix, "FindFirst", code);
+    return;
+  }
+  if (trace) out.Write("FF-OK ");
+  const bool isDirectory = (find_.attribute & kDirectoryBit) != 0;
+  files_.FindClose(find_);
+  if (directoryExpected) {
+    if (isDirectory) {
+      stats.Directories.Found++;
+      node->exists = true;
+      if (trace) out.WriteLine(" directory exists.");
+    } else {
+      stats.Directories.Missing++;
+      out.Write(messagePrefix);
+      out.Write(" non-directory found");
+      EndProblem(run_);
+    }
+    return;
+  }
+  if (isDirectory) {
+    stats.Filenames.Missing++;
+    out.Write(messagePrefix);
+    out.Write(" directory found");
+    EndProblem(run_);
+    return;
+  }
+  if (trace) out.Write(" Opening ");
+  files_.AssignBinary(file_, resolvedName);
+  files_.OpenBinary(file_, 1);
+  if (int code = files_.IoResult(); code != 0) {
+    stats.Filenames.Missing++;
+    if (trace) out.LineEnd();
+    ReportDosError(run_, messagePrefix, "Open", code);
+    return;
+  }
+  stats.Filenames.Found++;
+  node->exists = true;
+  const bool html = IsHtmlName(baseName);
+  if (!html) stats.NotHTM++;
+  const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
+  if (read) {
+    FileBlocks blocks(files_, file_);
+    scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
+  }
+  files_.CloseBinary(file_);
+  // A failed read ends the file like its end does, and a failed close of a file opened for reading
+  // loses nothing: neither may be taken for an error of the list file.
+  files_.IoResult();
+  if (trace) out.WriteLine(" Closed.");
+  if (read) {
+    pending_ = Level{node, std::string(resolvedName), std::move(LinkPrefix), std::move(CRD),
+                     depth + 1};
+    down = true;
+  }
+}
+
+void Checker::Walk(std::size_t bottom) {
+  BeginVerify(levels_.back());
+  while (levels_.size() > bottom) {
+    Level& level = levels_.back();
+    if (level.nextLink == level.node->links.size()) {
+      EndVerify(level);
+      FileNode* done = level.node;
+      done->links = {};
+      levels_.pop_back();
+      if (levels_.size() > bottom) {
+        Level& parent = levels_.back();
+        NameStep finished;
+        finished.joined = std::move(parent.joined);
+        FinishTestName(finished);
+        SeekAnchor(parent.messagePrefix, parent.fragment, done);
+        parent.nextLink++;
+      }
+      continue;
+    }
+    const RefEntry& link = level.node->links[level.nextLink];
+    std::size_t hash = link.text.find('#');
+    std::string filePart = Cut(std::string_view(link.text).substr(0, hash), kMaxName);
+    std::string fragment;
+    if (hash != std::string::npos) fragment = Cut(std::string_view(link.text).substr(hash + 1), kMaxAnchor);
+    std::string messagePrefix = ProblemAt(level.name, link.line);
+    messagePrefix += " \"";
+    messagePrefix += link.text;
+    messagePrefix += "\":";
+    CutTo(messagePrefix, kMaxString);
+    if (run_.options.Volubility >= 4) {
+      run_.console.Write(' ');
+      run_.console.Write(messagePrefix);
+    }
+    if (filePart.empty()) {
+      SeekAnchor(messagePrefix, fragment, level.node);
+      level.nextLink++;
+      continue;
+    }
+    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, messagePrefix, level.depth);
+    if (step.down) {
+      level.messagePrefix = std::move(messagePrefix);
+      level.fragment = std::move(fragment);
+      level.joined = std::move(step.joined);
+      levels_.push_back(std::move(pending_));  // `level` is not used past this point
+      BeginVerify(levels_.back());
+      continue;
+    }
+    if (step.newName) FinishTestName(step);
+    SeekAnchor(messagePrefix, fragment, step.node);
+    level.nextLink++;
+  }
+}
+
+void Checker::BeginVerify(Level& level) {
+  Console& out = run_.console;
+  const Options& options = run_.options;
+  Stats& stats = run_.stats;
+  if (options.Volubility >= 4) {
+    out.Write(" VerifyFile \"");
+    out.Write(level.name);
+    out.WriteLine("\" :-");
+  }
+  stats.FilesTested++;
+  if (options.Volubility == 1 || options.Volubility == 2) {
+    out.Write(" LinkSeek");
+    out.Write(RightAligned(stats.FilesTested, 4));
+    out.Write(',');
+    out.Write(RightAligned(level.depth, 4));
+    out.Write("; ");
+    out.WriteLine(level.name);
+  }
+  WriteListLine(options.BatCmd + " " + level.name);
+
+  // Each NAME is paired with its next equal one only.
+  const std::vector<RefEntry>& anchors = level.node->anchors;
+  std::vector<std::size_t> nextEqual(anchors.size(), 0);
+  std::unordered_map<std::string_view, std::size_t> later;
+  for (std::size_t i = anchors.size(); i-- > 0;) {
+    auto [it, made] = later.try_emplace(anchors[i].text, i);
+    if (!made) {
+      nextEqual[i] = it->second;
+      it->second = i;
+    }
+  }
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    if (nextEqual[i] == 0) continue;
+    out.Write(ProblemAt(level.name, anchors[i].line));
+    out.Write(' ');
+    out.Write(Decimal(anchors[nextEqual[i]].line));
+    out.Write(" \"");
+    out.Write(anchors[i].text);
+    out.Write("\" repeated");
+    stats.RepeatedNAMEs++;
+    EndProblem(run_);
+  }
+}
+
+void Checker::EndVerify(const Level& level) {
+  if (run_.options.Volubility < 4) return;
+  Console& out = run_.console;
+  out.Write(" VerifyFile \"");
+  out.Write(level.name);
+  out.Write("\" done; file ");
+  out.Write(Decimal(run_.stats.FilesTested));
+  out.WriteLine(".");
+}
+
+void Checker::SeekAnchor(const std::string& messagePrefix, const std::string& fragment,
+                         FileNode* target) {
+  if (fragment.empty() || target == nullptr || !target->exists) return;
+  Console& out = run_.console;
+  const bool trace = run_.options.Volubility >= 4;
+  Stats& stats = run_.stats;
+  if (!target->ingested) {
+    if (trace) out.LineEnd();
+    stats.Anchors.Untested++;
+    return;
+  }
+  if (trace) {
+    out.Write("\r\n   Seek \"");
+    out.Write(fragment);
+    out.Write("\" in \"");
+    out.Write(target->name);
+    out.Write("\" ");
+  }
+  long found = registry_.FirstAnchor(*target, fragment);
+  if (found >= 0) {
+    stats.Anchors.Found++;
+    target->anchors[static_cast<std::size_t>(found)].line = 0;
+    if (trace) out.WriteLine(" OK.");
+    return;
+  }
+  stats.Anchors.Missing++;
+  if (trace) out.LineEnd();
+  out.Write(messagePrefix);
+  out.Write(" NAME not found");
+  EndProblem(run_);
+}
+
+void Checker::ReportUnusedNames() {
+  Console& out = run_.console;
+  registry_.ForEachNewestFirst([&](FileNode& node) {
+    for (const RefEntry& anchor : node.anchors) {
+      if (anchor.line == 0) continue;
+      run_.stats.UnusedNAMEs++;
+      out.Write("@ ");
+      out.Write(node.name);
+      out.Write(' ');
+      out.Write(Decimal(anchor.line));
+      out.Write(" \"");
+      out.Write(anchor.text);
+      out.Write("\": unused NAME.");
+      EndProblemIf(run_, run_.options.CheckUnusedName == kStop);
+    }
+  });
+}
+
+}  // namespace webtrawl::verify

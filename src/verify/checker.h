@@ -1,0 +1,101 @@
+// The link walk. A Checker holds what one run shares while it follows links: the registry of
+// known files, the one file record and the one search record that serve every level, and the list
+// file. RootPass takes one root file: it resolves and probes the root, reads it, verifies its links
+// and anchors, and so, depth first, every file that the root reaches for the first time.
+//
+// The walk keeps its levels on a stack of its own, not on the machine stack, so a chain of links
+// of any length is followed to its end.
+#ifndef VERIFY_CHECKER_H_
+#define VERIFY_CHECKER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_node.h"
+#include "common/run_context.h"
+#include "lfn/files.h"
+#include "verify/registry.h"
+
+namespace webtrawl::verify {
+
+class Checker {
+ public:
+  // `showHelp` writes the help screen and ends the program; the checker calls it after a root
+  // that does not exist and after a list file that cannot be written.
+  Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&));
+  Checker(const Checker&) = delete;
+  Checker& operator=(const Checker&) = delete;
+
+  // One root file: "Doing ", the list file re-created, the root tested (or its job block written
+  // in job-list mode), the list file closed, and the unused NAMEs reported when that check is on.
+  void RootPass(std::string_view root);
+
+  // The node of `filePart` resolved from `CRD`, probing, reading and verifying it first when the
+  // name is new; null when the name resolves to nothing. `messagePrefix` opens every problem line
+  // about the name; `depth` is the number of links followed to reach it.
+  FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
+                     std::string_view messagePrefix, std::uint32_t depth);
+
+  // Every anchor of every known file that no fragment has found, newest file first.
+  void ReportUnusedNames();
+
+  Registry& registry() { return registry_; }
+
+ private:
+  // One file being verified: the state of its loop over its links.
+  struct Level {
+    FileNode* node;
+    std::string name;
+    std::string LinkPrefix;
+    std::string CRD;
+    std::uint32_t depth;
+    std::size_t nextLink = 0;
+    // The link whose target is being read one level down.
+    std::string messagePrefix;
+    std::string fragment;
+    std::string joined;  // the closing trace of its TestName
+  };
+
+  // What the part of TestName before the walk goes down leaves for the rest of it.
+  struct NameStep {
+    FileNode* node = nullptr;  // null for a name that resolves to nothing
+    bool newName = false;      // a new name gets the closing trace
+    bool down = false;         // the new file was read and must now be verified as a new level
+    std::string joined;        // CRD and file part as the trace shows them
+  };
+  NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
+                         std::string_view filePart, std::string_view messagePrefix,
+                         std::uint32_t depth);
+  void FinishTestName(const NameStep& step);
+  // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
+  // was read.
+  void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
+               std::string_view baseName, std::string_view resolvedName,
+               std::string_view messagePrefix, std::uint32_t depth, bool& down);
+  // Verifies levels until the one at `bottom` is done.
+  void Walk(std::size_t bottom);
+  void BeginVerify(Level& level);
+  void EndVerify(const Level& level);
+  void SeekAnchor(const std::string& messagePrefix, const std::string& fragment, FileNode* target);
+  void NewJob(std::string_view root);
+  void WriteListLine(std::string_view text);
+  void CheckListFile();
+
+  RunContext& run_;
+  lfn::FileLayer& files_;
+  void (*showHelp_)(RunContext&);
+  Registry registry_;
+  lfn::BinaryFile file_;
+  lfn::FindRecord find_;
+  lfn::TextFile list_;
+  bool listOpen_ = false;
+  std::vector<Level> levels_;
+  // The level whose VerifyFile is next to start, made by Prepend.
+  Level pending_;
+};
+
+}  // namespace webtrawl::verify
+
+#endif  // VERIFY_CHECKER_H_

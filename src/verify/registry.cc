@@ -1,0 +1,35 @@
+#include "verify/registry.h"
+
+namespace webtrawl::verify {
+
+FileNode* Registry::Find(std::string_view name) {
+  auto it = byName_.find(std::string(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+FileNode& Registry::NewNode(std::string_view name) {
+  FileNode& node = nodes_.emplace_back();
+  node.name = name;
+  byName_.emplace(node.name, &node);
+  return node;
+}
+
+FileNode& Registry::ReplaceWith(std::string_view name) {
+  byName_.clear();
+  anchorIndex_.clear();
+  first_ = nodes_.size();
+  return NewNode(name);
+}
+
+long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
+  if (node.anchors.empty()) return -1;
+  auto [it, made] = anchorIndex_.try_emplace(&node);
+  auto& index = it->second;
+  if (made) {
+    for (std::size_t i = node.anchors.size(); i-- > 0;) index[node.anchors[i].text] = i;
+  }
+  auto found = index.find(std::string(text));
+  return found == index.end() ? -1 : static_cast<long>(found->second);
+}
+
+}  // namespace webtrawl::verify

@@ -1,0 +1,47 @@
+// The registry of known files: one FileNode for every distinct resolved name met during the run,
+// shared by all root files. Nodes are never released; their addresses stay valid to the end of the
+// run. Lookups are exact (same bytes, case counts) and take constant time.
+#ifndef VERIFY_REGISTRY_H_
+#define VERIFY_REGISTRY_H_
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/file_node.h"
+
+namespace webtrawl::verify {
+
+class Registry {
+ public:
+  // The node named exactly `name`, or null.
+  FileNode* Find(std::string_view name);
+
+  // A new node for `name` with no links, no anchors and both flags clear; the newest node.
+  FileNode& NewNode(std::string_view name);
+
+  // Makes a new node for `name` the whole registry: earlier nodes are no longer found or walked.
+  FileNode& ReplaceWith(std::string_view name);
+
+  // The nodes, newest first.
+  template <typename Visit>
+  void ForEachNewestFirst(Visit&& visit) {
+    for (std::size_t i = nodes_.size(); i-- > first_;) visit(nodes_[i]);
+  }
+
+  // The index of the first anchor of `node` whose text is exactly `text`, or -1. The node's anchors
+  // must be complete (its file read).
+  long FirstAnchor(const FileNode& node, std::string_view text);
+
+ private:
+  std::deque<FileNode> nodes_;
+  std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
+  std::unordered_map<std::string, FileNode*> byName_;
+  std::unordered_map<const FileNode*, std::unordered_map<std::string, std::size_t>> anchorIndex_;
+};
+
+}  // namespace webtrawl::verify
+
+#endif  // VERIFY_REGISTRY_H_

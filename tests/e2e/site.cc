@@ -1,0 +1,86 @@
+#include "tests/e2e/site.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace webtrawl::e2e {
+namespace fs = std::filesystem;
+
+std::string Crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+void Site::SetUp() {
+  std::string templ = (fs::temp_directory_path() / "webtrawl-site-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+  root_ = templ;
+}
+
+void Site::TearDown() {
+  std::error_code ignored;
+  fs::remove_all(root_ + ".out", ignored);
+  fs::remove_all(root_, ignored);
+}
+
+void Site::File(const std::string& name, const std::string& content) {
+  fs::path path = fs::path(root_) / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+void Site::Dir(const std::string& name) { fs::create_directories(fs::path(root_) / name); }
+
+std::string Site::Read(const std::string& name) const {
+  std::ifstream in(fs::path(root_) / name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Site::Run(const std::vector<std::string>& args, const std::string& input) {
+  fs::create_directories(root_ + ".out");
+  const std::string in = root_ + ".out/stdin", out = root_ + ".out/stdout",
+                    err = root_ + ".out/stderr";
+  std::ofstream(in, std::ios::binary) << input;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(root_.c_str()) != 0) ::_exit(126);
+    int fd_in = ::open(in.c_str(), O_RDONLY);
+    int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd_in, 0);
+    ::dup2(fd_out, 1);
+    ::dup2(fd_err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(WEBTRAWL_BINARY));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(WEBTRAWL_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream e(err, std::ios::binary);
+  std::stringstream errText;
+  errText << e.rdbuf();
+  stderr_ = errText.str();
+  std::ifstream o(out, std::ios::binary);
+  std::stringstream text;
+  text << o.rdbuf();
+  return text.str();
+}
+
+}  // namespace webtrawl::e2e
