@@ -12,7 +12,7 @@ build:
 	cmake --build build/release -j $(JOBS) --target webtrawl
 
 run: build
-	cd examples/site && ../../build/release/webtrawl index.htm </dev/null
+	cd examples/site && ../../build/release/webtrawl /V1 index.htm </dev/null
 
 test:
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
