@@ -1,0 +1,116 @@
+#include "platform/dos_path.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace webtrawl::platform {
+
+namespace {
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameUpper(std::string_view a, std::string_view upper) {
+  if (a.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadName(const void* p, std::string& name) {
+  if (p == nullptr) return false;
+  name.assign(static_cast<const char*>(p));
+  return true;
+}
+
+PosixName ToPosix(std::string_view dos_name) {
+  PosixName result;
+  std::string_view rest = dos_name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (Upper(rest[0]) != 'C') {
+      result.error = 3;
+      return result;
+    }
+    rest.remove_prefix(2);
+  }
+  result.path.assign(rest);
+  for (char& c : result.path) {
+    if (c == '\\') c = '/';
+  }
+  result.device = DeviceOf(LastComponent(result.path));
+  return result;
+}
+
+std::string_view LastComponent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view DirectoryPart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+Device DeviceOf(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find('.'));
+  if (SameUpper(stem, "NUL")) return Device::kNul;
+  if (SameUpper(stem, "CON")) return Device::kCon;
+  return Device::kNone;
+}
+
+bool HasWildcards(std::string_view component) {
+  return component.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string Absolute(std::string_view path, std::string_view cwd) {
+  std::vector<std::string_view> parts;
+  auto add = [&parts](std::string_view text) {
+    while (!text.empty()) {
+      std::size_t slash = text.find('/');
+      std::string_view part = text.substr(0, slash);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      if (slash == std::string_view::npos) break;
+      text.remove_prefix(slash + 1);
+    }
+  };
+  if (path.empty() || path[0] != '/') add(cwd);
+  add(path);
+  std::string result;
+  for (std::string_view part : parts) {
+    result += '/';
+    result += part;
+  }
+  return result.empty() ? "/" : result;
+}
+
+std::string ToDos(std::string_view absolute) {
+  std::string result = "C:";
+  result += absolute;
+  for (std::size_t i = 2; i < result.size(); ++i) {
+    if (result[i] == '/') result[i] = '\\';
+  }
+  if (result.size() == 2) result += '\\';
+  return result;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace webtrawl::platform

@@ -1,0 +1,48 @@
+// DOS names on a POSIX file system. There is one drive, C:, and it is the POSIX root: "C:\a\b"
+// is "/a/b" and "C:a" is "a" in the current directory. "\" and "/" both separate components.
+// A last component whose part before its first "." is NUL or CON (any case) is that device, in
+// any directory.
+#ifndef PLATFORM_DOS_PATH_H_
+#define PLATFORM_DOS_PATH_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace webtrawl::platform {
+
+enum class Device { kNone, kNul, kCon };
+
+struct PosixName {
+  std::uint16_t error = 0;  // 3 when the name starts with a drive other than C:, else 0
+  std::string path;         // the POSIX path; "" for the empty name
+  Device device = Device::kNone;
+};
+
+// Copies the zero-terminated name at `p` into `name` (so an embedded zero cuts it, as under
+// DOS). False, `name` untouched, for a null pointer.
+bool ReadName(const void* p, std::string& name);
+
+PosixName ToPosix(std::string_view dos_name);
+
+// The text after the last "/" of a POSIX path (the whole path when there is none).
+std::string_view LastComponent(std::string_view path);
+// The text up to and including the last "/"; "" when there is none.
+std::string_view DirectoryPart(std::string_view path);
+
+Device DeviceOf(std::string_view component);
+bool HasWildcards(std::string_view component);
+
+// `path` made absolute against `cwd` (itself absolute), with "." and ".." taken out by text and
+// repeated "/" folded: "a/../b/./c" in "/w" is "/w/b/c". The root is "/".
+std::string Absolute(std::string_view path, std::string_view cwd);
+
+// An absolute POSIX path in DOS form: "/" is "C:\", "/a/b" is "C:\a\b".
+std::string ToDos(std::string_view absolute);
+
+// The process's current directory, "" when it cannot be had (errno then says why).
+std::string CurrentDirectory();
+
+}  // namespace webtrawl::platform
+
+#endif  // PLATFORM_DOS_PATH_H_

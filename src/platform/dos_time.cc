@@ -1,0 +1,67 @@
+#include "platform/dos_time.h"
+
+namespace webtrawl::platform {
+
+namespace {
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochShift = 11644473600;
+
+}  // namespace
+
+DosStamp DosStampOf(const timespec& t) {
+  DosStamp stamp;
+  struct tm local;
+  time_t seconds = t.tv_sec;
+  if (localtime_r(&seconds, &local) == nullptr || local.tm_year < 80) {
+    stamp.date = (1 << 5) | 1;  // 1980-01-01 00:00:00
+    return stamp;
+  }
+  if (local.tm_year > 207) {
+    stamp.date = static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31);
+    stamp.time = static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29);
+    return stamp;
+  }
+  stamp.date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                          local.tm_mday);
+  stamp.time =
+      static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  stamp.centiseconds = static_cast<std::uint8_t>((local.tm_sec % 2) * 100 + t.tv_nsec / 10'000'000);
+  return stamp;
+}
+
+timespec TimespecOf(std::uint16_t date, std::uint16_t time, std::uint8_t centiseconds) {
+  struct tm local = {};
+  local.tm_year = (date >> 9) + 80;
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2 + (centiseconds >= 100 && centiseconds < 200 ? 1 : 0);
+  local.tm_isdst = -1;
+  timespec t = {};
+  t.tv_sec = mktime(&local);
+  t.tv_nsec = (centiseconds % 100) * 10'000'000L;
+  return t;
+}
+
+std::uint64_t FileTimeOf(const timespec& t) {
+  std::int64_t units =
+      (static_cast<std::int64_t>(t.tv_sec) + kEpochShift) * 10'000'000 + t.tv_nsec / 100;
+  return units < 0 ? 0 : static_cast<std::uint64_t>(units);
+}
+
+timespec TimespecOfFileTime(std::uint64_t file_time) {
+  timespec t = {};
+  t.tv_sec = static_cast<time_t>(static_cast<std::int64_t>(file_time / 10'000'000) - kEpochShift);
+  t.tv_nsec = static_cast<long>((file_time % 10'000'000) * 100);
+  return t;
+}
+
+timespec Now() {
+  timespec t = {};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+}  // namespace webtrawl::platform

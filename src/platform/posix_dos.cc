@@ -1,0 +1,567 @@
+#include "platform/posix_dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_time.h"
+#include "platform/posix_entry.h"
+
+namespace webtrawl::platform {
+
+namespace {
+
+constexpr std::uint16_t kFirstFileHandle = 5;
+constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
+
+// A device name counts only in a directory that exists, so that "sub\NUL" tells whether "sub"
+// is there, as under DOS.
+std::uint16_t DeviceDirectoryError(const std::string& path) {
+  std::string dir(DirectoryPart(path));
+  if (dir.empty()) return 0;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return kPathNotFound;
+}
+
+int OpenFlags(int access) {
+  switch (access) {
+    case 0:
+      return O_RDONLY;
+    case 1:
+      return O_WRONLY;
+    default:
+      return O_RDWR;
+  }
+}
+
+}  // namespace
+
+PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
+                   std::vector<std::string> environment)
+    : console_(console) {
+  for (const std::string& arg : args) {
+    if (!tail_.empty()) tail_ += ' ';
+    if (arg.find(' ') != std::string::npos) {
+      tail_ += '"' + arg + '"';
+    } else {
+      tail_ += arg;
+    }
+  }
+  for (const std::string& entry : environment) {
+    environment_block_ += entry;
+    environment_block_ += '\0';
+  }
+  environment_block_ += '\0';
+  environment_block_ += '\1';
+  environment_block_ += '\0';
+  environment_block_ += ToDos(Absolute(program_path, CurrentDirectory()));
+  environment_block_ += '\0';
+}
+
+std::unique_ptr<PosixDos> PosixDos::FromMain(Console& console, int argc, char** argv, char** envp) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::string program;
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n > 0) {
+    program.assign(buffer, static_cast<std::size_t>(n));
+  } else if (argc > 0) {
+    program = argv[0];
+  }
+  std::vector<std::string> environment;
+  for (char** e = envp; e != nullptr && *e != nullptr; ++e) environment.emplace_back(*e);
+  return std::make_unique<PosixDos>(console, std::move(args), std::move(program),
+                                    std::move(environment));
+}
+
+PosixDos::~PosixDos() {
+  for (const OpenFile& file : files_) {
+    if (file.open && file.fd >= 0) ::close(file.fd);
+  }
+}
+
+std::string PosixDos::CommandTail() const {
+  return tail_;
+}
+
+std::string PosixDos::EnvironmentBlock() const {
+  return environment_block_;
+}
+
+void PosixDos::Int2F(Regs& r) {
+  if (r.ax == 0x160A) {
+    r.ax = 0;
+    r.bx = 0x0400;
+    Succeed(r);
+    return;
+  }
+  Fail(r, kUnsupported);
+}
+
+void PosixDos::Int21(Regs& r) {
+  switch (r.ah()) {
+    case 0x0E:
+      r.set_al(3);
+      Succeed(r);
+      return;
+    case 0x19:
+      r.set_al(2);
+      Succeed(r);
+      return;
+    case 0x30:
+      r.ax = 0x0A07;
+      Succeed(r);
+      return;
+    case 0x39:
+    case 0x3A:
+    case 0x3B:
+      Directory(r, r.ah());
+      return;
+    case 0x3C:
+      Open(r, r.ds_dx, 2, kActionCreate | kActionTruncate, r.cx);
+      return;
+    case 0x3D:
+      Open(r, r.ds_dx, r.al() & 0x07, kActionOpen, 0);
+      return;
+    case 0x3E:
+      Close(r);
+      return;
+    case 0x3F:
+      Read(r);
+      return;
+    case 0x40:
+      Write(r);
+      return;
+    case 0x41:
+      Erase(r);
+      return;
+    case 0x42:
+      Seek(r);
+      return;
+    case 0x43:
+      if (r.al() <= 1) {
+        Attributes(r, r.al());
+        return;
+      }
+      break;
+    case 0x44:
+      if (r.al() == 0) {
+        DeviceInfo(r);
+        return;
+      }
+      break;
+    case 0x47:
+      CurrentDir(r, false);
+      return;
+    case 0x4E:
+      FindShort(r);
+      return;
+    case 0x56:
+      Rename(r);
+      return;
+    case 0x57:
+      if (r.al() <= 1) {
+        HandleTime(r);
+        return;
+      }
+      break;
+    case 0x71:
+      switch (r.al()) {
+        case 0x39:
+        case 0x3A:
+        case 0x3B:
+          Directory(r, r.al());
+          return;
+        case 0x41:
+          Erase(r);
+          return;
+        case 0x43:
+          if (r.bl() <= 1 || r.bl() == 3 || r.bl() == 4) {
+            Attributes(r, r.bl());
+            return;
+          }
+          break;
+        case 0x47:
+          CurrentDir(r, true);
+          return;
+        case 0x4E:
+          FindLong(r);
+          return;
+        case 0x56:
+          Rename(r);
+          return;
+        case 0x60:
+          if (r.cl() <= 2) {
+            PathForm(r);
+            return;
+          }
+          break;
+        case 0x6C:
+          Open(r, r.ds_si, r.bl() & 0x07, r.dx, r.cx);
+          return;
+        case 0xA1:
+          CloseSearch(r);
+          return;
+        case 0xA6:
+          HandleInfo(r);
+          return;
+        case 0xA7:
+          if (r.bl() <= 1) {
+            FileTimeConvert(r);
+            return;
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  Fail(r, kUnsupported);
+}
+
+PosixDos::OpenFile* PosixDos::Lookup(std::uint16_t handle) {
+  if (handle < kFirstFileHandle) return nullptr;
+  std::size_t index = handle - kFirstFileHandle;
+  if (index >= files_.size() || !files_[index].open) return nullptr;
+  return &files_[index];
+}
+
+bool PosixDos::AddHandle(Regs& r, OpenFile file) {
+  file.open = true;
+  std::size_t index = 0;
+  while (index < files_.size() && files_[index].open) ++index;
+  if (index + kFirstFileHandle > 0xFFFF) {
+    if (file.fd >= 0) ::close(file.fd);
+    Fail(r, kTooManyOpenFiles);
+    return false;
+  }
+  if (index == files_.size()) files_.emplace_back();
+  files_[index] = file;
+  r.ax = static_cast<std::uint16_t>(index + kFirstFileHandle);
+  Succeed(r);
+  return true;
+}
+
+void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
+                    std::uint16_t attributes) {
+  std::string name;
+  if (!ReadName(name_ptr, name)) return Fail(r, kAccessDenied);
+  if (access > 2) return Fail(r, kBadAccessCode);
+  int existing = action & 0x0F;
+  if ((action & ~(0x0F | kActionCreate)) != 0 || existing > kActionTruncate || action == 0) {
+    return Fail(r, 1);
+  }
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  if (pn.device != Device::kNone) {
+    if (std::uint16_t code = DeviceDirectoryError(pn.path)) return Fail(r, code);
+    OpenFile device;
+    device.device = pn.device;
+    device.access = access;
+    if (AddHandle(r, device)) r.cx = 1;
+    return;
+  }
+  // Look before opening: opening a FIFO or a device node could wait or act on the device.
+  const char* path = pn.path.c_str();
+  struct stat st;
+  int flags = OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  std::uint16_t taken;
+  if (::stat(path, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Fail(r, kAccessDenied);
+    if (existing == 0) return Fail(r, kFileExists);
+    bool truncate = existing == kActionTruncate;
+    if ((access != 0 || truncate) && IsReadOnly(st)) return Fail(r, kAccessDenied);
+    if (truncate) flags |= O_TRUNC;
+    taken = truncate ? 3 : 1;
+  } else if (errno == ENOENT && (action & kActionCreate) != 0) {
+    flags |= O_CREAT | O_EXCL;
+    taken = 2;
+  } else {
+    return Fail(r, DosError(errno, pn.path));
+  }
+  mode_t mode = (attributes & 0x01) != 0 ? 0444 : 0666;
+  int fd = ::open(path, flags, mode);
+  if (fd < 0) return Fail(r, DosError(errno, pn.path));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail(r, kAccessDenied);
+  }
+  OpenFile file;
+  file.fd = fd;
+  file.access = access;
+  if (AddHandle(r, file)) r.cx = taken;
+}
+
+void PosixDos::Close(Regs& r) {
+  if (r.bx < 3) return Succeed(r);
+  OpenFile* file = Lookup(r.bx);
+  if (file == nullptr) return Fail(r, kBadHandle);
+  int fd = file->fd;
+  *file = OpenFile();
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return Fail(r, DosError(errno, ""));
+  Succeed(r);
+}
+
+void PosixDos::Read(Regs& r) {
+  OpenFile std_handle;
+  std_handle.device = Device::kCon;
+  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  if (file == nullptr) return Fail(r, kBadHandle);
+  if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  if (file->access == 1) return Fail(r, kAccessDenied);
+  char* buffer = static_cast<char*>(r.ds_dx);
+  std::size_t done = 0;
+  if (file->device == Device::kNul) {
+    // The null device is always at its end.
+  } else if (file->device == Device::kCon) {
+    console_.Flush();
+    while (r.cx != 0) {
+      ssize_t n = ::read(0, buffer, r.cx);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Fail(r, DosError(errno, ""));
+      done = static_cast<std::size_t>(n);
+      break;
+    }
+  } else {
+    while (done < r.cx) {
+      ssize_t n = ::read(file->fd, buffer + done, r.cx - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Fail(r, DosError(errno, ""));
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  r.ax = static_cast<std::uint16_t>(done);
+  Succeed(r);
+}
+
+void PosixDos::Write(Regs& r) {
+  OpenFile std_handle;
+  std_handle.device = Device::kCon;
+  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  if (file == nullptr) return Fail(r, kBadHandle);
+  if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  if (file->access == 0 && file->device == Device::kNone) return Fail(r, kAccessDenied);
+  const char* buffer = static_cast<const char*>(r.ds_dx);
+  if (file->device == Device::kCon) {
+    console_.Write(std::string_view(buffer, r.cx));
+  } else if (file->device == Device::kNone) {
+    if (r.cx == 0) {
+      off_t at = ::lseek(file->fd, 0, SEEK_CUR);
+      if (at < 0 || ::ftruncate(file->fd, at) != 0) return Fail(r, DosError(errno, ""));
+    }
+    std::size_t done = 0;
+    while (done < r.cx) {
+      ssize_t n = ::write(file->fd, buffer + done, r.cx - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Fail(r, DosError(errno, ""));
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    r.ax = static_cast<std::uint16_t>(done);
+    return Succeed(r);
+  }
+  r.ax = r.cx;
+  Succeed(r);
+}
+
+void PosixDos::Seek(Regs& r) {
+  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  if (r.al() > 2) return Fail(r, 1);
+  std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
+  off_t at = 0;
+  if (file != nullptr && file->device == Device::kNone) {
+    off_t offset =
+        r.al() == 0 ? static_cast<off_t>(raw) : static_cast<off_t>(static_cast<std::int32_t>(raw));
+    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    at = ::lseek(file->fd, offset, kWhence[r.al()]);
+    if (at < 0) return Fail(r, DosError(errno, ""));
+  }
+  r.ax = static_cast<std::uint16_t>(at);
+  r.dx = static_cast<std::uint16_t>(static_cast<std::uint64_t>(at) >> 16);
+  Succeed(r);
+}
+
+void PosixDos::DeviceInfo(Regs& r) {
+  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  Device device = file == nullptr ? Device::kCon : file->device;
+  switch (device) {
+    case Device::kCon:
+      r.dx = 0x80D3;
+      break;
+    case Device::kNul:
+      r.dx = 0x8084;
+      break;
+    case Device::kNone:
+      r.dx = 0x0002;  // a file on drive C:
+      break;
+  }
+  r.ax = r.dx;
+  Succeed(r);
+}
+
+void PosixDos::HandleTime(Regs& r) {
+  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  bool is_file = file != nullptr && file->device == Device::kNone;
+  if (r.al() == 1) {
+    if (is_file) {
+      timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(r.dx, r.cx)};
+      if (::futimens(file->fd, times) != 0) return Fail(r, DosError(errno, ""));
+    }
+    return Succeed(r);
+  }
+  timespec when = Now();
+  struct stat st;
+  if (is_file) {
+    if (::fstat(file->fd, &st) != 0) return Fail(r, DosError(errno, ""));
+    when = st.st_mtim;
+  }
+  DosStamp stamp = DosStampOf(when);
+  r.cx = stamp.time;
+  r.dx = stamp.date;
+  Succeed(r);
+}
+
+void PosixDos::HandleInfo(Regs& r) {
+  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  unsigned char* info = static_cast<unsigned char*>(r.ds_dx);
+  std::memset(info, 0, 52);
+  struct stat st = {};
+  if (file != nullptr && file->device == Device::kNone) {
+    if (::fstat(file->fd, &st) != 0) return Fail(r, DosError(errno, ""));
+  } else {
+    st.st_mode = S_IFCHR | 0666;
+    st.st_mtim = st.st_atim = Now();
+  }
+  Put32(info + 0x00, AttributesOf(st));
+  Put64(info + 0x04, FileTimeOf(st.st_mtim));
+  Put64(info + 0x0C, FileTimeOf(st.st_atim));
+  Put64(info + 0x14, FileTimeOf(st.st_mtim));
+  Put32(info + 0x1C, static_cast<std::uint32_t>(st.st_dev));
+  Put32(info + 0x20, static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) >> 32));
+  Put32(info + 0x24, static_cast<std::uint32_t>(st.st_size));
+  Put32(info + 0x28, static_cast<std::uint32_t>(st.st_nlink));
+  Put32(info + 0x2C, static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_ino) >> 32));
+  Put32(info + 0x30, static_cast<std::uint32_t>(st.st_ino));
+  Succeed(r);
+}
+
+void PosixDos::FileTimeConvert(Regs& r) {
+  if (r.bl() == 0) {
+    if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
+    DosStamp stamp = DosStampOf(TimespecOfFileTime(Get64(r.ds_si)));
+    r.cx = stamp.time;
+    r.dx = stamp.date;
+    r.bx = static_cast<std::uint16_t>((r.bx & 0x00FF) | (stamp.centiseconds << 8));
+    return Succeed(r);
+  }
+  if (r.es_di == nullptr) return Fail(r, kAccessDenied);
+  Put64(r.es_di, FileTimeOf(TimespecOf(r.dx, r.cx, r.bh())));
+  Succeed(r);
+}
+
+void PosixDos::Erase(Regs& r) {
+  std::string name;
+  if (!ReadName(r.ds_dx, name)) return Fail(r, kAccessDenied);
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  if (pn.device != Device::kNone) return Fail(r, kAccessDenied);
+  struct stat st;
+  if (::stat(pn.path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
+    return Fail(r, kAccessDenied);
+  }
+  if (::unlink(pn.path.c_str()) != 0) return Fail(r, DosError(errno, pn.path));
+  Succeed(r);
+}
+
+void PosixDos::Rename(Regs& r) {
+  std::string old_name, new_name;
+  if (!ReadName(r.ds_dx, old_name) || !ReadName(r.es_di, new_name)) {
+    return Fail(r, kAccessDenied);
+  }
+  PosixName from = ToPosix(old_name), to = ToPosix(new_name);
+  if (from.error != 0) return Fail(r, from.error);
+  if (to.error != 0) return Fail(r, to.error);
+  if (from.device != Device::kNone || to.device != Device::kNone) return Fail(r, kAccessDenied);
+  struct stat st;
+  if (::stat(from.path.c_str(), &st) != 0) return Fail(r, DosError(errno, from.path));
+  // POSIX would replace an existing target; DOS keeps it and refuses.
+  if (::lstat(to.path.c_str(), &st) == 0) return Fail(r, kFileExists);
+  if (::rename(from.path.c_str(), to.path.c_str()) != 0) {
+    return Fail(r, DosError(errno, to.path));
+  }
+  Succeed(r);
+}
+
+void PosixDos::Directory(Regs& r, int op) {
+  std::string name;
+  if (!ReadName(r.ds_dx, name)) return Fail(r, kAccessDenied);
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  if (pn.device != Device::kNone) return Fail(r, op == 0x3B ? kPathNotFound : kAccessDenied);
+  const char* path = pn.path.c_str();
+  int result = op == 0x39 ? ::mkdir(path, 0777) : op == 0x3A ? ::rmdir(path) : ::chdir(path);
+  if (result != 0) return Fail(r, DosError(errno, pn.path));
+  Succeed(r);
+}
+
+void PosixDos::Attributes(Regs& r, int op) {
+  std::string name;
+  if (!ReadName(r.ds_dx, name)) return Fail(r, kAccessDenied);
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  if (op == 1 && (r.cx & 0x18) != 0) return Fail(r, kAccessDenied);
+  struct stat st;
+  if (pn.device != Device::kNone) {
+    if (std::uint16_t code = DeviceDirectoryError(pn.path)) return Fail(r, code);
+    st = {};
+    st.st_mode = S_IFCHR | 0666;
+    st.st_mtim = Now();
+  } else if (::stat(pn.path.c_str(), &st) != 0) {
+    return Fail(r, DosError(errno, pn.path));
+  }
+  bool device = pn.device != Device::kNone;
+  switch (op) {
+    case 0:
+      r.cx = AttributesOf(st);
+      break;
+    case 1:
+      if (!device && ((r.cx & 0x01) != 0) != IsReadOnly(st)) {
+        mode_t mode = st.st_mode & 07777;
+        mode = (r.cx & 0x01) != 0 ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+        if (::chmod(pn.path.c_str(), mode) != 0) return Fail(r, DosError(errno, pn.path));
+      }
+      break;
+    case 3:
+      if (!device) {
+        timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(r.di, r.cx)};
+        if (::utimensat(AT_FDCWD, pn.path.c_str(), times, 0) != 0) {
+          return Fail(r, DosError(errno, pn.path));
+        }
+      }
+      break;
+    default: {  // 4: the last-write date and time
+      DosStamp stamp = DosStampOf(st.st_mtim);
+      r.cx = stamp.time;
+      r.di = stamp.date;
+      break;
+    }
+  }
+  Succeed(r);
+}
+
+}  // namespace webtrawl::platform

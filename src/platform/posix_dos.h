@@ -1,0 +1,122 @@
+// The DOS services on a POSIX system, answering as DOS in the DOS box of Windows answers.
+//
+// What a caller can rely on beyond the register conventions of dos_services.h:
+// - INT 2Fh 160Ah gives AX = 0, BX = 0400h (long names available). 30h gives AL = 7, AH = 10.
+//   Any function (or sub-function) not listed in dos_services.h answers carry, AX = 7100h.
+// - Drives: only C: (0-based 2) exists and is the POSIX root. 0Eh never fails (AL = 3) and leaves
+//   C: current; 19h always gives 2. A name starting with another drive fails with 3; 47h and
+//   7147h for a drive other than 0 or 3 fail with 15.
+// - Devices: a last component whose part before its first "." is NUL or CON (any case) is the
+//   device, when the directory before it exists (else 3). NUL swallows writes and reads 0 bytes;
+//   CON and handles 0 to 2 write through the console (in order with the report) and read
+//   standard input after flushing the console. Searches report a device as a file (20h, size 0,
+//   the time of the call). 4400h gives DX = 80D3h for CON and handles 0 to 2, 8084h for NUL,
+//   0002h for a file.
+// - Handles: 0 to 2 are standard input, output and error (closing them does nothing); opened files
+//   get the lowest free handle from 5 up. Only regular files and the devices open: any other kind
+//   of entry (a directory, FIFO, socket, device node) fails with 5 at once, without waiting.
+// - Read-only: the attribute 01h means that the file has no write permission bit. Setting it
+//   clears all write bits, clearing it gives the owner the write bit back. A file with 01h does not
+//   open for writing, is not truncated and is not erased (5), whoever runs the program.
+// - Searches: 714Eh looks a name without wildcards up directly (one stat for an 8.3 name) and
+//   matches a wildcard pattern against the long names of the directory in directory order (see
+//   MatchLong in short_names.h; case-sensitive); "." and ".." are never matched by a pattern.
+//   4Eh does the same against the short names (MatchShort, any case), and takes the directory
+//   components and a name without wildcards by their long or their short names. Attributes: 10h
+//   directory, 20h anything else, plus 01h as above. An entry is found only when its 10h bit is
+//   in the mask; with mask 08h alone nothing is found (there are no volume labels). 714Eh also
+//   demands the CH bits. No entry: 2 or 3 for a name without wildcards (the rule of dos_error.h),
+//   18 for a pattern. 714Eh returns a search handle from 100h up (the lowest free) that 71A1h
+//   closes (6 for a handle that is not open); there is no find-next, so a search holds nothing.
+//   The find data's short name field (130h) always holds the short name.
+// - Short names (short_names.h) are computed from the directory as it is at the time of the call.
+//   7160h CL=1 replaces every component of the full path by its short name, CL=2 by the entry's
+//   real name, taking each component by its real name first and its short name (any case)
+//   second; 2 or 3 when a component is missing. CL=0 needs no existing entry. Results are
+//   "C:\..." and at most 260 characters (3 when longer); ES:DI must address 261 bytes. 7147h
+//   gives the long form of the current directory (at most 260 characters, so 261 bytes at DS:SI),
+//   47h its short form (at most 63 characters in the 64 bytes), both without "C:\".
+// - Time stamps: DOS date and time are local time, file times (71A6h, 71A7h, 714Eh with SI=0)
+//   are UTC (dos_time.h). 71A7h BL=0 converts the 8 bytes at DS:SI into CX (time), DX (date) and
+//   BH (centiseconds); BL=1 converts CX, DX and BH into the 8 bytes at ES:DI.
+// - 716Ch actions: 01h open, 02h truncate, 10h create, as DOS combines them (01h, 02h, 10h, 11h,
+//   12h); an existing file with action 10h fails with 50h. CX then gives 1 opened, 2 created or
+//   3 truncated. 3Ch is 716Ch with action 12h and read-write access.
+// - Erase (41h, 7141h) takes its name literally, wildcards too. Rename (56h, 7156h) fails with 50h
+//   when the new name exists. 40h with CX = 0 cuts a file at its current position, as DOS does.
+// - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
+#ifndef PLATFORM_POSIX_DOS_H_
+#define PLATFORM_POSIX_DOS_H_
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/dos_path.h"
+#include "platform/dos_services.h"
+
+namespace webtrawl::platform {
+
+class PosixDos : public DosServices {
+ public:
+  // `args` are the program's arguments without argument 0; `program_path` is the program's own
+  // path in POSIX form (relative to the current directory when not absolute); `environment`
+  // holds "NAME=value" strings.
+  PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
+           std::vector<std::string> environment);
+  // From main's arguments: the program path is /proc/self/exe where it can be read, else argv[0].
+  static std::unique_ptr<PosixDos> FromMain(Console& console, int argc, char** argv, char** envp);
+  ~PosixDos() override;  // closes every file still open
+  PosixDos(const PosixDos&) = delete;
+  PosixDos& operator=(const PosixDos&) = delete;
+
+  void Int21(Regs& r) override;
+  void Int2F(Regs& r) override;
+  // The arguments joined by single blanks, an argument holding a blank enclosed in double quotes.
+  std::string CommandTail() const override;
+  // See dos_services.h; the program's path is in DOS form ("C:\usr\bin\webtrawl").
+  std::string EnvironmentBlock() const override;
+
+ private:
+  struct OpenFile {
+    Device device = Device::kNone;  // kNone: the file descriptor `fd`
+    int fd = -1;
+    int access = 2;  // 0 read, 1 write, 2 both
+    bool open = false;
+  };
+
+  OpenFile* Lookup(std::uint16_t handle);
+  bool AddHandle(Regs& r, OpenFile file);
+
+  void Open(Regs& r, const void* name, int access, int action, std::uint16_t attributes);
+  void Close(Regs& r);
+  void Read(Regs& r);
+  void Write(Regs& r);
+  void Seek(Regs& r);
+  void DeviceInfo(Regs& r);
+  void HandleTime(Regs& r);
+  void HandleInfo(Regs& r);
+  void FileTimeConvert(Regs& r);
+  void Erase(Regs& r);
+  void Rename(Regs& r);
+  void Directory(Regs& r, int op);
+  void CurrentDir(Regs& r, bool long_form);
+  void Attributes(Regs& r, int op);
+  void FindShort(Regs& r);
+  void FindLong(Regs& r);
+  void CloseSearch(Regs& r);
+  void PathForm(Regs& r);
+
+  Console& console_;
+  std::string tail_;
+  std::string environment_block_;
+  std::vector<OpenFile> files_;  // handle 5 + index
+  std::set<std::uint16_t> searches_;
+};
+
+}  // namespace webtrawl::platform
+
+#endif  // PLATFORM_POSIX_DOS_H_

@@ -1,0 +1,332 @@
+// The searches and the path forms: everything that needs the short names of a directory.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_time.h"
+#include "platform/posix_dos.h"
+#include "platform/posix_entry.h"
+#include "platform/short_names.h"
+
+namespace webtrawl::platform {
+
+namespace {
+
+constexpr std::size_t kMaxPath = 260;
+constexpr std::uint16_t kFirstSearchHandle = 0x100;
+
+std::string Join(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+const char* DeviceName(Device device) {
+  return device == Device::kNul ? "NUL" : "CON";
+}
+
+struct Found {
+  struct stat st = {};
+  std::string long_name;
+  std::string short_name;
+};
+
+// Found only when the mask lets its kind through, as DOS filters: normal files always,
+// directories with 10h, and nothing for a mask of the volume label alone.
+bool Allowed(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required) {
+  if (mask == 0x08) return false;
+  if ((attributes & 0x16 & ~mask) != 0) return false;
+  return (attributes & required) == required;
+}
+
+Found DeviceEntry(Device device, std::string_view component) {
+  Found found;
+  found.st.st_mode = S_IFCHR | 0666;
+  found.st.st_mtim = found.st.st_atim = Now();
+  found.long_name = component;
+  found.short_name = DeviceName(device);
+  return found;
+}
+
+// Walks the absolute POSIX path `absolute` from the root, taking each component by its real name
+// or, failing that, by its short name in any case. Stores the path of real names in
+// `long_form` and that of short names in `short_form` (either may be null), both starting with
+// "/". Returns 0, or 2 when the last component is missing and 3 when another one is missing or
+// is not a directory.
+std::uint16_t WalkPath(const std::string& absolute, std::string* long_form,
+                       std::string* short_form) {
+  std::string dir = "/";
+  std::string shorts = "/";
+  std::string_view rest = absolute;
+  std::vector<std::string> names;
+  while (!rest.empty()) {
+    rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+    if (rest.empty()) break;
+    std::size_t slash = rest.find('/');
+    std::string_view component = rest.substr(0, slash);
+    rest.remove_prefix(component.size());
+    bool last = rest.find_first_not_of('/') == std::string_view::npos;
+    std::uint16_t missing = last ? kFileNotFound : kPathNotFound;
+
+    std::string real, alias;
+    struct stat st;
+    std::string candidate = Join(dir, component);
+    bool exact = ::stat(candidate.c_str(), &st) == 0;
+    if (!exact && errno != ENOENT) return DosError(errno, candidate);
+    if (exact && (short_form == nullptr || IsValid83(component))) {
+      real = component;
+      alias = UpperCase(component);
+    } else {
+      if (!ListDirectory(dir, names)) return missing;
+      std::vector<std::string> short_names = ShortNames(names);
+      std::size_t at = names.size();
+      for (std::size_t i = 0; i < names.size() && at == names.size(); ++i) {
+        if (names[i] == component) at = i;
+      }
+      for (std::size_t i = 0; i < names.size() && at == names.size(); ++i) {
+        if (SameShortName(short_names[i], component)) at = i;
+      }
+      if (at == names.size()) return missing;
+      real = names[at];
+      alias = short_names[at];
+      candidate = Join(dir, real);
+      if (::stat(candidate.c_str(), &st) != 0) return missing;
+    }
+    if (!last && !S_ISDIR(st.st_mode)) return kPathNotFound;
+    dir = candidate;
+    shorts = Join(shorts, alias);
+  }
+  if (long_form != nullptr) *long_form = dir;
+  if (short_form != nullptr) *short_form = shorts;
+  return 0;
+}
+
+// "/a/b" as "a\b": a current directory without its drive and first "\".
+std::string CurrentDirText(std::string_view absolute) {
+  std::string text(absolute.substr(1));
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+void PutName(void* at, std::string_view name, std::size_t capacity) {
+  std::size_t n = std::min(name.size(), capacity - 1);
+  std::memcpy(at, name.data(), n);
+  static_cast<char*>(at)[n] = '\0';
+}
+
+void FillDta(void* dta, const Found& found) {
+  unsigned char* p = static_cast<unsigned char*>(dta);
+  std::memset(p, 0, 43);
+  DosStamp stamp = DosStampOf(found.st.st_mtim);
+  p[21] = AttributesOf(found.st);
+  Put16(p + 22, stamp.time);
+  Put16(p + 24, stamp.date);
+  Put32(p + 26, static_cast<std::uint32_t>(found.st.st_size));
+  PutName(p + 30, found.short_name, 13);
+}
+
+void PutTime(unsigned char* at, const timespec& t, bool dos_form) {
+  if (dos_form) {
+    DosStamp stamp = DosStampOf(t);
+    Put16(at, stamp.time);
+    Put16(at + 2, stamp.date);
+  } else {
+    Put64(at, FileTimeOf(t));
+  }
+}
+
+void FillFindData(void* data, const Found& found, bool dos_form) {
+  unsigned char* p = static_cast<unsigned char*>(data);
+  std::memset(p, 0, 318);
+  Put32(p, AttributesOf(found.st));
+  PutTime(p + 0x04, found.st.st_mtim, dos_form);
+  PutTime(p + 0x0C, found.st.st_atim, dos_form);
+  PutTime(p + 0x14, found.st.st_mtim, dos_form);
+  std::uint64_t size = static_cast<std::uint64_t>(found.st.st_size);
+  Put32(p + 0x1C, static_cast<std::uint32_t>(size >> 32));
+  Put32(p + 0x20, static_cast<std::uint32_t>(size));
+  PutName(p + 0x2C, found.long_name, 260);
+  PutName(p + 0x130, found.short_name, 14);
+}
+
+}  // namespace
+
+void PosixDos::FindShort(Regs& r) {
+  std::string name;
+  if (!ReadName(r.ds_dx, name) || r.es_di == nullptr) return Fail(r, kAccessDenied);
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  std::uint8_t mask = r.cl();
+  std::string component(LastComponent(pn.path));
+  std::string dir;
+  if (WalkPath(Absolute(DirectoryPart(pn.path), CurrentDirectory()), &dir, nullptr) != 0) {
+    return Fail(r, kPathNotFound);
+  }
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(r, kPathNotFound);
+  if (pn.device != Device::kNone) {
+    FillDta(r.es_di, DeviceEntry(pn.device, component));
+    return Succeed(r);
+  }
+  Found found;
+  if (component == "." || component == "..") {
+    found.long_name = found.short_name = component;
+    if (::stat(Join(dir, component).c_str(), &found.st) != 0 ||
+        !Allowed(AttributesOf(found.st), mask, 0)) {
+      return Fail(r, kFileNotFound);
+    }
+    FillDta(r.es_di, found);
+    return Succeed(r);
+  }
+  std::vector<std::string> names;
+  if (!ListDirectory(dir, names)) return Fail(r, DosError(errno, dir));
+  std::vector<std::string> short_names = ShortNames(names);
+  bool wild = HasWildcards(component);
+  // A plain name is taken by its real name before any short name that matches it.
+  for (int pass = wild ? 1 : 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      bool match = pass == 0 ? names[i] == component
+                   : wild    ? MatchShort(component, short_names[i])
+                             : SameShortName(short_names[i], component);
+      if (!match || ::stat(Join(dir, names[i]).c_str(), &found.st) != 0 ||
+          !Allowed(AttributesOf(found.st), mask, 0)) {
+        continue;
+      }
+      found.long_name = names[i];
+      found.short_name = short_names[i];
+      FillDta(r.es_di, found);
+      return Succeed(r);
+    }
+  }
+  Fail(r, wild ? kNoMoreFiles : kFileNotFound);
+}
+
+void PosixDos::FindLong(Regs& r) {
+  std::string name;
+  if (!ReadName(r.ds_dx, name) || r.es_di == nullptr) return Fail(r, kAccessDenied);
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  std::uint8_t mask = r.cl(), required = r.ch();
+  bool dos_form = r.si == 1;
+  std::string_view component = LastComponent(pn.path);
+  std::string dir(DirectoryPart(pn.path));
+  Found found;
+  if (pn.device != Device::kNone) {
+    struct stat st;
+    if (!dir.empty() && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+      return Fail(r, kPathNotFound);
+    }
+    found = DeviceEntry(pn.device, component);
+  } else if (!HasWildcards(component)) {
+    // The checker's probe of every link comes here: one stat, and a listing only for the alias
+    // of a name that is not 8.3.
+    if (component.empty()) return Fail(r, DosError(ENOENT, pn.path));
+    if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
+    if (!Allowed(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
+    found.long_name = component;
+    if (IsValid83(component) || component == "." || component == "..") {
+      found.short_name = UpperCase(component);
+    } else {
+      std::vector<std::string> names;
+      if (ListDirectory(dir, names)) {
+        std::vector<std::string> short_names = ShortNames(names);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+          if (names[i] == component) found.short_name = short_names[i];
+        }
+      }
+    }
+  } else {
+    std::vector<std::string> names;
+    if (!ListDirectory(dir, names)) {
+      // The directory itself is what is missing here.
+      return Fail(r, errno == ENOENT ? kPathNotFound : DosError(errno, dir));
+    }
+    std::size_t at = 0;
+    for (; at < names.size(); ++at) {
+      if (MatchLong(component, names[at]) && ::stat((dir + names[at]).c_str(), &found.st) == 0 &&
+          Allowed(AttributesOf(found.st), mask, required)) {
+        break;
+      }
+    }
+    if (at == names.size()) return Fail(r, kNoMoreFiles);
+    found.long_name = names[at];
+    found.short_name = ShortNames(names)[at];
+  }
+  std::uint16_t handle = kFirstSearchHandle;
+  for (std::uint16_t open : searches_) {
+    if (open != handle) break;
+    if (handle == 0xFFFF) return Fail(r, kTooManyOpenFiles);
+    ++handle;
+  }
+  searches_.insert(handle);
+  FillFindData(r.es_di, found, dos_form);
+  r.ax = handle;
+  r.cx = 0;
+  Succeed(r);
+}
+
+void PosixDos::CloseSearch(Regs& r) {
+  if (searches_.erase(r.bx) == 0) return Fail(r, kBadHandle);
+  Succeed(r);
+}
+
+void PosixDos::PathForm(Regs& r) {
+  std::string name;
+  if (!ReadName(r.ds_si, name) || r.es_di == nullptr) return Fail(r, kAccessDenied);
+  PosixName pn = ToPosix(name);
+  if (pn.error != 0) return Fail(r, pn.error);
+  if (pn.path.empty()) return Fail(r, kFileNotFound);
+  std::string cwd = CurrentDirectory();
+  std::string absolute = Absolute(pn.path, cwd);
+  std::string form = absolute;
+  if (r.cl() != 0) {
+    std::string walked = absolute;
+    std::string device_name;
+    if (pn.device != Device::kNone && absolute != "/") {
+      device_name = UpperCase(LastComponent(absolute));
+      walked = absolute.substr(0, absolute.rfind('/'));
+      if (walked.empty()) walked = "/";
+    }
+    std::uint16_t code =
+        r.cl() == 1 ? WalkPath(walked, nullptr, &form) : WalkPath(walked, &form, nullptr);
+    if (code != 0) return Fail(r, device_name.empty() ? code : kPathNotFound);
+    if (!device_name.empty()) form = Join(form, device_name);
+  }
+  std::string dos = ToDos(form);
+  if (dos.size() > kMaxPath) return Fail(r, kPathNotFound);
+  PutName(r.es_di, dos, kMaxPath + 1);
+  Succeed(r);
+}
+
+void PosixDos::CurrentDir(Regs& r, bool long_form) {
+  if (r.dl() != 0 && r.dl() != 3) return Fail(r, kBadDrive);
+  if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
+  std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return Fail(r, DosError(errno, ""));
+  std::size_t capacity = long_form ? kMaxPath + 1 : 64;
+  if (!long_form) {
+    std::string short_form;
+    if (std::uint16_t code = WalkPath(cwd, nullptr, &short_form)) return Fail(r, code);
+    cwd = short_form;
+  }
+  std::string text = CurrentDirText(cwd);
+  if (text.size() >= capacity) return Fail(r, kPathNotFound);
+  PutName(r.ds_si, text, capacity);
+  r.ax = 0x0100;  // what DOS leaves in AX on success
+  Succeed(r);
+}
+
+}  // namespace webtrawl::platform

@@ -1,0 +1,641 @@
+#include "platform/posix_dos.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_path.h"
+
+namespace webtrawl::platform {
+namespace {
+
+// A temporary tree as the current directory, and a PosixDos to call.
+class PosixDosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/webtrawl_posix_dos_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    old_cwd_ = CurrentDirectory();
+    ASSERT_EQ(::chdir(root_.c_str()), 0);
+    File("index.htm", "<a href=x>");
+    File("Page.html", "12345");
+    Dir("sub");
+    File("sub/b.htm", "b");
+    Dir("Long Directory");
+    File("Long Directory/long file name.html", "long");
+    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(::chdir(old_cwd_.c_str()), 0);
+    std::filesystem::remove_all(root_);
+  }
+
+  void File(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  void Dir(const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0); }
+
+  // The root in DOS form, "C:\tmp\webtrawl_posix_dos_...".
+  std::string DosRoot() const { return ToDos(root_); }
+
+  // Calls INT 21h with AX and the name at DS:DX (and DS:SI).
+  Regs Call(std::uint16_t ax, const std::string& name, Regs r = {}) {
+    name_ = name;
+    r.ax = static_cast<std::uint16_t>(ax);
+    r.ds_dx = r.ds_si = name_.data();
+    dos_.Int21(r);
+    return r;
+  }
+  Regs Handle(std::uint16_t ax, std::uint16_t handle, Regs r = {}) {
+    r.ax = static_cast<std::uint16_t>(ax);
+    r.bx = handle;
+    dos_.Int21(r);
+    return r;
+  }
+  static std::uint16_t Error(const Regs& r) { return r.carry ? r.ax : 0; }
+
+  // Opens with 3Dh (read) and closes again; the error code.
+  std::uint16_t OpenError(const std::string& name, std::uint8_t access = 0) {
+    Regs r = Call(static_cast<std::uint16_t>(0x3D00 | access), name);
+    if (!r.carry) {
+      EXPECT_EQ(Error(Handle(0x3E00, r.ax)), 0);
+    }
+    return Error(r);
+  }
+
+  std::string root_;
+  std::string old_cwd_;
+  std::string name_;
+  Console console_;
+  PosixDos dos_{console_, {}, "/usr/bin/webtrawl", {}};
+};
+
+TEST_F(PosixDosTest, OpenErrorNumbers) {
+  struct Case {
+    std::string name;
+    std::uint16_t error;
+  } cases[] = {
+      {"index.htm", 0},
+      {"sub\\b.htm", 0},
+      {"sub/b.htm", 0},
+      {"c:index.htm", 0},
+      {"C:" + root_ + "/sub\\b.htm", 0},
+      {DosRoot() + "\\index.htm", 0},
+      {"INDEX.HTM", 2},  // names are matched as the file system matches them
+      {"missing.htm", 2},
+      {"sub\\missing.htm", 2},
+      {"nodir\\missing.htm", 3},
+      {"index.htm\\x", 3},
+      {"D:\\index.htm", 3},
+      {"d:index.htm", 3},
+      {"sub", 5},
+      {"fifo", 5},
+      {"/dev/null", 5},
+      {"", 2},
+      {std::string(255, 'x'), 2},
+      {std::string(256, 'x'), 3},
+      {"\x80\xFF\xE9.htm", 2},
+      {"nul", 0},
+      {"CON.htm", 0},
+      {"sub\\Nul.txt", 0},
+      {"nodir\\NUL", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OpenError(c.name), c.error);
+    Regs r;
+    r.bx = 0x20;  // read, deny write
+    r.dx = 0x01;  // open an existing file
+    r = Call(0x716C, c.name, r);
+    EXPECT_EQ(Error(r), c.error);
+    if (!r.carry) Handle(0x3E00, r.ax);
+  }
+}
+
+TEST_F(PosixDosTest, HandlesStartAtFiveAndAreReused) {
+  Regs a = Call(0x3D00, "index.htm"), b = Call(0x3D00, "Page.html");
+  EXPECT_EQ(a.ax, 5);
+  EXPECT_EQ(b.ax, 6);
+  EXPECT_EQ(Error(Handle(0x3E00, 5)), 0);
+  EXPECT_EQ(Error(Handle(0x3E00, 5)), 6);
+  EXPECT_EQ(Call(0x3D00, "index.htm").ax, 5);
+  for (int bad : {3, 4, 7, 0xFFFF}) {
+    SCOPED_TRACE(bad);
+    std::uint16_t h = static_cast<std::uint16_t>(bad);
+    EXPECT_EQ(Error(Handle(0x3E00, h)), 6);
+    EXPECT_EQ(Error(Handle(0x3F00, h)), 6);
+    EXPECT_EQ(Error(Handle(0x4400, h)), 6);
+  }
+}
+
+TEST_F(PosixDosTest, CreateWriteSeekRead) {
+  Regs r = Call(0x3C00, "new.txt");
+  ASSERT_FALSE(r.carry);
+  std::uint16_t h = r.ax;
+  char text[] = "hello world";
+  Regs w;
+  w.cx = 11;
+  w.ds_dx = text;
+  EXPECT_EQ(Handle(0x4000, h, w).ax, 11);
+  Regs s;  // seek to offset 6 from the start
+  s.dx = 6;
+  s = Handle(0x4200, h, s);
+  EXPECT_EQ(s.ax, 6);
+  char buffer[16] = {};
+  Regs rd;
+  rd.cx = sizeof buffer;
+  rd.ds_dx = buffer;
+  EXPECT_EQ(Handle(0x3F00, h, rd).ax, 5);
+  EXPECT_STREQ(buffer, "world");
+  s = {};
+  s.dx = 5;
+  Handle(0x4200, h, s);
+  w.cx = 0;  // a write of nothing cuts the file here
+  EXPECT_FALSE(Handle(0x4000, h, w).carry);
+  s = Handle(0x4202, h, Regs{});
+  EXPECT_EQ((s.dx << 16) | s.ax, 5);
+  EXPECT_EQ(Error(Handle(0x4203, h)), 1);
+  EXPECT_FALSE(Handle(0x3E00, h).carry);
+  EXPECT_EQ(std::filesystem::file_size("new.txt"), 5u);
+  // Read-only access refuses writes, and a read-only file refuses write access.
+  r = Call(0x3D00, "new.txt");
+  w.cx = 1;
+  EXPECT_EQ(Error(Handle(0x4000, r.ax, w)), 5);
+  Handle(0x3E00, r.ax);
+  ASSERT_EQ(::chmod("new.txt", 0444), 0);
+  EXPECT_EQ(OpenError("new.txt", 1), 5);
+  EXPECT_EQ(OpenError("new.txt", 2), 5);
+  EXPECT_EQ(OpenError("new.txt", 0), 0);
+  EXPECT_EQ(Error(Call(0x3C00, "new.txt")), 5);
+  EXPECT_EQ(OpenError("new.txt", 3), 0x0C);
+  EXPECT_EQ(Error(Call(0x3C00, "sub")), 5);
+  EXPECT_EQ(Error(Call(0x3C00, "nodir\\x")), 3);
+}
+
+TEST_F(PosixDosTest, ExtendedOpenActions) {
+  struct Case {
+    const char* name;
+    std::uint16_t action;
+    std::uint16_t error;
+    std::uint16_t taken;  // CX on success
+  } cases[] = {
+      {"index.htm", 0x10, 0x50, 0}, {"fresh.txt", 0x10, 0, 2}, {"index.htm", 0x01, 0, 1},
+      {"Page.html", 0x12, 0, 3},    {"gone.txt", 0x01, 2, 0},  {"made.txt", 0x11, 0, 2},
+      {"index.htm", 0x00, 1, 0},    {"nul", 0x10, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.action));
+    Regs r;
+    r.bx = 0x0022;
+    r.dx = c.action;
+    r = Call(0x716C, c.name, r);
+    EXPECT_EQ(Error(r), c.error);
+    if (!r.carry) {
+      EXPECT_EQ(r.cx, c.taken);
+      Handle(0x3E00, r.ax);
+    }
+  }
+  EXPECT_EQ(std::filesystem::file_size("Page.html"), 0u);
+  EXPECT_TRUE(std::filesystem::exists("fresh.txt"));
+}
+
+TEST_F(PosixDosTest, DevicesAndStandardHandles) {
+  Regs nul = Call(0x3D02, "sub\\NUL.htm");
+  ASSERT_FALSE(nul.carry);
+  char text[] = "swallowed";
+  Regs w;
+  w.cx = 9;
+  w.ds_dx = text;
+  EXPECT_EQ(Handle(0x4000, nul.ax, w).ax, 9);
+  char buffer[4];
+  Regs rd;
+  rd.cx = 4;
+  rd.ds_dx = buffer;
+  Regs got = Handle(0x3F00, nul.ax, rd);
+  EXPECT_FALSE(got.carry);
+  EXPECT_EQ(got.ax, 0);
+  EXPECT_EQ(Handle(0x4400, nul.ax).dx & 0x80, 0x80);
+
+  Regs con = Call(0x3D01, "con");
+  char hello[] = "to con ";
+  w.cx = 7;
+  w.ds_dx = hello;
+  Handle(0x4000, 1, w);
+  Handle(0x4000, con.ax, w);
+  Handle(0x4000, 2, w);
+  EXPECT_EQ(console_.Captured(), "to con to con to con ");
+  EXPECT_FALSE(std::filesystem::exists("sub/NUL.htm"));
+  EXPECT_FALSE(std::filesystem::exists("con"));
+
+  for (int h : {0, 1, 2, int{con.ax}}) {
+    SCOPED_TRACE(h);
+    EXPECT_EQ(Handle(0x4400, static_cast<std::uint16_t>(h)).dx & 0x80, 0x80);
+  }
+  Regs file = Call(0x3D00, "index.htm");
+  EXPECT_EQ(Handle(0x4400, file.ax).dx & 0x80, 0);
+}
+
+TEST_F(PosixDosTest, EraseAndRename) {
+  File("ro.txt", "");
+  ASSERT_EQ(::chmod("ro.txt", 0444), 0);
+  struct Case {
+    std::uint16_t ax;
+    const char* name;
+    std::uint16_t error;
+  } erases[] = {
+      {0x4100, "index.htm", 0},  {0x4100, "index.htm", 2}, {0x7141, "sub\\b.htm", 0},
+      {0x7141, "sub\\b.htm", 2}, {0x4100, "nodir\\x", 3},  {0x4100, "sub", 5},
+      {0x4100, "ro.txt", 5},     {0x4100, "nul", 5},       {0x7141, "E:\\x", 3},
+  };
+  for (const Case& c : erases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Error(Call(c.ax, c.name)), c.error);
+  }
+  struct Rename {
+    std::uint16_t ax;
+    const char* from;
+    const char* to;
+    std::uint16_t error;
+  } renames[] = {
+      {0x5600, "Page.html", "sub\\renamed.htm", 0},
+      {0x7156, "sub/renamed.htm", "back.htm", 0},
+      {0x5600, "Page.html", "x.htm", 2},
+      {0x7156, "nodir\\a", "x.htm", 3},
+      {0x5600, "back.htm", "ro.txt", 0x50},
+      {0x7156, "back.htm", "nodir\\x", 3},
+      {0x5600, "back.htm", "D:\\x", 3},
+      {0x7156, "Long Directory", "Short", 0},
+  };
+  for (const Rename& c : renames) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to);
+    std::string to = c.to;
+    Regs r;
+    r.es_di = to.data();
+    EXPECT_EQ(Error(Call(c.ax, c.from, r)), c.error);
+  }
+  EXPECT_TRUE(std::filesystem::exists("back.htm"));
+  EXPECT_TRUE(std::filesystem::exists("Short/long file name.html"));
+}
+
+TEST_F(PosixDosTest, Directories) {
+  EXPECT_EQ(Error(Call(0x3900, "made")), 0);
+  EXPECT_EQ(Error(Call(0x7139, "made\\deeper")), 0);
+  EXPECT_EQ(Error(Call(0x3900, "made")), 0x50);
+  EXPECT_EQ(Error(Call(0x7139, "nodir\\x")), 3);
+  EXPECT_EQ(Error(Call(0x3A00, "made")), 5);  // not empty
+  EXPECT_EQ(Error(Call(0x3B00, "index.htm")), 3);
+  EXPECT_EQ(Error(Call(0x3B00, "nodir\\x")), 3);
+  EXPECT_EQ(Error(Call(0x3B00, "D:\\")), 3);
+
+  EXPECT_EQ(Error(Call(0x713B, "made\\deeper")), 0);
+  char buffer[300];
+  Regs r;
+  r.ds_si = buffer;
+  r.ax = 0x7147;
+  dos_.Int21(r);
+  EXPECT_FALSE(r.carry);
+  std::string expected = root_.substr(1) + "/made/deeper";
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(std::string(buffer), expected);
+  r.ax = 0x4700;
+  r.dx = 3;  // C:
+  dos_.Int21(r);
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(std::string(buffer).substr(std::string(buffer).size() - 12), "\\MADE\\DEEPER");
+  r.dx = 4;  // D:
+  r.ax = 0x4700;
+  dos_.Int21(r);
+  EXPECT_EQ(Error(r), 15);
+
+  EXPECT_EQ(Error(Call(0x3B00, "C:..")), 0);
+  EXPECT_EQ(Error(Call(0x713A, "deeper")), 0);
+  EXPECT_EQ(Error(Call(0x3B00, DosRoot())), 0);
+  EXPECT_EQ(Error(Call(0x3A00, "made")), 0);
+  EXPECT_FALSE(std::filesystem::exists("made"));
+}
+
+TEST_F(PosixDosTest, DrivesAndVersions) {
+  Regs r;
+  r.ax = 0x0E00;
+  r.dx = 3;  // D:
+  dos_.Int21(r);
+  EXPECT_FALSE(r.carry);
+  r.ax = 0x1900;
+  dos_.Int21(r);
+  EXPECT_EQ(r.al(), 2);
+  r.ax = 0x3000;
+  dos_.Int21(r);
+  EXPECT_EQ(r.al(), 7);
+  EXPECT_EQ(r.ah(), 10);
+  r = {};
+  r.ax = 0x160A;
+  dos_.Int2F(r);
+  EXPECT_FALSE(r.carry);
+  EXPECT_EQ(r.ax, 0);
+  EXPECT_EQ(r.bx, 0x0400);
+  for (int ax : {0x1234, 0x9900, 0x4401, 0x714F, 0x71FF, 0x6C00}) {
+    SCOPED_TRACE(ax);
+    r = {};
+    r.ax = static_cast<std::uint16_t>(ax);
+    dos_.Int21(r);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, kUnsupported);
+  }
+  r = {};
+  r.ax = 0x1600;
+  dos_.Int2F(r);
+  EXPECT_EQ(Error(r), kUnsupported);
+}
+
+TEST_F(PosixDosTest, Attributes) {
+  struct Case {
+    std::uint16_t ax;
+    const char* name;
+    std::uint16_t error;
+    std::uint16_t attributes;
+  } cases[] = {
+      {0x4300, "index.htm", 0, 0x20}, {0x7143, "sub", 0, 0x10},   {0x4300, "nul", 0, 0x20},
+      {0x7143, "missing", 2, 0},      {0x4300, "nodir\\x", 3, 0}, {0x7143, "fifo", 0, 0x20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Regs r = Call(c.ax, c.name);
+    EXPECT_EQ(Error(r), c.error);
+    if (!r.carry) {
+      EXPECT_EQ(r.cx, c.attributes);
+    }
+  }
+  Regs set;
+  set.cx = 0x21;
+  EXPECT_EQ(Error(Call(0x4301, "index.htm", set)), 0);
+  EXPECT_EQ(Call(0x4300, "index.htm").cx, 0x21);
+  EXPECT_EQ(OpenError("index.htm", 2), 5);
+  set.bx = 1;  // 7143h BL=1
+  set.cx = 0x20;
+  EXPECT_EQ(Error(Call(0x7143, "index.htm", set)), 0);
+  EXPECT_EQ(Call(0x7143, "index.htm").cx, 0x20);
+  EXPECT_EQ(OpenError("index.htm", 2), 0);
+  set.cx = 0x10;
+  EXPECT_EQ(Error(Call(0x7143, "index.htm", set)), 5);
+}
+
+TEST_F(PosixDosTest, TimeStampsRoundTrip) {
+  const std::uint16_t date = ((2021 - 1980) << 9) | (6 << 5) | 15;  // 2021-06-15
+  const std::uint16_t time = (13 << 11) | (45 << 5) | (30 / 2);     // 13:45:30
+  Regs h = Call(0x3D02, "index.htm");
+  Regs set;
+  set.cx = time;
+  set.dx = date;
+  EXPECT_FALSE(Handle(0x5701, h.ax, set).carry);
+  Regs got = Handle(0x5700, h.ax);
+  EXPECT_EQ(got.cx, time);
+  EXPECT_EQ(got.dx, date);
+
+  // 71A6h then 71A7h give the same as 5700h.
+  unsigned char info[52];
+  Regs i;
+  i.ds_dx = info;
+  EXPECT_FALSE(Handle(0x71A6, h.ax, i).carry);
+  EXPECT_EQ(info[0], 0x20);
+  EXPECT_EQ(info[0x24], 10);  // size low
+  Regs conv;
+  conv.ax = 0x71A7;
+  conv.ds_si = info + 0x14;
+  dos_.Int21(conv);
+  EXPECT_FALSE(conv.carry);
+  EXPECT_EQ(conv.cx, time);
+  EXPECT_EQ(conv.dx, date);
+  // ... and BL=1 turns it back into the same file time.
+  unsigned char back[8];
+  conv.bx = 0x0001;
+  conv.es_di = back;
+  conv.ax = 0x71A7;
+  dos_.Int21(conv);
+  EXPECT_EQ(std::memcmp(back, info + 0x14, 8), 0);
+  Handle(0x3E00, h.ax);
+
+  // By name: 7143h BL=3 sets, BL=4 gets.
+  Regs by_name;
+  by_name.bx = 3;
+  by_name.cx = time;
+  by_name.di = static_cast<std::uint16_t>(date + 1);
+  EXPECT_FALSE(Call(0x7143, "sub\\b.htm", by_name).carry);
+  by_name = {};
+  by_name.bx = 4;
+  by_name = Call(0x7143, "sub\\b.htm", by_name);
+  EXPECT_EQ(by_name.cx, time);
+  EXPECT_EQ(by_name.di, date + 1);
+  by_name.bx = 3;
+  EXPECT_EQ(Error(Call(0x7143, "sub\\gone.htm", by_name)), 2);
+  EXPECT_EQ(Error(Handle(0x5700, 9)), 6);
+}
+
+TEST_F(PosixDosTest, LongFindFirst) {
+  ASSERT_EQ(::chmod("sub/b.htm", 0444), 0);
+  struct Case {
+    const char* name;
+    std::uint8_t mask;
+    std::uint16_t error;
+    const char* long_name;
+    const char* short_name;
+    std::uint8_t attributes;
+  } cases[] = {
+      {"index.htm", 0x37, 0, "index.htm", "INDEX.HTM", 0x20},
+      {"Page.html", 0x37, 0, "Page.html", "PAGE~1.HTM", 0x20},
+      {"*.html", 0x37, 0, "Page.html", "PAGE~1.HTM", 0x20},
+      {"ind?x.*", 0x37, 0, "index.htm", "INDEX.HTM", 0x20},
+      {"sub\\*.*", 0x37, 0, "b.htm", "B.HTM", 0x21},
+      {"s*", 0x37, 0, "sub", "SUB", 0x10},
+      {"sub", 0x37, 0, "sub", "SUB", 0x10},
+      {"Long Directory\\long*", 0x37, 0, "long file name.html", "LONGFI~1.HTM", 0x20},
+      {"C:\\", 0x37, 2, "", "", 0},
+      {"sub", 0x27, 2, "", "", 0},
+      {"s*", 0x27, 18, "", "", 0},
+      {"*.HTML", 0x37, 18, "", "", 0},
+      {"INDEX.HTM", 0x37, 2, "", "", 0},
+      {"missing", 0x37, 2, "", "", 0},
+      {"sub\\missing", 0x37, 2, "", "", 0},
+      {"nodir\\x", 0x37, 3, "", "", 0},
+      {"nodir\\*", 0x37, 3, "", "", 0},
+      {"index.htm\\*", 0x37, 3, "", "", 0},
+      {"D:\\*.*", 0x37, 3, "", "", 0},
+      {"sub\\NUL", 0x37, 0, "NUL", "NUL", 0x20},
+      {"", 0x37, 2, "", "", 0},
+  };
+  std::set<std::uint16_t> handles;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char data[318];
+    Regs r;
+    r.cx = c.mask;
+    r.si = 1;
+    r.es_di = data;
+    r = Call(0x714E, c.name, r);
+    EXPECT_EQ(Error(r), c.error);
+    if (r.carry) continue;
+    EXPECT_GE(r.ax, 5);
+    EXPECT_TRUE(handles.insert(r.ax).second);
+    EXPECT_EQ(data[0], c.attributes);
+    EXPECT_STREQ(reinterpret_cast<char*>(data + 0x2C), c.long_name);
+    EXPECT_STREQ(reinterpret_cast<char*>(data + 0x130), c.short_name);
+  }
+  for (std::uint16_t h : handles) EXPECT_EQ(Error(Handle(0x71A1, h)), 0);
+  EXPECT_EQ(Error(Handle(0x71A1, *handles.begin())), 6);
+
+  // Size and DOS time stamp of the entry.
+  unsigned char data[318];
+  Regs r;
+  r.cx = 0x37;
+  r.si = 1;
+  r.es_di = data;
+  r = Call(0x714E, "Page.html", r);
+  EXPECT_EQ(data[0x20], 5);
+  Regs h = Call(0x3D00, "Page.html");
+  Regs stamp = Handle(0x5700, h.ax);
+  EXPECT_EQ(data[0x14] | (data[0x15] << 8), stamp.cx);
+  EXPECT_EQ(data[0x16] | (data[0x17] << 8), stamp.dx);
+}
+
+TEST_F(PosixDosTest, ShortFindFirst) {
+  struct Case {
+    const char* name;
+    std::uint16_t mask;
+    std::uint16_t error;
+    const char* short_name;
+  } cases[] = {
+      {"index.htm", 0x37, 0, "INDEX.HTM"},
+      {"INDEX.HTM", 0x37, 0, "INDEX.HTM"},
+      {"i*.*", 0x37, 0, "INDEX.HTM"},
+      {"page~?.htm", 0x37, 0, "PAGE~1.HTM"},
+      {"Page.html", 0x37, 0, "PAGE~1.HTM"},
+      {"s*", 0x37, 0, "SUB"},
+      {"s*", 0x27, 0x12, ""},
+      {"f*", 0x37, 0, "FIFO"},
+      {"LONGDI~1\\*.HTM", 0x37, 0, "LONGFI~1.HTM"},
+      {"Long Directory\\longfi~1.htm", 0x37, 0, "LONGFI~1.HTM"},
+      {"long directory\\*.*", 0x37, 3, ""},
+      {"SUB\\B.HTM", 0x37, 0, "B.HTM"},
+      {"sub\\zz*.*", 0x37, 0x12, ""},
+      {"sub\\missing.htm", 0x37, 2, ""},
+      {"nodir\\missing.htm", 0x37, 3, ""},
+      {"nodir\\*.*", 0x37, 3, ""},
+      {"A:\\*.*", 0x37, 3, ""},
+      {"con", 0x37, 0, "CON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char dta[43 + 8];
+    std::memset(dta, 0xAA, sizeof dta);
+    Regs r;
+    r.cx = c.mask;
+    r.es_di = dta;
+    r = Call(0x4E00, c.name, r);
+    EXPECT_EQ(Error(r), c.error);
+    EXPECT_EQ(dta[43], 0xAA);  // nothing written past the 43 bytes
+    if (!r.carry) {
+      EXPECT_STREQ(reinterpret_cast<char*>(dta + 30), c.short_name);
+    }
+  }
+}
+
+TEST_F(PosixDosTest, PathFormsGiveEachOtherBack) {
+  auto form = [this](std::uint8_t cl, const std::string& path, std::uint16_t* error = nullptr) {
+    char out[261] = {};
+    Regs r;
+    r.cx = cl;
+    r.es_di = out;
+    r = Call(0x7160, path, r);
+    if (error != nullptr) *error = Error(r);
+    return std::string(out);
+  };
+  const std::string full = DosRoot() + "\\Long Directory\\long file name.html";
+  EXPECT_EQ(form(0, "sub\\..\\Long Directory/long file name.html"), full);
+  std::string short_form = form(1, full);
+  EXPECT_EQ(short_form.substr(short_form.size() - 22), "\\LONGDI~1\\LONGFI~1.HTM");
+  EXPECT_EQ(short_form.find_first_of("abcdefghijklmnopqrstuvwxyz "), std::string::npos);
+  EXPECT_EQ(form(2, short_form), full);
+  EXPECT_EQ(form(2, "longdi~1\\longfi~1.htm"), full);
+  EXPECT_EQ(form(1, form(2, short_form)), short_form);
+  EXPECT_EQ(form(2, "C:\\"), "C:\\");
+  EXPECT_EQ(form(1, "sub\\NUL"), form(1, "sub") + "\\NUL");
+
+  struct Case {
+    std::uint8_t cl;
+    const char* path;
+    std::uint16_t error;
+  } errors[] = {
+      {1, "missing.htm", 2},
+      {2, "nodir\\x.htm", 3},
+      {2, "index.htm\\x", 3},
+      {0, "D:\\x", 3},
+      {1, "", 2},
+      {0, "nodir\\x.htm", 0},
+  };
+  for (const Case& c : errors) {
+    SCOPED_TRACE(c.path);
+    std::uint16_t error = 0;
+    form(c.cl, c.path, &error);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(PosixDosTest, BadNamesAndNullPointersFailWithoutHarm) {
+  // An embedded zero ends the name, as it would under DOS.
+  EXPECT_EQ(OpenError(std::string("index.htm\0junk", 14)), 0);
+  // High bytes and the longest component are ordinary names.
+  const std::string high = "\x80\xE9\xFF.htm";
+  const std::string longest(255, 'n');
+  for (const std::string& name : {high, longest}) {
+    Regs r = Call(0x3C00, name);
+    ASSERT_FALSE(r.carry);
+    Handle(0x3E00, r.ax);
+    EXPECT_EQ(OpenError(name), 0);
+    unsigned char data[318];
+    Regs f;
+    f.cx = 0x37;
+    f.es_di = data;
+    EXPECT_FALSE(Call(0x714E, name, f).carry);
+    unsigned char dta[43];
+    f.es_di = dta;
+    EXPECT_FALSE(Call(0x4E00, name, f).carry);
+  }
+  for (int ax :
+       {0x3900, 0x3A00, 0x3B00, 0x3C00, 0x3D00, 0x4100, 0x4300, 0x4301, 0x4700, 0x4E00, 0x5600,
+        0x7139, 0x713A, 0x713B, 0x7141, 0x7143, 0x7147, 0x714E, 0x7156, 0x7160, 0x716C, 0x71A7}) {
+    SCOPED_TRACE(ax);
+    Regs r;
+    r.ax = static_cast<std::uint16_t>(ax);
+    r.cx = 1;
+    r.dx = 1;
+    dos_.Int21(r);
+    EXPECT_TRUE(r.carry);
+  }
+  for (int ax : {0x3F00, 0x4000, 0x71A6}) {
+    SCOPED_TRACE(ax);
+    Regs r;
+    r.cx = 1;
+    EXPECT_TRUE(Handle(static_cast<std::uint16_t>(ax), Call(0x3D02, "index.htm").ax, r).carry);
+  }
+}
+
+TEST(PosixDosBlockTest, CommandTailAndEnvironment) {
+  Console console;
+  PosixDos dos(console, {"/V3", "My Documents\\index.htm", "a\tb", "x"}, "/usr/bin/webtrawl",
+               {"PATH=/bin", "HOME=/root"});
+  EXPECT_EQ(dos.CommandTail(), "/V3 \"My Documents\\index.htm\" a\tb x");
+  EXPECT_EQ(dos.EnvironmentBlock(),
+            std::string("PATH=/bin\0HOME=/root\0\0\1\0C:\\usr\\bin\\webtrawl\0", 44));
+  PosixDos none(console, {}, "/webtrawl", {});
+  EXPECT_EQ(none.CommandTail(), "");
+  EXPECT_EQ(none.EnvironmentBlock(), std::string("\0\1\0C:\\webtrawl\0", 15));
+}
+
+}  // namespace
+}  // namespace webtrawl::platform
