@@ -1,0 +1,156 @@
+// The long-name layer: every file, directory search and command-line operation of the program,
+// each with a short-name implementation on the classic DOS services and a long-name one on the
+// 71xxh services, chosen through the operation table (lfn/file_op_table.h). One FileLayer serves
+// a whole run; it reaches the platform only through platform::DosServices.
+//
+// Errors are values. The file operations leave their code in IoResult (reading it clears it);
+// FindFirst leaves its code in LastDosError. Codes are the platform's error numbers and the
+// layer's own: 5 in place of 50h (file exists) from an extended open, 101 a short write, 102 a
+// text file opened in an unexpected mode, 103 a file that is not open.
+#ifndef LFN_FILE_LAYER_H_
+#define LFN_FILE_LAYER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "lfn/file_op_table.h"
+#include "lfn/files.h"
+#include "platform/dos_services.h"
+
+namespace webtrawl::lfn {
+
+class FileLayer {
+ public:
+  // Every entry short-name, LongNameFeatures 0, no command tail yet.
+  FileLayer(platform::DosServices& dos, Console& console);
+
+  // Run once, first. Asks INT 2Fh 160Ah: AX = 0 and BX at least 0395h (signed) mean long names:
+  // LongNameFeatures becomes 00FFh and entries 0 to 18 are switched long, in order. Then takes
+  // the command tail from the platform.
+  void SelectBackEnd();
+
+  // Entries 0 to 18 are switched; 19 changes nothing; any other number writes "Uuups." and
+  // ends the program (exit code 0).
+  void SwitchEntry(int entry, bool longName);
+  // The entry's short-name implementation serves for the rest of the run.
+  void RevertToShortName(int entry) { SwitchEntry(entry, false); }
+  bool IsLong(int entry) const { return table_.IsLong(entry); }
+  std::uint16_t LongNameFeatures() const { return features_; }
+
+  // Read when binary files are opened: bits 0 to 2 the access (0 read, 1 write, 2 both), bits
+  // 4 to 6 the sharing mode, bit 7 not inherited.
+  std::uint8_t FileOpenMode = 0;
+
+  // The pending code of the file operations; reading it clears it.
+  int IoResult();
+  // The code of the last FindFirst; 0 when it succeeded.
+  int LastDosError() const { return last_dos_error_; }
+
+  // Binding: the file is reset (closed, handle 0, record size 0) and takes `name` (at most 255
+  // characters). Under long names a name of 80 characters or more is kept whole in longName and
+  // the name field gets its DisplayName; under short names the name field gets its first 79.
+  void AssignBinary(BinaryFile& f, std::string_view name);
+  // Opens an existing file with the access of FileOpenMode. Success: handle set, mode in/out,
+  // record size stored. Failure: the code in IoResult, the file closed. An open file is closed
+  // first.
+  void OpenBinary(BinaryFile& f, std::uint16_t recordSize);
+  // Creates a file, erasing it first (an erase failing with 2 or 5 is no error; any other code
+  // ends the call in IoResult). Success and failure as for OpenBinary.
+  void CreateBinary(BinaryFile& f, std::uint16_t recordSize);
+  // 103 when the file is not open. Handles 0 to 4 are never closed. The file is closed after
+  // the call, also when the platform's close fails (its code in IoResult).
+  void CloseBinary(BinaryFile& f);
+  // Erases the file by name; failure: the code in IoResult.
+  void EraseFile(BinaryFile& f);
+  void EraseFile(TextFile& f);
+  // Reads up to `count` bytes through the handle (3Fh) into `buffer`; returns the bytes read, 0
+  // at the end. A failure returns 0 with its code in IoResult; a file that is not open gives 103.
+  std::uint16_t BlockRead(BinaryFile& f, void* buffer, std::uint16_t count);
+
+  // Binds a text file as AssignBinary does and installs the active driver. An empty name is
+  // standard input for Reset and standard output (handle 1, flushed after every write
+  // statement) for Rewrite and Append.
+  void AssignText(TextFile& f, std::string_view name);
+  // Create (truncate), open for input, open for appending. An object open for input or output
+  // is closed first; one in any other mode gives 102. A failure leaves its code in IoResult and
+  // the file closed.
+  void Rewrite(TextFile& f);
+  void Reset(TextFile& f);
+  void Append(TextFile& f);
+  // One write statement: `text` into the buffer (written out whenever it is full), then the
+  // flush step when the driver has one and no error is pending. 103 when not open for output.
+  void Write(TextFile& f, std::string_view text);
+  // `text` and CR LF as one write statement.
+  void WriteLine(TextFile& f, std::string_view text);
+  // Writes what is left in the buffer and closes; 103 when not open.
+  void Close(TextFile& f);
+
+  // The first entry matching `name` (at most 255 characters) under the attribute `mask`.
+  // Success: LastDosError 0 and the record's attribute, time, size and name set (searchHandle
+  // set by the long-name search). Failure: LastDosError holds the platform's code and the record
+  // is unchanged.
+  void FindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec);
+  // Closes the long-name search of the record; nothing when none is open. Never touches
+  // LastDosError.
+  void FindClose(FindRecord& rec);
+
+  // The number of arguments in the command tail, and argument n (1 to ArgCount; empty beyond;
+  // 0 is the program's path). Under long names arguments are split at spaces and double quotes
+  // group; under short names at every character up to 20h.
+  std::uint16_t ArgCount();
+  std::string ArgString(std::uint16_t n);
+
+ private:
+  void ShortAssignBinary(BinaryFile& f, std::string_view name);
+  void LongAssignBinary(BinaryFile& f, std::string_view name);
+  void ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize);
+  void LongOpenBinary(BinaryFile& f, std::uint16_t recordSize);
+  void ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize);
+  void LongCreateBinary(BinaryFile& f, std::uint16_t recordSize);
+  void ShortEraseFile(const std::string& nameField);
+  void LongEraseFile(const std::string& platformName, const std::string& nameField);
+  void ShortAssignText(TextFile& f, std::string_view name);
+  void LongAssignText(TextFile& f, std::string_view name);
+  std::uint16_t ShortArgCount();
+  std::uint16_t LongArgCount();
+  std::string ShortArgString(std::uint16_t n);
+  std::string LongArgString(std::uint16_t n);
+  void ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec);
+
+  // The name field for a name of 80 characters or more: drive letter, ":\...\" and the last
+  // component cut to 72 characters.
+  std::string DisplayName(std::string_view name);
+  // 716Ch. Returns false when the service is unsupported (the caller falls back); otherwise the
+  // outcome is in IoResult and, on success, in handle, mode and size.
+  bool ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& sizeField,
+                    std::uint16_t size, const std::string& platformName, std::uint8_t access,
+                    std::uint8_t action, bool text);
+  std::uint8_t BinaryAccessByte() const;
+
+  void OpenText(TextFile& f, FileMode mode);
+  int RunStep(TextStep step, TextFile& f);
+  int TextOpen(TextFile& f);
+  int ShortTextOpen(TextFile& f);
+  int TextRead(TextFile& f);
+  int TextWrite(TextFile& f, bool checkShort);
+  int TextClose(TextFile& f);
+  // Returns false when a step failed (its code in IoResult).
+  bool WriteBytes(TextFile& f, std::string_view text);
+  void EndWriteStatement(TextFile& f);
+  // INT 21h 4202h on the handle; returns the error code or 0.
+  int SeekToEnd(std::uint16_t handle);
+
+  platform::DosServices& dos_;
+  Console& console_;
+  FileOpTable table_;
+  std::uint16_t features_ = 0;
+  int io_result_ = 0;
+  int last_dos_error_ = 0;
+  std::string command_tail_;
+};
+
+}  // namespace webtrawl::lfn
+
+#endif  // LFN_FILE_LAYER_H_

@@ -1,0 +1,346 @@
+// Binding, the binary files, erasing and the directory search.
+#include <cstring>
+
+#include "common/short_string.h"
+#include "lfn/file_layer.h"
+
+namespace webtrawl::lfn {
+namespace {
+
+constexpr std::uint8_t kOpenExisting = 0x01;
+constexpr std::uint8_t kCreateNew = 0x10;
+constexpr std::uint16_t kFileExists = 0x50;
+
+std::uint32_t Le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// A zero-terminated text at `p`, of at most `max` characters within `room` bytes.
+std::string TextAt(const unsigned char* p, std::size_t room, std::size_t max) {
+  std::size_t n = 0;
+  while (n < room && n < max && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+}  // namespace
+
+// --- Binding ---
+
+void FileLayer::AssignBinary(BinaryFile& f, std::string_view name) {
+  if (IsLong(kAssignBinary)) {
+    LongAssignBinary(f, name);
+  } else {
+    ShortAssignBinary(f, name);
+  }
+}
+
+void FileLayer::ShortAssignBinary(BinaryFile& f, std::string_view name) {
+  f = BinaryFile{};
+  f.name = Cut(name, kNameField);
+}
+
+void FileLayer::LongAssignBinary(BinaryFile& f, std::string_view name) {
+  f = BinaryFile{};
+  name = name.substr(0, kMaxString);
+  if (name.size() <= kNameField) {
+    f.name = std::string(name);
+    return;
+  }
+  f.longName = std::string(name);
+  f.name = DisplayName(name);
+}
+
+std::string FileLayer::DisplayName(std::string_view name) {
+  char drive;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = UpStr(name.substr(0, 1))[0];
+  } else {
+    platform::Regs r;
+    r.ax = 0x1900;
+    dos_.Int21(r);
+    drive = static_cast<char>('A' + r.al());
+  }
+  std::size_t cut = name.rfind('\\');
+  if (cut == std::string_view::npos) cut = name.find(':');
+  const std::string_view last = cut == std::string_view::npos ? name : name.substr(cut + 1);
+  std::string display = "#:\\...\\";
+  display[0] = drive;
+  return display + Cut(last, kDisplayComponent);
+}
+
+// --- The extended open ---
+
+std::uint8_t FileLayer::BinaryAccessByte() const {
+  const auto mode = static_cast<std::uint8_t>(FileOpenMode & ~0x70);
+  switch (mode & 0x07) {
+    case 0:
+      return static_cast<std::uint8_t>(mode | 0x20);  // read, deny write
+    case 1:
+      return static_cast<std::uint8_t>(mode | 0x30);  // write, deny read
+    case 2:
+      return static_cast<std::uint8_t>(mode | 0x10);  // read and write, deny both
+    default:
+      return mode;
+  }
+}
+
+bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& sizeField,
+                             std::uint16_t size, const std::string& platformName,
+                             std::uint8_t access, std::uint8_t action, bool text) {
+  io_result_ = 0;
+  std::string name = platformName;
+  platform::Regs r;
+  r.ax = 0x716C;
+  r.bx = access;
+  r.cx = 0;
+  r.dx = action;
+  r.ds_si = name.data();
+  r.di = 0;
+  dos_.Int21(r);
+  if (r.carry && r.ax == platform::kUnsupported) return false;
+  if (r.carry) {
+    io_result_ = r.ax == kFileExists ? 5 : r.ax;
+    return true;
+  }
+  handle = r.ax;
+  if (!text) {
+    mode = FileMode::kInOut;
+  } else if ((access & 0x07) == 0) {
+    mode = FileMode::kInput;
+  } else if ((access & 0x07) == 1) {
+    mode = FileMode::kOutput;
+  }
+  sizeField = size;
+  return true;
+}
+
+// --- Binary files ---
+
+void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+  if (IsLong(kOpenBinary)) {
+    LongOpenBinary(f, recordSize);
+  } else {
+    ShortOpenBinary(f, recordSize);
+  }
+}
+
+void FileLayer::LongOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+  if (f.mode != FileMode::kClosed) CloseBinary(f);
+  if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
+                   kOpenExisting, false)) {
+    return;
+  }
+  RevertToShortName(kOpenBinary);
+  ShortOpenBinary(f, recordSize);
+}
+
+void FileLayer::ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+  if (f.mode != FileMode::kClosed) CloseBinary(f);
+  io_result_ = 0;
+  std::string name = f.name;
+  platform::Regs r;
+  r.ax = 0x3D00;
+  r.set_al(FileOpenMode);
+  r.ds_dx = name.data();
+  dos_.Int21(r);
+  if (r.carry) {
+    io_result_ = r.ax;
+    return;
+  }
+  f.handle = r.ax;
+  f.mode = FileMode::kInOut;
+  f.recordSize = recordSize;
+}
+
+void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t recordSize) {
+  if (IsLong(kCreateBinary)) {
+    LongCreateBinary(f, recordSize);
+  } else {
+    ShortCreateBinary(f, recordSize);
+  }
+}
+
+void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
+  if (f.mode != FileMode::kClosed) CloseBinary(f);
+  EraseFile(f);
+  const int erased = IoResult();
+  if (erased != 0 && erased != 2 && erased != 5) {
+    io_result_ = erased;
+    return;
+  }
+  if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
+                   kCreateNew, false)) {
+    return;
+  }
+  RevertToShortName(kCreateBinary);
+  ShortCreateBinary(f, recordSize);
+}
+
+void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
+  if (f.mode != FileMode::kClosed) CloseBinary(f);
+  io_result_ = 0;
+  std::string name = f.name;
+  platform::Regs r;
+  r.ax = 0x3C00;
+  r.cx = 0;
+  r.ds_dx = name.data();
+  dos_.Int21(r);
+  if (r.carry) {
+    io_result_ = r.ax;
+    return;
+  }
+  f.handle = r.ax;
+  f.mode = FileMode::kInOut;
+  f.recordSize = recordSize;
+}
+
+// Both implementations of the table take these same steps.
+void FileLayer::CloseBinary(BinaryFile& f) {
+  if (f.mode != FileMode::kInOut) {
+    io_result_ = kNotOpen;
+    return;
+  }
+  // Handles 0 to 4 are the standard devices, which stay open for the whole run.
+  if (f.handle > 4) {
+    platform::Regs r;
+    r.ax = 0x3E00;
+    r.bx = f.handle;
+    dos_.Int21(r);
+    if (r.carry) io_result_ = r.ax;
+  }
+  f.mode = FileMode::kClosed;
+}
+
+std::uint16_t FileLayer::BlockRead(BinaryFile& f, void* buffer, std::uint16_t count) {
+  // A closed file's handle 0 would read standard input.
+  if (f.mode != FileMode::kInOut) {
+    io_result_ = kNotOpen;
+    return 0;
+  }
+  platform::Regs r;
+  r.ax = 0x3F00;
+  r.bx = f.handle;
+  r.cx = count;
+  r.ds_dx = buffer;
+  dos_.Int21(r);
+  if (r.carry) {
+    io_result_ = r.ax;
+    return 0;
+  }
+  return r.ax;
+}
+
+// --- Erasing ---
+
+void FileLayer::EraseFile(BinaryFile& f) {
+  if (IsLong(kEraseFile)) {
+    LongEraseFile(PlatformName(f), f.name);
+  } else {
+    ShortEraseFile(f.name);
+  }
+}
+
+void FileLayer::EraseFile(TextFile& f) {
+  if (IsLong(kEraseFile)) {
+    LongEraseFile(PlatformName(f), f.name);
+  } else {
+    ShortEraseFile(f.name);
+  }
+}
+
+void FileLayer::LongEraseFile(const std::string& platformName, const std::string& nameField) {
+  io_result_ = 0;
+  std::string name = platformName;
+  platform::Regs r;
+  r.ax = 0x7141;
+  r.si = 0;
+  r.ds_dx = name.data();
+  dos_.Int21(r);
+  if (r.carry && r.ax == platform::kUnsupported) {
+    RevertToShortName(kEraseFile);
+    ShortEraseFile(nameField);
+    return;
+  }
+  if (r.carry) io_result_ = r.ax;
+}
+
+void FileLayer::ShortEraseFile(const std::string& nameField) {
+  io_result_ = 0;
+  std::string name = nameField;
+  platform::Regs r;
+  r.ax = 0x4100;
+  r.ds_dx = name.data();
+  dos_.Int21(r);
+  if (r.carry) io_result_ = r.ax;
+}
+
+// --- The directory search ---
+
+void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec) {
+  if (!(features_ & kFindFeature)) {
+    ShortFindFirst(name, mask, rec);
+    return;
+  }
+  last_dos_error_ = 0;
+  std::string z = Cut(name, kMaxString);
+  unsigned char data[318] = {};
+  platform::Regs r;
+  r.ax = 0x714E;
+  r.set_cl(mask);
+  r.set_ch(0);
+  r.si = 1;
+  r.ds_dx = z.data();
+  r.es_di = data;
+  dos_.Int21(r);
+  if (r.carry && r.ax == platform::kUnsupported) {
+    features_ = static_cast<std::uint16_t>(features_ & ~kFindFeature);
+    ShortFindFirst(name, mask, rec);
+    return;
+  }
+  if (r.carry) {
+    last_dos_error_ = r.ax;
+    return;
+  }
+  rec.searchHandle = r.ax;
+  rec.attribute = data[0];
+  rec.time = Le32(data + 0x14);
+  rec.size = Le32(data + 0x20);
+  rec.name = TextAt(data + 0x2C, sizeof data - 0x2C, kMaxString);
+}
+
+void FileLayer::ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec) {
+  std::string z = Cut(name, kNameField);
+  unsigned char dta[43] = {};
+  platform::Regs r;
+  r.ax = 0x4E00;
+  r.cx = mask;
+  r.ds_dx = z.data();
+  r.es_di = dta;
+  dos_.Int21(r);
+  if (r.carry) {
+    last_dos_error_ = r.ax;
+    return;
+  }
+  std::memcpy(rec.reserved.data(), dta, rec.reserved.size());
+  rec.attribute = dta[21];
+  rec.time = Le32(dta + 22);
+  rec.size = Le32(dta + 26);
+  rec.name = TextAt(dta + 30, sizeof dta - 30, 12);
+  last_dos_error_ = 0;
+}
+
+void FileLayer::FindClose(FindRecord& rec) {
+  if (!(features_ & kFindFeature) || rec.searchHandle < 5) return;
+  platform::Regs r;
+  r.ax = 0x71A1;
+  r.bx = rec.searchHandle;
+  dos_.Int21(r);
+  if (!r.carry) {
+    rec.searchHandle = 0;
+  } else if (r.ax == platform::kUnsupported) {
+    features_ = static_cast<std::uint16_t>(features_ & ~kFindFeature);
+  }
+}
+
+}  // namespace webtrawl::lfn

@@ -1,0 +1,82 @@
+// The file objects of the long-name layer and the record of a directory search. The layer
+// (lfn/file_layer.h) binds, opens, reads, writes and closes them.
+#ifndef LFN_FILES_H_
+#define LFN_FILES_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace webtrawl::lfn {
+
+// The longest name that the name field of a file object holds.
+inline constexpr std::size_t kNameField = 79;
+// The longest last component that a DisplayName keeps.
+inline constexpr std::size_t kDisplayComponent = 72;
+inline constexpr std::uint16_t kTextBufferSize = 128;
+
+// The layer's own error codes, beside the platform's.
+inline constexpr int kShortWrite = 101;
+inline constexpr int kBadTextMode = 102;
+inline constexpr int kNotOpen = 103;
+
+enum class FileMode : std::uint8_t { kClosed, kInput, kOutput, kInOut };
+
+struct BinaryFile {
+  std::uint16_t handle = 0;
+  FileMode mode = FileMode::kClosed;  // closed or in/out
+  std::uint16_t recordSize = 0;
+  // The complete name when it has 80 characters or more (the platform gets it in place of the
+  // name field); else empty. Binding again replaces it; closing keeps it.
+  std::string longName;
+  // At most 79 characters: the given name, or, beside a longName, its DisplayName
+  // ("C:\...\" and the last component cut to 72 characters).
+  std::string name;
+};
+
+// The steps of a text file's driver.
+enum class TextStep : std::uint8_t {
+  kNone,
+  kLongOpen,    // TextOpen of the long-name driver
+  kShortOpen,   // the open step of the short-name driver
+  kRead,        // TextRead
+  kWrite,       // TextWrite
+  kFlushWrite,  // TextFlushWrite
+  kClose,       // TextClose
+};
+
+struct TextFile {
+  std::uint16_t handle = 0;
+  FileMode mode = FileMode::kClosed;  // input or output while open
+  std::uint16_t bufSize = kTextBufferSize;
+  std::uint16_t bufPos = 0;
+  std::uint16_t bufEnd = 0;
+  TextStep openStep = TextStep::kNone;
+  TextStep inOutStep = TextStep::kNone;
+  TextStep flushStep = TextStep::kNone;
+  TextStep closeStep = TextStep::kNone;
+  std::string longName;  // as for BinaryFile
+  std::string name;      // as for BinaryFile
+  std::array<char, kTextBufferSize> buffer{};
+};
+
+struct FindRecord {
+  // The platform's search state when the short-name search serves.
+  std::array<std::uint8_t, 21> reserved{};
+  std::uint8_t attribute = 0;      // 01h read-only, 02h hidden, 04h system, 08h label, 10h dir, 20h
+  std::uint32_t time = 0;          // packed date (high half) and time (low half) of the last write
+  std::uint32_t size = 0;          // low 32 bits of the file size
+  std::string name;                // at most 255 characters (12 from the short-name search)
+  std::uint16_t searchHandle = 0;  // of an open long-name search; 0 when none is open
+};
+
+// The name that the long-name services get: the whole name when the object keeps one, else the
+// name field. The short-name services always get the name field.
+template <typename File>
+const std::string& PlatformName(const File& f) {
+  return f.longName.empty() ? f.name : f.longName;
+}
+
+}  // namespace webtrawl::lfn
+
+#endif  // LFN_FILES_H_

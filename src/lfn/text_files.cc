@@ -1,0 +1,292 @@
+// Text files: binding, the two drivers and the text operations that call their steps.
+#include "common/short_string.h"
+#include "lfn/file_layer.h"
+
+namespace webtrawl::lfn {
+namespace {
+
+constexpr std::uint8_t kDevice = 0x80;  // 4400h: the handle is a character device
+
+}  // namespace
+
+// --- Binding ---
+
+void FileLayer::AssignText(TextFile& f, std::string_view name) {
+  if (IsLong(kAssignText)) {
+    LongAssignText(f, name);
+  } else {
+    ShortAssignText(f, name);
+  }
+}
+
+void FileLayer::ShortAssignText(TextFile& f, std::string_view name) {
+  f = TextFile{};
+  f.openStep = TextStep::kShortOpen;
+  f.closeStep = TextStep::kClose;
+  f.name = Cut(name, kNameField);
+}
+
+void FileLayer::LongAssignText(TextFile& f, std::string_view name) {
+  f = TextFile{};
+  f.openStep = TextStep::kLongOpen;
+  f.closeStep = TextStep::kClose;
+  name = name.substr(0, kMaxString);
+  if (name.size() <= kNameField) {
+    f.name = std::string(name);
+    return;
+  }
+  f.longName = std::string(name);
+  f.name = DisplayName(name);
+}
+
+// --- The text operations ---
+
+void FileLayer::Rewrite(TextFile& f) {
+  OpenText(f, FileMode::kOutput);
+}
+
+void FileLayer::Reset(TextFile& f) {
+  OpenText(f, FileMode::kInput);
+}
+
+void FileLayer::Append(TextFile& f) {
+  OpenText(f, FileMode::kInOut);
+}
+
+void FileLayer::OpenText(TextFile& f, FileMode mode) {
+  if (f.mode == FileMode::kInput || f.mode == FileMode::kOutput) {
+    Close(f);
+  } else if (f.mode != FileMode::kClosed) {
+    io_result_ = kBadTextMode;
+    return;
+  }
+  f.mode = mode;
+  f.bufPos = f.bufEnd = 0;
+  const int result = RunStep(f.openStep, f);
+  if (result != 0) {
+    io_result_ = result;
+    f.mode = FileMode::kClosed;
+  }
+}
+
+void FileLayer::Write(TextFile& f, std::string_view text) {
+  if (f.mode != FileMode::kOutput || f.inOutStep == TextStep::kNone) {
+    io_result_ = kNotOpen;
+    return;
+  }
+  if (WriteBytes(f, text)) EndWriteStatement(f);
+}
+
+void FileLayer::WriteLine(TextFile& f, std::string_view text) {
+  if (f.mode != FileMode::kOutput || f.inOutStep == TextStep::kNone) {
+    io_result_ = kNotOpen;
+    return;
+  }
+  if (WriteBytes(f, text) && WriteBytes(f, "\r\n")) EndWriteStatement(f);
+}
+
+bool FileLayer::WriteBytes(TextFile& f, std::string_view text) {
+  for (char c : text) {
+    f.buffer[f.bufPos++] = c;
+    if (f.bufPos < f.bufSize) continue;
+    const int result = RunStep(f.inOutStep, f);
+    if (result != 0) {
+      io_result_ = result;
+      return false;
+    }
+  }
+  return true;
+}
+
+void FileLayer::EndWriteStatement(TextFile& f) {
+  if (f.flushStep == TextStep::kNone || io_result_ != 0) return;
+  const int result = RunStep(f.flushStep, f);
+  if (result != 0) io_result_ = result;
+}
+
+void FileLayer::Close(TextFile& f) {
+  int result = 0;
+  if (f.mode == FileMode::kOutput) {
+    result = RunStep(f.inOutStep, f);
+    const int closed = RunStep(f.closeStep, f);
+    if (result == 0) result = closed;
+  } else if (f.mode == FileMode::kInput) {
+    result = RunStep(f.closeStep, f);
+  } else {
+    io_result_ = kNotOpen;
+    return;
+  }
+  f.mode = FileMode::kClosed;
+  if (result != 0) io_result_ = result;
+}
+
+// --- The driver steps ---
+
+int FileLayer::RunStep(TextStep step, TextFile& f) {
+  switch (step) {
+    case TextStep::kNone:
+      return 0;
+    case TextStep::kLongOpen:
+      return TextOpen(f);
+    case TextStep::kShortOpen:
+      return ShortTextOpen(f);
+    case TextStep::kRead:
+      return TextRead(f);
+    case TextStep::kWrite:
+      return TextWrite(f, true);
+    case TextStep::kFlushWrite:
+      return TextWrite(f, false);
+    case TextStep::kClose:
+      return TextClose(f);
+  }
+  return 0;
+}
+
+// Standard input or output for a file bound to the empty name. Output is flushed after every
+// write statement, so that its lines interleave with the report in order.
+static int OpenStandard(TextFile& f, platform::DosServices& dos) {
+  if (f.mode == FileMode::kInput) {
+    f.inOutStep = TextStep::kRead;
+    return 0;
+  }
+  f.inOutStep = f.flushStep = TextStep::kFlushWrite;
+  f.handle = 1;
+  f.mode = FileMode::kOutput;
+  platform::Regs r;
+  r.ax = 0x4400;
+  r.bx = 1;
+  dos.Int21(r);
+  return r.carry ? r.ax : 0;
+}
+
+int FileLayer::TextOpen(TextFile& f) {
+  if (f.name.empty()) return OpenStandard(f, dos_);
+  const FileMode requested = f.mode;
+  const auto inherited = static_cast<std::uint8_t>(FileOpenMode & 0x8C);
+  std::uint8_t access;
+  std::uint8_t action;
+  if (requested == FileMode::kInput) {
+    access = static_cast<std::uint8_t>(inherited | 0x20);
+    action = 0x01;
+    f.inOutStep = TextStep::kRead;
+  } else {
+    access = static_cast<std::uint8_t>(inherited | 0x31);
+    action = requested == FileMode::kOutput ? 0x10 : 0x01;
+    f.inOutStep = TextStep::kWrite;
+  }
+  if (requested == FileMode::kOutput) {
+    EraseFile(f);
+    const int erased = IoResult();
+    if (erased != 0 && erased != 2 && erased != 5) {
+      io_result_ = erased;
+      return io_result_;
+    }
+  }
+  if (!ExtendedOpen(f.handle, f.mode, f.bufSize, f.bufSize, PlatformName(f), access, action,
+                    true)) {
+    RevertToShortName(kAssignText);
+    std::string name = PlatformName(f);
+    platform::Regs r;
+    if (requested == FileMode::kOutput) {
+      r.ax = 0x3C00;
+      r.cx = 0;
+    } else {
+      r.ax = requested == FileMode::kInput ? 0x3D00 : 0x3D01;
+    }
+    r.ds_dx = name.data();
+    dos_.Int21(r);
+    if (r.carry) {
+      io_result_ = r.ax;
+    } else {
+      f.handle = r.ax;
+    }
+  }
+  if (requested == FileMode::kInOut && io_result_ == 0) {
+    io_result_ = SeekToEnd(f.handle);
+    f.mode = FileMode::kOutput;
+  }
+  return io_result_;
+}
+
+int FileLayer::ShortTextOpen(TextFile& f) {
+  if (f.name.empty()) return OpenStandard(f, dos_);
+  const FileMode requested = f.mode;
+  std::string name = f.name;
+  platform::Regs r;
+  if (requested == FileMode::kOutput) {
+    r.ax = 0x3C00;
+    r.cx = 0;
+  } else {
+    r.ax = requested == FileMode::kInput ? 0x3D00 : 0x3D01;
+  }
+  r.ds_dx = name.data();
+  dos_.Int21(r);
+  if (r.carry) return r.ax;
+  f.handle = r.ax;
+  if (requested == FileMode::kInput) {
+    f.inOutStep = TextStep::kRead;
+    return 0;
+  }
+  f.inOutStep = TextStep::kWrite;
+  f.mode = FileMode::kOutput;
+  if (requested == FileMode::kInOut) {
+    if (const int code = SeekToEnd(f.handle); code != 0) return code;
+  }
+  platform::Regs info;
+  info.ax = 0x4400;
+  info.bx = f.handle;
+  dos_.Int21(info);
+  if (!info.carry && (info.dx & kDevice)) f.flushStep = TextStep::kWrite;
+  return 0;
+}
+
+int FileLayer::SeekToEnd(std::uint16_t handle) {
+  platform::Regs r;
+  r.ax = 0x4202;
+  r.bx = handle;
+  r.cx = 0;
+  r.dx = 0;
+  dos_.Int21(r);
+  return r.carry ? r.ax : 0;
+}
+
+int FileLayer::TextRead(TextFile& f) {
+  platform::Regs r;
+  r.ax = 0x3F00;
+  r.bx = f.handle;
+  r.cx = f.bufSize;
+  r.ds_dx = f.buffer.data();
+  dos_.Int21(r);
+  f.bufPos = 0;
+  if (r.carry) {
+    f.bufEnd = 0;
+    return r.ax;
+  }
+  f.bufEnd = r.ax;
+  return 0;
+}
+
+int FileLayer::TextWrite(TextFile& f, bool checkShort) {
+  const std::uint16_t count = f.bufPos;
+  f.bufPos = 0;
+  platform::Regs r;
+  r.ax = 0x4000;
+  r.bx = f.handle;
+  r.cx = count;
+  r.ds_dx = f.buffer.data();
+  dos_.Int21(r);
+  if (r.carry) return r.ax;
+  if (checkShort && r.ax < count) return kShortWrite;
+  return 0;
+}
+
+int FileLayer::TextClose(TextFile& f) {
+  if (f.handle <= 4) return 0;
+  platform::Regs r;
+  r.ax = 0x3E00;
+  r.bx = f.handle;
+  dos_.Int21(r);
+  return r.carry ? r.ax : 0;
+}
+
+}  // namespace webtrawl::lfn

@@ -1,0 +1,437 @@
+#include "testing/scripted_dos.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace webtrawl::testing {
+namespace {
+
+using platform::Regs;
+
+// The services whose number is all of AX; the others are known by AH.
+std::uint16_t ServiceOf(const Regs& r) {
+  switch (r.ah()) {
+    case 0x43:
+    case 0x44:
+    case 0x57:
+    case 0x71:
+      return r.ax;
+    default:
+      return r.ah();
+  }
+}
+
+enum Reg { kAL, kBL, kDL, kBX, kCX, kDX, kSI, kDI };
+
+// The input registers that each service reads, for the log line. Unknown services show all.
+std::vector<Reg> InputsOf(std::uint16_t service) {
+  switch (service) {
+    case 0x0E:
+    case 0x47:
+    case 0x7147:
+      return {kDL};
+    case 0x19:
+    case 0x30:
+    case 0x39:
+    case 0x3A:
+    case 0x3B:
+    case 0x41:
+    case 0x4300:
+    case 0x56:
+    case 0x7139:
+    case 0x713A:
+    case 0x713B:
+    case 0x7156:
+    case 0x160A:
+      return {};
+    case 0x3C:
+    case 0x4301:
+    case 0x4E:
+    case 0x7160:
+      return {kCX};
+    case 0x3D:
+      return {kAL};
+    case 0x3E:
+    case 0x4400:
+    case 0x5700:
+    case 0x71A1:
+    case 0x71A6:
+      return {kBX};
+    case 0x3F:
+    case 0x40:
+      return {kBX, kCX};
+    case 0x42:
+      return {kAL, kBX, kCX, kDX};
+    case 0x5701:
+      return {kBX, kCX, kDX};
+    case 0x7141:
+      return {kSI};
+    case 0x7143:
+      return {kBL, kCX, kDI};
+    case 0x714E:
+      return {kCX, kSI};
+    case 0x716C:
+      return {kBX, kCX, kDX, kDI};
+    case 0x71A7:
+      return {kBL};
+    default:
+      return {kBX, kCX, kDX, kSI, kDI};
+  }
+}
+
+bool NameAtDsDx(std::uint16_t s) {
+  switch (s) {
+    case 0x39:
+    case 0x3A:
+    case 0x3B:
+    case 0x3C:
+    case 0x3D:
+    case 0x41:
+    case 0x4300:
+    case 0x4301:
+    case 0x4E:
+    case 0x56:
+    case 0x7139:
+    case 0x713A:
+    case 0x713B:
+    case 0x7141:
+    case 0x7143:
+    case 0x714E:
+    case 0x7156:
+      return true;
+    default:
+      return false;
+  }
+}
+bool NameAtDsSi(std::uint16_t s) {
+  return s == 0x7160 || s == 0x716C;
+}
+bool NameAtEsDi(std::uint16_t s) {
+  return s == 0x56 || s == 0x7156;
+}
+
+std::string Hex(unsigned value, int digits) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, value);
+  return buf;
+}
+
+std::string Quoted(std::string_view bytes) {
+  std::string out = "\"";
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      out += "\\x" + Hex(c, 2);
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string RegText(const Regs& r, Reg reg) {
+  switch (reg) {
+    case kAL:
+      return "AL=" + Hex(r.al(), 2);
+    case kBL:
+      return "BL=" + Hex(r.bl(), 2);
+    case kDL:
+      return "DL=" + Hex(r.dl(), 2);
+    case kBX:
+      return "BX=" + Hex(r.bx, 4);
+    case kCX:
+      return "CX=" + Hex(r.cx, 4);
+    case kDX:
+      return "DX=" + Hex(r.dx, 4);
+    case kSI:
+      return "SI=" + Hex(r.si, 4);
+    case kDI:
+      return "DI=" + Hex(r.di, 4);
+  }
+  return {};
+}
+
+std::string ZeroTerminated(const void* p) {
+  return p ? std::string(static_cast<const char*>(p)) : std::string();
+}
+
+void PutLe(std::string& s, std::size_t at, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+void CopyOut(void* to, std::string_view bytes) {
+  if (to) std::memcpy(to, bytes.data(), bytes.size());
+}
+
+void CopyZeroTerminated(void* to, std::string_view text) {
+  if (!to) return;
+  std::memcpy(to, text.data(), text.size());
+  static_cast<char*>(to)[text.size()] = '\0';
+}
+
+}  // namespace
+
+Answer Fail(std::uint16_t code) {
+  Answer a;
+  a.carry = true;
+  a.error = code;
+  return a;
+}
+
+Answer Unsupported() {
+  return Fail(platform::kUnsupported);
+}
+
+Answer Ok() {
+  return Answer{};
+}
+
+Answer Ax(std::uint16_t ax) {
+  Answer a;
+  a.ax = ax;
+  return a;
+}
+
+Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
+             std::uint32_t size, std::string_view longName) {
+  std::string data(318, '\0');
+  data[0] = static_cast<char>(attribute);
+  PutLe(data, 0x14, time, 4);
+  PutLe(data, 0x20, size, 4);
+  data.replace(0x2C, std::min<std::size_t>(longName.size(), 259), longName.substr(0, 259));
+  Answer a = Ax(searchHandle);
+  a.out = data;
+  return a;
+}
+
+Answer FoundShort(std::uint8_t attribute, std::uint32_t time, std::uint32_t size,
+                  std::string_view name) {
+  std::string dta(43, '\0');
+  for (int i = 0; i < 21; ++i) dta[i] = static_cast<char>(i + 1);
+  dta[21] = static_cast<char>(attribute);
+  PutLe(dta, 22, time, 4);
+  PutLe(dta, 26, size, 4);
+  dta.replace(30, std::min<std::size_t>(name.size(), 12), name.substr(0, 12));
+  Answer a;
+  a.out = dta;
+  return a;
+}
+
+void ScriptedDos::Queue(std::uint16_t service, Answer answer) {
+  queues_[service].push_back(std::move(answer));
+}
+
+void ScriptedDos::SetDefault(std::uint16_t service, Answer answer) {
+  defaults_[service] = std::move(answer);
+}
+
+void ScriptedDos::Windows(std::uint16_t version) {
+  Answer a = Ax(0);
+  a.bx = version;
+  SetDefault(0x160A, a);
+}
+
+void ScriptedDos::SetContent(std::uint16_t handle, std::string bytes) {
+  content_[handle] = std::move(bytes);
+  read_pos_[handle] = 0;
+}
+
+const std::string& ScriptedDos::Written(std::uint16_t handle) const {
+  static const std::string kNone;
+  auto it = written_.find(handle);
+  return it == written_.end() ? kNone : it->second;
+}
+
+void ScriptedDos::SetEnvironment(const std::vector<std::string>& strings,
+                                 std::string_view programPath) {
+  environment_.clear();
+  for (const std::string& s : strings) {
+    environment_ += s;
+    environment_ += '\0';
+  }
+  environment_ += '\0';
+  environment_ += std::string("\1\0", 2);
+  environment_ += programPath;
+  environment_ += '\0';
+}
+
+std::vector<std::string> ScriptedDos::Log() const {
+  std::vector<std::string> lines;
+  for (const Call& c : calls_) lines.push_back(c.text);
+  return lines;
+}
+
+void ScriptedDos::Int2F(Regs& r) {
+  Call call;
+  call.int2f = true;
+  call.regs = r;
+  call.text = Hex(r.ax, 4);
+  calls_.push_back(call);
+  Scripted(r.ax, r);  // without a script: registers unchanged
+}
+
+void ScriptedDos::Int21(Regs& r) {
+  const std::uint16_t service = ServiceOf(r);
+  Call call;
+  call.regs = r;
+  call.text = Hex(service, service > 0xFF ? 4 : 2);
+  for (Reg reg : InputsOf(service)) call.text += " " + RegText(r, reg);
+  if (NameAtDsDx(service)) call.ds_dx = ZeroTerminated(r.ds_dx);
+  if (NameAtDsSi(service)) call.ds_si = ZeroTerminated(r.ds_si);
+  if (NameAtEsDi(service)) call.es_di = ZeroTerminated(r.es_di);
+  if (NameAtDsDx(service)) call.text += " " + Quoted(call.ds_dx);
+  if (NameAtDsSi(service)) call.text += " " + Quoted(call.ds_si);
+  if (NameAtEsDi(service)) call.text += " " + Quoted(call.es_di);
+  if (service == 0x40 && r.ds_dx)
+    call.text += " " + Quoted(std::string_view(static_cast<const char*>(r.ds_dx), r.cx));
+  calls_.push_back(call);
+  if (!Scripted(service, r)) BuiltIn(service, r);
+}
+
+bool ScriptedDos::Scripted(std::uint16_t service, Regs& r) {
+  Answer a;
+  auto q = queues_.find(service);
+  if (q != queues_.end() && !q->second.empty()) {
+    a = q->second.front();
+    q->second.pop_front();
+  } else if (auto d = defaults_.find(service); d != defaults_.end()) {
+    a = d->second;
+  } else {
+    return false;
+  }
+  if (a.carry) {
+    r.carry = true;
+    r.ax = a.error;
+    return true;
+  }
+  const Regs in = r;
+  r.carry = false;
+  if (a.out) {
+    switch (service) {
+      case 0x3F: {
+        std::string_view bytes = *a.out;
+        bytes = bytes.substr(0, in.cx);
+        CopyOut(in.ds_dx, bytes);
+        r.ax = static_cast<std::uint16_t>(bytes.size());
+        break;
+      }
+      case 0x47:
+      case 0x7147:
+        CopyZeroTerminated(in.ds_si, *a.out);
+        break;
+      case 0x7160:
+        CopyZeroTerminated(in.es_di, *a.out);
+        break;
+      case 0x71A6:
+        CopyOut(in.ds_dx, *a.out);
+        break;
+      default:
+        CopyOut(in.es_di, *a.out);
+        break;
+    }
+  }
+  if (service == 0x40 && in.ds_dx) {
+    const std::uint16_t n = std::min(a.written.value_or(in.cx), in.cx);
+    written_[in.bx].append(static_cast<const char*>(in.ds_dx), n);
+    r.ax = n;
+  }
+  if (a.ax) r.ax = *a.ax;
+  if (a.bx) r.bx = *a.bx;
+  if (a.cx) r.cx = *a.cx;
+  if (a.dx) r.dx = *a.dx;
+  return true;
+}
+
+void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
+  r.carry = false;
+  switch (service) {
+    case 0x0E:
+      if (r.dl() < 26) drive_ = r.dl();
+      r.set_al(26);
+      return;
+    case 0x19:
+      r.set_al(drive_);
+      return;
+    case 0x30:
+      r.ax = 0x0A07;
+      return;
+    case 0x3C:
+    case 0x3D:
+    case 0x716C:
+      r.ax = next_handle_++;
+      return;
+    case 0x3F: {
+      const std::string& bytes = content_[r.bx];
+      std::size_t& pos = read_pos_[r.bx];
+      const std::size_t n = std::min<std::size_t>(r.cx, bytes.size() - pos);
+      CopyOut(r.ds_dx, std::string_view(bytes).substr(pos, n));
+      pos += n;
+      r.ax = static_cast<std::uint16_t>(n);
+      return;
+    }
+    case 0x40:
+      if (r.ds_dx) written_[r.bx].append(static_cast<const char*>(r.ds_dx), r.cx);
+      r.ax = r.cx;
+      return;
+    case 0x4300:
+      r.cx = 0x20;
+      return;
+    case 0x7143:
+      if (r.bl() == 0) r.cx = 0x20;
+      return;
+    case 0x4400:
+      r.dx = r.bx < 5 ? 0x80 : 0;
+      return;
+    case 0x47:
+    case 0x7147:
+      CopyZeroTerminated(r.ds_si, "");
+      return;
+    case 0x4E:
+    case 0x714E:
+      r.carry = true;
+      r.ax = 2;
+      return;
+    case 0x5700:
+    case 0x71A7:
+      r.cx = r.dx = 0;
+      return;
+    case 0x71A6:
+      CopyOut(r.ds_dx, std::string(52, '\0'));
+      return;
+    case 0x7160:
+      CopyZeroTerminated(r.es_di, ZeroTerminated(r.ds_si));
+      return;
+    case 0x39:
+    case 0x3A:
+    case 0x3B:
+    case 0x3E:
+    case 0x41:
+    case 0x42:
+    case 0x4301:
+    case 0x56:
+    case 0x5701:
+    case 0x7139:
+    case 0x713A:
+    case 0x713B:
+    case 0x7141:
+    case 0x7156:
+    case 0x71A1:
+      return;
+    default:
+      r.carry = true;
+      r.ax = platform::kUnsupported;
+      return;
+  }
+}
+
+}  // namespace webtrawl::testing

@@ -1,0 +1,36 @@
+// A long-name layer on the scripted DOS services, its back end already chosen, with an empty log.
+#ifndef TESTING_SCRIPTED_LAYER_H_
+#define TESTING_SCRIPTED_LAYER_H_
+
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "lfn/file_layer.h"
+#include "testing/scripted_dos.h"
+
+namespace webtrawl::testing {
+
+struct ScriptedLayer {
+  explicit ScriptedLayer(bool longNames, std::string tail = {}) {
+    if (longNames) dos.Windows();
+    dos.SetTail(std::move(tail));
+    layer.SelectBackEnd();
+    dos.ClearLog();
+  }
+
+  // The service numbers of the calls so far ("716C", "3D").
+  std::vector<std::string> Services() const {
+    std::vector<std::string> out;
+    for (const std::string& line : dos.Log()) out.push_back(line.substr(0, line.find(' ')));
+    return out;
+  }
+
+  ScriptedDos dos;
+  Console console;
+  lfn::FileLayer layer{dos, console};
+};
+
+}  // namespace webtrawl::testing
+
+#endif  // TESTING_SCRIPTED_LAYER_H_
