@@ -1,0 +1,201 @@
+#include "scan/attributes.h"
+
+#include <algorithm>
+
+#include "common/problem.h"
+#include "common/short_string.h"
+#include "scan/classify.h"
+
+namespace webtrawl::scan {
+namespace {
+
+struct TableRow {
+  std::string_view prefix;
+  std::string_view attribute;
+};
+
+constexpr TableRow kTable[] = {
+    {"IMG ", "SRC="},    {"SCRIPT ", "SRC="},  {"FRAME ", "SRC="},
+    {"IFRAME ", "SRC="}, {"EMBED ", "SRC="},   {"AREA ", "HREF="},
+    {"LINK ", "HREF="},  {"APPLET ", "CODE="}, {"META ", "URL="},
+};
+constexpr std::size_t kMetaRow = 8;
+
+constexpr std::string_view kParamWords[] = {"IMAGE", "FILENAME", "URL",    "DATAURL",
+                                            "SRC",   "LINK",     "SOURCE", "MOVIE"};
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
+// Whether `tag` begins with `prefix` (upper case) once a to z are upper-cased.
+bool StartsUpper(std::span<const char> tag, std::string_view prefix) {
+  if (prefix.size() > tag.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (Upper(tag[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// A cheap test that rules out the tags no recogniser can apply to (most tags of a page), so that
+// only the others pay for the upper-cased copy.
+bool MayApply(std::span<const char> tag, bool look_in_param) {
+  if (tag.size() < 2) return false;
+  switch (Upper(tag[0])) {
+    case 'A':
+      return tag[1] == ' ' || StartsUpper(tag, "AREA ") || StartsUpper(tag, "APPLET ");
+    case 'H':
+      return tag[1] >= '1' && tag[1] <= '6';
+    case 'P':
+      return look_in_param && StartsUpper(tag, "PARAM ");
+    case 'I':
+      return StartsUpper(tag, "IMG ") || StartsUpper(tag, "IFRAME ");
+    case 'S':
+      return StartsUpper(tag, "SCRIPT ");
+    case 'F':
+      return StartsUpper(tag, "FRAME ");
+    case 'E':
+      return StartsUpper(tag, "EMBED ");
+    case 'L':
+      return StartsUpper(tag, "LINK ");
+    case 'M':
+      return StartsUpper(tag, "META ");
+    case 'B':
+      return StartsUpper(tag, "BASE HREF");
+    default:
+      return false;
+  }
+}
+
+std::span<char> DropFront(std::span<char> tag, std::size_t n) {
+  return tag.subspan(std::min(n, tag.size()));
+}
+
+std::size_t SkipSpaces(std::span<const char> tag, std::size_t pos) {
+  while (pos < tag.size() && tag[pos] == ' ') ++pos;
+  return pos;
+}
+
+// The A tag's first attribute decides; anything but HREF or NAME is an odd A-ref.
+RefKind RecogniseA(RunContext& run, std::string_view upper, std::span<char>& tag,
+                   const FileNode& node, std::uint32_t line) {
+  std::size_t pos = SkipSpaces(tag, 2);
+  std::string_view word = upper.substr(pos, 4);
+  RefKind kind = RefKind::None;
+  if (word == "HREF") {
+    kind = RefKind::Link;
+  } else if (word == "NAME") {
+    kind = RefKind::Anchor;
+  } else {
+    ++run.stats.OddARefs;
+    Console& out = run.console;
+    out.Write(ProblemAt(node.name, line));
+    out.Write(" <A ");
+    out.Write(word);
+    out.Write(" ...> eh?");
+    EndProblem(run);
+  }
+  // Through the attribute name and the one character after it, normally "=".
+  tag = DropFront(tag, pos + 5);
+  return kind;
+}
+
+RefKind RecogniseHeading(std::string_view upper, std::span<char>& tag) {
+  // The third character is passed over whatever it is.
+  std::size_t pos = SkipSpaces(tag, std::min<std::size_t>(3, tag.size()));
+  if (upper.substr(pos, 2) != "ID") return RefKind::None;
+  tag = DropFront(tag, pos + 3);
+  return RefKind::Anchor;
+}
+
+RefKind RecogniseTable(RunContext& run, std::string_view upper, std::span<char>& tag) {
+  RefKind kind = RefKind::None;
+  if (run.options.LookInParam && upper.starts_with("PARAM ")) {
+    for (std::string_view word : kParamWords) {
+      if (MatchAttr(upper, "", word, "VALUE=", tag, kind)) return kind;
+    }
+  }
+  for (std::size_t row = 0; row < std::size(kTable); ++row) {
+    if (MatchAttr(upper, kTable[row].prefix, "", kTable[row].attribute, tag, kind)) {
+      // A refresh instruction keeps, at its end, the quote that closes CONTENT.
+      if (row == kMetaRow && !tag.empty() && (tag.back() == '"' || tag.back() == '\'')) {
+        tag = tag.first(tag.size() - 1);
+      }
+      return kind;
+    }
+  }
+  return kind;
+}
+
+}  // namespace
+
+bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
+               std::string_view attribute, std::span<char>& tag, RefKind& kind) {
+  if (!upper.starts_with(prefix)) return false;
+  if (!word.empty() && upper.find(word) == std::string_view::npos) return false;
+  std::size_t at = upper.find(attribute);
+  if (at == std::string_view::npos) return false;
+  kind = RefKind::Link;
+  tag = DropFront(tag, at + attribute.size());
+  return true;
+}
+
+RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line) {
+  if (tag.size() > kMaxString) tag = tag.first(kMaxString);
+  if (!MayApply(tag, run.options.LookInParam)) return RefKind::None;
+
+  char upper_text[kMaxString] = {};
+  std::transform(tag.begin(), tag.end(), upper_text, Upper);
+  const std::string_view upper(upper_text, tag.size());
+
+  RefKind kind = RefKind::None;
+  if (upper.starts_with("A ")) {
+    kind = RecogniseA(run, upper, tag, node, line);
+  } else if (upper[0] == 'H' && upper[1] >= '1' && upper[1] <= '6') {
+    kind = RecogniseHeading(upper, tag);
+  } else {
+    kind = RecogniseTable(run, upper, tag);
+    if (kind == RefKind::None && upper.starts_with("BASE HREF")) {
+      kind = RefKind::Base;
+      Console& out = run.console;
+      out.Write(ProblemAt(node.name, line));
+      out.WriteLine(" <BASE HREF= ...> not (yet?) fully handled OK ?");
+      tag = DropFront(tag, 10);
+    }
+  }
+  if (kind == RefKind::None) return kind;
+
+  // The value: quoted by its first character up to the same quote (or the end), else up to the
+  // first blank.
+  tag = DropFront(tag, SkipSpaces(tag, 0));
+  if (tag.empty()) return kind;
+  const char quote = tag[0];
+  if (quote == '"' || quote == '\'') {
+    tag = tag.subspan(1);
+    auto close = std::find(tag.begin(), tag.end(), quote);
+    tag = tag.first(static_cast<std::size_t>(close - tag.begin()));
+    return kind;
+  }
+  auto blank = std::find(tag.begin(), tag.end(), ' ');
+  tag = tag.first(static_cast<std::size_t>(blank - tag.begin()));
+  if (run.options.CheckUnquoted > 0) {
+    ++run.stats.UnQuoted;
+    Console& out = run.console;
+    out.Write(ProblemAt(node.name, line));
+    out.Write(" \"");
+    out.Write(std::string_view(tag.data(), tag.size()));
+    out.Write("\": not in quotes");
+    EndProblemIf(run, run.options.CheckUnquoted == kStop);
+  }
+  return kind;
+}
+
+void ScanTag(RunContext& run, std::span<char> tag, std::string& LinkPrefix, std::string& CRD,
+             FileNode& node, std::uint32_t line) {
+  RefKind kind = FindValue(run, tag, node, line);
+  if (kind == RefKind::None) return;
+  std::string value(tag.begin(), tag.end());
+  ClassifyValue(run, value, kind, LinkPrefix, CRD, node, line);
+}
+
+}  // namespace webtrawl::scan

@@ -1,0 +1,45 @@
+// Attribute recognition: finds the one checked value of a tag (a link, an anchor name or a BASE
+// HREF), cuts it out and hands it on to classification.
+#ifndef SCAN_ATTRIBUTES_H_
+#define SCAN_ATTRIBUTES_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/file_node.h"
+#include "common/run_context.h"
+
+namespace webtrawl::scan {
+
+// What a tag's value is. The numbers of Link and Anchor are fixed: they choose the list and the
+// counter a value is recorded in.
+enum class RefKind : std::uint8_t { None = 0, Link = 1, Anchor = 2, Base = 3 };
+
+// Recognises `tag` (a tag's body without "<" and ">", control bytes already spaces; only its first
+// 255 characters are looked at) by its name at the start and one attribute text, both matched
+// without regard to the case of a to z. The first recogniser that applies decides: "A " with HREF
+// or NAME as first attribute, H1 to H6 with ID as first attribute, PARAM (only with LookInParam),
+// the IMG/SCRIPT/FRAME/IFRAME/EMBED/AREA/LINK/APPLET/META rows, and "BASE HREF". Writes the odd
+// A-ref line (counting OddARefs), the BASE line, and the not-in-quotes line (counting UnQuoted,
+// when CheckUnquoted is above 0); then hands the value, in the case it was written in, to
+// ClassifyValue. The bytes of `tag` may be rewritten; nothing outside it is touched.
+void ScanTag(RunContext& run, std::span<char> tag, std::string& LinkPrefix, std::string& CRD,
+             FileNode& node, std::uint32_t line);
+
+// ScanTag without the classification: recognises `tag` and narrows it to the value, writing the
+// odd A-ref, BASE and not-in-quotes lines as ScanTag does. Returns the kind; on None `tag` is left
+// at some part of itself that means nothing.
+RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line);
+
+// The test behind most recognisers. `upper` is the upper-cased copy of `tag` (same length). True
+// when `upper` begins with `prefix`, contains `word` (unless empty) and contains `attribute`; then
+// sets `kind` to Link and narrows `tag` to what follows the first occurrence of `attribute`. On
+// false nothing changes.
+bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
+               std::string_view attribute, std::span<char>& tag, RefKind& kind);
+
+}  // namespace webtrawl::scan
+
+#endif  // SCAN_ATTRIBUTES_H_

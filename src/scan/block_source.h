@@ -1,0 +1,20 @@
+// The file that the tag extractor reads, as a stream of raw blocks. The scanner knows nothing of
+// handles or file systems: the caller adapts its own file access to this interface.
+#ifndef SCAN_BLOCK_SOURCE_H_
+#define SCAN_BLOCK_SOURCE_H_
+
+#include <cstddef>
+
+namespace webtrawl::scan {
+
+class BlockSource {
+ public:
+  virtual ~BlockSource() = default;
+  // Reads up to `max` bytes into `dst`; returns how many arrived, 0 at the end of the file. A read
+  // that fails counts as the end of the file.
+  virtual std::size_t ReadBlock(char* dst, std::size_t max) = 0;
+};
+
+}  // namespace webtrawl::scan
+
+#endif  // SCAN_BLOCK_SOURCE_H_

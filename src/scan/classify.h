@@ -1,0 +1,46 @@
+// Value classification and recording: decides what a value cut out of a tag is (ignored, an
+// address with a scheme, a BASE HREF, or a relative link or anchor) and records relative links and
+// anchors on the file's node.
+#ifndef SCAN_CLASSIFY_H_
+#define SCAN_CLASSIFY_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/file_node.h"
+#include "common/run_context.h"
+#include "scan/attributes.h"
+
+namespace webtrawl::scan {
+
+// Classifies `value` (at most 255 characters; it may be rewritten) of the given kind found on
+// `line` of `node`'s file:
+// - a value that begins with "!" is ignored;
+// - from the first "?" on the value is dropped;
+// - a Link or Anchor with a ":" is a make-relative line (counting MakeRelatives), a far URL
+//   (counting FarURLs, nothing written) or a "local?" line (counting LocalURLs), and is not
+//   recorded;
+// - a Link is checked for a backslash (the line, counting LinksBackslash) or else for 8.3 form and
+//   case (when Check83 / CheckUpperCase are above 0); a Link or Anchor for being empty;
+// - a Base value may change CRD and LinkPrefix, announcing what it does in " ?? " lines;
+// - a Link (percent-decoded in one left-to-right pass) or an Anchor (cut to 20 characters) is
+//   recorded as LinkPrefix + value, cut to 255, at the back of node.links or node.anchors, counting
+//   RelativeCitesSeen or AnchorsSeen.
+void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::string& LinkPrefix,
+                   std::string& CRD, FileNode& node, std::uint32_t line);
+
+// True when the shorter of `a` and `b` is a prefix of the longer (so also when one is empty).
+bool PrefixMatch(std::string_view a, std::string_view b);
+
+// 0 to 15 for a hexadecimal digit of either case; -1 for any other byte.
+int HexValue(char c);
+
+// Replaces each "%" followed by two hexadecimal digits by the byte they give, left to right in one
+// pass: a byte produced by decoding is not read again ("%2541" gives "%41"). A "%" without two
+// hexadecimal digits after it stays.
+void PercentDecode(std::string& value);
+
+}  // namespace webtrawl::scan
+
+#endif  // SCAN_CLASSIFY_H_
