@@ -6,7 +6,7 @@
 #include "common/console.h"
 #include "common/run_context.h"
 #include "driver/command_line.h"
-#include "lfn/files.h"
+#include "lfn/file_layer.h"
 #include "platform/posix_dos.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/run_context.h"
-#include "lfn/files.h"
+#include "lfn/file_layer.h"
 #include "verify/checker.h"
 
 namespace webtrawl {

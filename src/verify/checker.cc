@@ -229,8 +229,12 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   files_.IoResult();
   if (trace) out.WriteLine(" Closed.");
   if (read) {
-    pending_ = Level{node, std::string(resolvedName), std::move(LinkPrefix), std::move(CRD),
-                     depth + 1};
+    pending_ = Level();
+    pending_.node = node;
+    pending_.name = resolvedName;
+    pending_.LinkPrefix = std::move(LinkPrefix);
+    pending_.CRD = std::move(CRD);
+    pending_.depth = depth + 1;
     down = true;
   }
 }

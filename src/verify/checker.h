@@ -15,7 +15,7 @@
 
 #include "common/file_node.h"
 #include "common/run_context.h"
-#include "lfn/files.h"
+#include "lfn/file_layer.h"
 #include "verify/registry.h"
 
 namespace webtrawl::verify {
@@ -46,11 +46,11 @@ class Checker {
  private:
   // One file being verified: the state of its loop over its links.
   struct Level {
-    FileNode* node;
+    FileNode* node = nullptr;
     std::string name;
     std::string LinkPrefix;
     std::string CRD;
-    std::uint32_t depth;
+    std::uint32_t depth = 0;
     std::size_t nextLink = 0;
     // The link whose target is being read one level down.
     std::string messagePrefix;
