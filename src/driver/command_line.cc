@@ -37,21 +37,50 @@ void TakeOption(RunContext& run, std::string_view argument) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - ('a' - 'A'));
   std::string_view value = argument.size() > 2 ? argument.substr(2) : std::string_view();
   switch (letter) {
-    case ':': o.WaitLocalRefs = true; break;
-    case '/': o.JobListMode = true; break;
-    case 'P': o.LookInParam = true; break;
-    case 'B': o.OptB = value; break;
-    case 'J': o.BatFil = value; break;
-    case 'K': o.BatCmd = value; break;
-    case 'V': SetLevel(run, argument, o.Volubility); break;
-    case 'L': SetLevel(run, argument, o.Check83); break;
-    case 'C': SetLevel(run, argument, o.CheckUpperCase); break;
-    case 'Q': SetLevel(run, argument, o.CheckUnquoted); break;
-    case 'U': SetLevel(run, argument, o.CheckUnusedName); break;
-    case 'A': SetLevel(run, argument, o.CheckAlreadyNotFound); break;
-    case 'D': SetLimit(run, argument, o.SeekDepth); break;
-    case 'F': SetLimit(run, argument, o.SeekCount); break;
-    default: ParamError(run, argument);
+    case ':':
+      o.WaitLocalRefs = true;
+      break;
+    case '/':
+      o.JobListMode = true;
+      break;
+    case 'P':
+      o.LookInParam = true;
+      break;
+    case 'B':
+      o.OptB = value;
+      break;
+    case 'J':
+      o.BatFil = value;
+      break;
+    case 'K':
+      o.BatCmd = value;
+      break;
+    case 'V':
+      SetLevel(run, argument, o.Volubility);
+      break;
+    case 'L':
+      SetLevel(run, argument, o.Check83);
+      break;
+    case 'C':
+      SetLevel(run, argument, o.CheckUpperCase);
+      break;
+    case 'Q':
+      SetLevel(run, argument, o.CheckUnquoted);
+      break;
+    case 'U':
+      SetLevel(run, argument, o.CheckUnusedName);
+      break;
+    case 'A':
+      SetLevel(run, argument, o.CheckAlreadyNotFound);
+      break;
+    case 'D':
+      SetLimit(run, argument, o.SeekDepth);
+      break;
+    case 'F':
+      SetLimit(run, argument, o.SeekCount);
+      break;
+    default:
+      ParamError(run, argument);
   }
 }
 

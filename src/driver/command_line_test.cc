@@ -10,11 +10,25 @@ TEST(ReadNumber, ReadsSignedDecimalAndDollarHex) {
     const char* text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {"3", 3},       {"+3", 3},       {"$3", 3},          {"  7", 7},        {"$fF", 255},
-      {"+$10", 16},   {"-0", 0},       {"255", 255},       {"", std::nullopt}, {"x", std::nullopt},
-      {"3x", std::nullopt}, {"3 ", std::nullopt}, {"$", std::nullopt}, {"+", std::nullopt},
-      {"$-3", std::nullopt}, {"256", std::nullopt}, {"-1", std::nullopt},
-      {"99999999999", std::nullopt}, {"$100000000", std::nullopt},
+      {"3", 3},
+      {"+3", 3},
+      {"$3", 3},
+      {"  7", 7},
+      {"$fF", 255},
+      {"+$10", 16},
+      {"-0", 0},
+      {"255", 255},
+      {"", std::nullopt},
+      {"x", std::nullopt},
+      {"3x", std::nullopt},
+      {"3 ", std::nullopt},
+      {"$", std::nullopt},
+      {"+", std::nullopt},
+      {"$-3", std::nullopt},
+      {"256", std::nullopt},
+      {"-1", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"$100000000", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -25,7 +39,8 @@ TEST(ReadNumber, ReadsSignedDecimalAndDollarHex) {
 }
 
 TEST(AsksForHelp, AnyPieceOfTheHelpText) {
-  for (const char* yes : {"/?", "-?", "/h", "-h", "/H", "-H", "/", "-", "?", "h", "H", " ", "h -h"}) {
+  for (const char* yes :
+       {"/?", "-?", "/h", "-h", "/H", "-H", "/", "-", "?", "h", "H", " ", "h -h"}) {
     EXPECT_TRUE(AsksForHelp(yes)) << yes;
   }
   for (const char* no : {"/Hx", "/V3", "index.htm", "//", "-x", "hh"}) {

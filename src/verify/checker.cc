@@ -111,8 +111,8 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 }
 
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                                         std::string_view filePart,
-                                         std::string_view messagePrefix, std::uint32_t depth) {
+                                         std::string_view filePart, std::string_view messagePrefix,
+                                         std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
   std::string prefix = Cut(LinkPrefix, kMaxName);
@@ -262,7 +262,8 @@ void Checker::Walk(std::size_t bottom) {
     std::size_t hash = link.text.find('#');
     std::string filePart = Cut(std::string_view(link.text).substr(0, hash), kMaxName);
     std::string fragment;
-    if (hash != std::string::npos) fragment = Cut(std::string_view(link.text).substr(hash + 1), kMaxAnchor);
+    if (hash != std::string::npos)
+      fragment = Cut(std::string_view(link.text).substr(hash + 1), kMaxAnchor);
     std::string messagePrefix = ProblemAt(level.name, link.line);
     messagePrefix += " \"";
     messagePrefix += link.text;
@@ -277,7 +278,8 @@ void Checker::Walk(std::size_t bottom) {
       level.nextLink++;
       continue;
     }
-    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, messagePrefix, level.depth);
+    NameStep step =
+        StartTestName(level.LinkPrefix, level.CRD, filePart, messagePrefix, level.depth);
     if (step.down) {
       level.messagePrefix = std::move(messagePrefix);
       level.fragment = std::move(fragment);

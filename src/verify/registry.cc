@@ -3,7 +3,7 @@
 namespace webtrawl::verify {
 
 FileNode* Registry::Find(std::string_view name) {
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 
@@ -22,13 +22,19 @@ FileNode& Registry::ReplaceWith(std::string_view name) {
 }
 
 long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
-  if (node.anchors.empty()) return -1;
+  constexpr std::size_t kWalkAtMost = 16;
+  if (node.anchors.size() <= kWalkAtMost) {
+    for (std::size_t i = 0; i < node.anchors.size(); ++i) {
+      if (node.anchors[i].text == text) return static_cast<long>(i);
+    }
+    return -1;
+  }
   auto [it, made] = anchorIndex_.try_emplace(&node);
   auto& index = it->second;
   if (made) {
     for (std::size_t i = node.anchors.size(); i-- > 0;) index[node.anchors[i].text] = i;
   }
-  auto found = index.find(std::string(text));
+  auto found = index.find(text);
   return found == index.end() ? -1 : static_cast<long>(found->second);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,8 +39,17 @@ class Registry {
  private:
   std::deque<FileNode> nodes_;
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
-  std::unordered_map<std::string, FileNode*> byName_;
-  std::unordered_map<const FileNode*, std::unordered_map<std::string, std::size_t>> anchorIndex_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  using TextMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+
+  std::unordered_map<std::string, FileNode*, TextHash, std::equal_to<>> byName_;
+  // Files with many anchors get an index of their first occurrences; a short list is walked.
+  std::unordered_map<const FileNode*, TextMap> anchorIndex_;
 };
 
 }  // namespace webtrawl::verify
