@@ -138,6 +138,23 @@ TEST(ClassifyValue, TheLocalLineFollowsVolubilityAndWaitLocalRefs) {
   }
 }
 
+TEST(ClassifyValue, ALevelAtOrBelowZeroSkipsTheFormCheck) {
+  for (CheckLevel level : {kMiss, static_cast<CheckLevel>(-56)}) {
+    Console console;
+    RunContext run(console);
+    run.options.Check83 = level;
+    run.options.CheckUpperCase = level;
+    FileNode node;
+    std::string prefix;
+    std::string crd;
+    std::string value = "LongFileName.htm";
+    ClassifyValue(run, value, RefKind::Link, prefix, crd, node, 1);
+    EXPECT_EQ(console.Captured(), "");
+    EXPECT_EQ(run.stats.LinksOver83 + run.stats.LinksUpperCase, 0u);
+    EXPECT_EQ(Entries(node.links), (Lines{"1:LongFileName.htm"}));
+  }
+}
+
 TEST(ClassifyValue, RecordsWithTheLinkPrefixCutTo255) {
   Console console;
   RunContext run(console);
