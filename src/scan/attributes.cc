@@ -77,10 +77,13 @@ std::size_t SkipSpaces(std::span<const char> tag, std::size_t pos) {
 }
 
 // The A tag's first attribute decides; anything but HREF or NAME is an odd A-ref.
-RefKind RecogniseA(RunContext& run, std::string_view upper, std::span<char>& tag,
-                   const FileNode& node, std::uint32_t line) {
+RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
+                   std::uint32_t line) {
   std::size_t pos = SkipSpaces(tag, 2);
-  std::string_view word = upper.substr(pos, 4);
+  char word_text[4];
+  const std::size_t word_size = std::min<std::size_t>(4, tag.size() - pos);
+  std::transform(tag.begin() + pos, tag.begin() + pos + word_size, word_text, Upper);
+  const std::string_view word(word_text, word_size);
   RefKind kind = RefKind::None;
   if (word == "HREF") {
     kind = RefKind::Link;
@@ -100,15 +103,20 @@ RefKind RecogniseA(RunContext& run, std::string_view upper, std::span<char>& tag
   return kind;
 }
 
-RefKind RecogniseHeading(std::string_view upper, std::span<char>& tag) {
+RefKind RecogniseHeading(std::span<char>& tag) {
   // The third character is passed over whatever it is.
   std::size_t pos = SkipSpaces(tag, std::min<std::size_t>(3, tag.size()));
-  if (upper.substr(pos, 2) != "ID") return RefKind::None;
+  if (tag.size() < pos + 2 || Upper(tag[pos]) != 'I' || Upper(tag[pos + 1]) != 'D') {
+    return RefKind::None;
+  }
   tag = DropFront(tag, pos + 3);
   return RefKind::Anchor;
 }
 
-RefKind RecogniseTable(RunContext& run, std::string_view upper, std::span<char>& tag) {
+RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
+  char upper_text[kMaxString];
+  std::transform(tag.begin(), tag.end(), upper_text, Upper);
+  const std::string_view upper(upper_text, tag.size());
   RefKind kind = RefKind::None;
   if (run.options.LookInParam && upper.starts_with("PARAM ")) {
     for (std::string_view word : kParamWords) {
@@ -144,18 +152,15 @@ RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, s
   if (tag.size() > kMaxString) tag = tag.first(kMaxString);
   if (!MayApply(tag, run.options.LookInParam)) return RefKind::None;
 
-  char upper_text[kMaxString] = {};
-  std::transform(tag.begin(), tag.end(), upper_text, Upper);
-  const std::string_view upper(upper_text, tag.size());
-
   RefKind kind = RefKind::None;
-  if (upper.starts_with("A ")) {
-    kind = RecogniseA(run, upper, tag, node, line);
-  } else if (upper[0] == 'H' && upper[1] >= '1' && upper[1] <= '6') {
-    kind = RecogniseHeading(upper, tag);
+  if (StartsUpper(tag, "A ")) {
+    kind = RecogniseA(run, tag, node, line);
+  } else if (Upper(tag[0]) == 'H' && tag[1] >= '1' && tag[1] <= '6') {
+    kind = RecogniseHeading(tag);
   } else {
-    kind = RecogniseTable(run, upper, tag);
-    if (kind == RefKind::None && upper.starts_with("BASE HREF")) {
+    const bool base = StartsUpper(tag, "BASE HREF");
+    kind = RecogniseTable(run, tag);
+    if (kind == RefKind::None && base) {
       kind = RefKind::Base;
       Console& out = run.console;
       out.Write(ProblemAt(node.name, line));

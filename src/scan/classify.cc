@@ -101,16 +101,16 @@ void HandleBase(RunContext& run, const std::string& value, std::string& LinkPref
 
 void Record(RunContext& run, std::string& value, RefKind kind, const std::string& LinkPrefix,
             FileNode& node, std::uint32_t line) {
-  if (kind == RefKind::Link) {
-    PercentDecode(value);
-  } else {
-    CutTo(value, kMaxAnchor);
-  }
+  if (kind == RefKind::Anchor) CutTo(value, kMaxAnchor);
   RefEntry entry;
   entry.line = line;
-  entry.text.reserve(LinkPrefix.size() + value.size());
-  entry.text = LinkPrefix;
-  entry.text += value;
+  if (LinkPrefix.empty()) {
+    entry.text = std::move(value);
+  } else {
+    entry.text.reserve(LinkPrefix.size() + value.size());
+    entry.text = LinkPrefix;
+    entry.text += value;
+  }
   CutTo(entry.text, kMaxString);
   if (kind == RefKind::Link) {
     node.links.push_back(std::move(entry));
@@ -127,17 +127,29 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
                    std::string& CRD, FileNode& node, std::uint32_t line) {
   if (kind == RefKind::None) return;
   if (!value.empty() && value[0] == '!') return;
-  if (std::size_t query = value.find('?'); query != std::string::npos) value.resize(query);
-
-  if (kind != RefKind::Base) {
-    if (std::size_t colon = value.find(':'); colon != std::string::npos) {
-      ClassifyAddress(run, value, colon, node, line);
-      return;
+  // One look at the value, up to its query, finds everything the steps below ask about.
+  std::size_t colon = std::string::npos;
+  bool backslash = false;
+  bool percent = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (static_cast<unsigned char>(c) > '?' && c != '\\') continue;
+    if (c == '?') {
+      value.resize(i);
+      break;
     }
+    if (c == ':' && colon == std::string::npos) colon = i;
+    backslash |= c == '\\';
+    percent |= c == '%';
+  }
+
+  if (kind != RefKind::Base && colon != std::string::npos) {
+    ClassifyAddress(run, value, colon, node, line);
+    return;
   }
   const Options& options = run.options;
   if (kind == RefKind::Link) {
-    if (options.BackslashCheck && value.find('\\') != std::string::npos) {
+    if (options.BackslashCheck && backslash) {
       WriteValueLine(run, node, line, value, "\" has \"\\\"");
       ++run.stats.LinksBackslash;
       EndProblem(run);
@@ -151,6 +163,7 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
     return;
   }
   ReportEmptyValue(run, node.name, value, line);
+  if (kind == RefKind::Link && percent) PercentDecode(value);
   Record(run, value, kind, LinkPrefix, node, line);
 }
 

@@ -14,7 +14,7 @@
 
 namespace webtrawl::scan {
 
-// Classifies `value` (at most 255 characters; it may be rewritten) of the given kind found on
+// Classifies `value` (at most 255 characters; it is used up) of the given kind found on
 // `line` of `node`'s file:
 // - a value that begins with "!" is ignored;
 // - from the first "?" on the value is dropped;

@@ -21,6 +21,7 @@ bool Is83(std::string_view value) {
   for (char c : value) {
     if (count > limit) return false;
     ++count;
+    if (static_cast<unsigned char>(c) > '/') continue;  // above every character that matters
     switch (c) {
       case ' ':
         count = 255;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,12 +15,90 @@
 namespace webtrawl::scan {
 namespace {
 
-enum class ScanState { Outside, InTag, InComment };
+// The block is looked at in windows of 64 bytes: one bit per byte marks where "<", ">" and the
+// line feeds stand, so that each state finds its next event with one bit search and lines are
+// counted by bit counts, without a branch per byte.
+constexpr std::size_t kWindow = 64;
 
-constexpr char kCommentOpener[] = "!--";
+struct Window {
+  std::uint64_t lt = 0;
+  std::uint64_t gt = 0;
+  std::uint64_t lf = 0;
+};
 
-const char* Find(const char* begin, const char* end, char c) {
-  return static_cast<const char*>(std::memchr(begin, c, static_cast<std::size_t>(end - begin)));
+// The marks of the 64 bytes at `p`, of which the first `valid` count. All 64 must be readable.
+Window Mark(const char* p, std::size_t valid) {
+  Window w;
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i gt = _mm_set1_epi8('>');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const int shift = 16 * part;
+    w.lt |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)) & 0xFFFF)
+            << shift;
+    w.gt |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, gt)) & 0xFFFF)
+            << shift;
+    w.lf |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)) & 0xFFFF)
+            << shift;
+  }
+#else
+  for (std::size_t i = 0; i < kWindow; ++i) {
+    w.lt |= static_cast<std::uint64_t>(p[i] == '<') << i;
+    w.gt |= static_cast<std::uint64_t>(p[i] == '>') << i;
+    w.lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  }
+#endif
+  if (valid < kWindow) {
+    const std::uint64_t keep = (std::uint64_t{1} << valid) - 1;
+    w.lt &= keep;
+    w.gt &= keep;
+    w.lf &= keep;
+  }
+  return w;
+}
+
+// Inline, since the baseline x86-64 target has no population count instruction and the library
+// call costs more than this.
+std::uint32_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
+}
+
+std::size_t LowestBit(std::uint64_t bits) {
+  return static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+// The bits of the positions below `bit` (0 to 64).
+std::uint64_t Below(std::size_t bit) {
+  return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+}
+
+// Control bytes, 0 to 32, become spaces (32): a byte-wise maximum with 32. The last 16 bytes are
+// written whole, the bytes past `n` with the values they had, so up to 15 bytes after the text
+// must lie in the same buffer.
+void ControlsToSpaces(char* p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (std::size_t i = 0; i < n; i += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(p + i);
+    const __m128i bytes = _mm_loadu_si128(at);
+    __m128i spaced = _mm_max_epu8(bytes, space);
+    if (n - i < 16) {
+      const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n - i)), lane);
+      spaced = _mm_or_si128(_mm_and_si128(inside, spaced), _mm_andnot_si128(inside, bytes));
+    }
+    _mm_storeu_si128(at, spaced);
+  }
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) <= ' ') p[i] = ' ';
+  }
+#endif
 }
 
 // The length of the run of "-" that ends at `end`, where `run_before` is the run that ended at
@@ -44,117 +123,127 @@ std::uint32_t DashRun(std::uint32_t run_before, const char* begin, const char* e
   out.EndProgram();
 }
 
-}  // namespace
+enum class ScanState { Outside, InTag, InComment };
 
-std::uint32_t CountLineFeeds(const char* begin, const char* end) {
-  std::size_t count = 0;
-  const char* p = begin;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  while (end - p >= 16) {
-    // Byte lanes count up to 255 matches before they are summed.
-    std::size_t chunks = std::min<std::size_t>(static_cast<std::size_t>(end - p) / 16, 255);
-    __m128i lanes = zero;
-    for (std::size_t i = 0; i < chunks; ++i, p += 16) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
-    }
-    __m128i sums = _mm_sad_epu8(lanes, zero);
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-  }
-#endif
-  for (; p < end; ++p) count += (*p == '\n');
-  return static_cast<std::uint32_t>(count);
-}
+constexpr char kCommentOpener[] = "!--";
+
+}  // namespace
 
 void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::string& LinkPrefix,
             std::string& CRD, FileNode& node) {
-  std::uint32_t line = 1;
+  std::uint32_t line = 1;  // at the start of the current window
   if (run.options.Volubility > 3) run.console.Write(" Ingesting ");
 
   // The slide area in front of the block holds the unfinished tag of the block before, so that
-  // every tag lies in one piece.
-  std::unique_ptr<char[]> storage(new char[kMaxSlide + kBlockSize]);
+  // every tag lies in one piece; the window after the block lets the last window be read whole
+  // and a tag's last 16 bytes be rewritten whole. Zeroed once, so that no byte read is undefined.
+  auto storage = std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow);
   char* const block = storage.get() + kMaxSlide;
 
   ScanState state = ScanState::Outside;
   char* tag_start = nullptr;  // the "<" of the open tag
+  // The tag's line is worked out only for a tag that is handed on: the line at the start of the
+  // window of its "<", and the line feeds before it in that window.
   std::uint32_t tag_line = 0;
+  std::uint64_t tag_lf_before = 0;
   // In a tag: 1 to 3 while the comment opener may still follow the "<" (the next character of
   // "!--" to match), 0 once it cannot. In a comment: the run of "-" just before the cursor.
   std::uint32_t match = 0;
 
-  for (;;) {
-    std::size_t got = std::min(file.ReadBlock(block, kBlockSize), kBlockSize);
-    if (got == 0) break;
-    char* const end = block + got;
-    char* cursor = block;
-    // Line feeds are counted lazily up to each point where the line matters; every byte of the
-    // file is counted once, before a tag's control bytes become spaces.
-    const char* counted = block;
+  // Hands on the tag whose ">" is at `close`, when it is long enough to hold a checked value.
+  auto complete = [&](char* close) {
+    const std::size_t length = static_cast<std::size_t>(close - tag_start) - 1;
+    if (length < kMinTagLength) return;
+    std::span<char> tag(tag_start + 1, std::min(length, kMaxString));
+    ControlsToSpaces(tag.data(), tag.size());
+    ScanTag(run, tag, LinkPrefix, CRD, node, tag_line + CountBits(tag_lf_before));
+  };
 
-    while (cursor < end) {
-      if (state == ScanState::Outside) {
-        char* lt = const_cast<char*>(Find(cursor, end, '<'));
-        if (lt == nullptr) break;
-        line += CountLineFeeds(counted, lt);
-        counted = lt;
-        tag_start = lt;
-        tag_line = line;
-        match = 1;
-        cursor = lt + 1;
-        state = ScanState::InTag;
-      } else if (state == ScanState::InTag) {
-        while (match >= 1 && match <= 3 && cursor < end) {
-          const char c = *cursor;
-          match = (c == kCommentOpener[match - 1]) ? match + 1 : 0;
-          if (match == 4 || c == '>') break;
-          ++cursor;
-        }
-        if (match == 4) {
-          // The last "-" of "<!--" is read again as the first character of the comment.
-          state = ScanState::InComment;
-          match = 0;
+  for (;;) {
+    const std::size_t got = std::min(file.ReadBlock(block, kBlockSize), kBlockSize);
+    if (got == 0) break;
+    std::size_t cursor = 0;
+
+    for (std::size_t at = 0; at < got; at += kWindow) {
+      const Window w = Mark(block + at, got - at);
+      const std::size_t window_end = std::min(at + kWindow, got);
+      while (cursor < window_end) {
+        const std::uint64_t from = ~Below(cursor - at);
+        if (state == ScanState::Outside) {
+          const std::uint64_t lt = w.lt & from;
+          if (lt == 0) {
+            cursor = window_end;
+            break;
+          }
+          const std::size_t bit = LowestBit(lt);
+          tag_start = block + at + bit;
+          tag_line = line;
+          tag_lf_before = w.lf & Below(bit);
+          cursor = at + bit + 1;
+          // Nearly every tag shows at its first character that it is no comment, and most end
+          // in the same window: then the tag is done here.
+          if (cursor < got && block[cursor] != '!') {
+            const std::uint64_t gt = w.gt & ~Below(bit + 1);
+            if (gt != 0) {
+              const std::size_t close = at + LowestBit(gt);
+              complete(block + close);
+              cursor = close + 1;
+              continue;
+            }
+            match = 0;
+          } else {
+            match = 1;
+          }
+          state = ScanState::InTag;
           continue;
         }
-        if (cursor == end) break;
-        if (*cursor != '>') {
-          char* gt = const_cast<char*>(Find(cursor, end, '>'));
-          if (gt == nullptr) break;
-          cursor = gt;
-        }
-        line += CountLineFeeds(counted, cursor);
-        counted = cursor;
-        std::size_t length = static_cast<std::size_t>(cursor - tag_start) - 1;
-        if (length >= kMinTagLength) {
-          std::span<char> tag(tag_start + 1, std::min(length, kMaxString));
-          for (char& c : tag) {
-            if (static_cast<unsigned char>(c) <= ' ') c = ' ';
+        if (state == ScanState::InComment) {
+          const std::uint64_t gt = w.gt & from;
+          if (gt == 0) {
+            match = DashRun(match, block + cursor, block + window_end);
+            cursor = window_end;
+            break;
           }
-          ScanTag(run, tag, LinkPrefix, CRD, node, tag_line);
-        }
-        state = ScanState::Outside;  // the search for "<" goes on from the ">"
-      } else {
-        const char* gt = Find(cursor, end, '>');
-        if (gt == nullptr) {
-          match = DashRun(match, cursor, end);
-          break;
-        }
-        if (DashRun(match, cursor, gt) == 2) {
-          state = ScanState::Outside;
-          cursor = const_cast<char*>(gt);
-        } else {
+          const std::size_t close = at + LowestBit(gt);
+          if (DashRun(match, block + cursor, block + close) == 2) state = ScanState::Outside;
           match = 0;
-          cursor = const_cast<char*>(gt) + 1;
+          cursor = close + 1;
+          continue;
         }
+        // In a tag. The opener is matched byte by byte; it may run into the next window or
+        // block, which the cursor then starts from.
+        std::size_t close = 0;
+        if (match >= 1 && match <= 3) {
+          const char c = block[cursor];
+          match = (c == kCommentOpener[match - 1]) ? match + 1 : 0;
+          if (match == 4) {
+            // The last "-" of "<!--" is read again as the first character of the comment.
+            state = ScanState::InComment;
+            match = 0;
+            continue;
+          }
+          if (c != '>') {
+            ++cursor;
+            continue;
+          }
+          close = cursor;
+        } else {
+          const std::uint64_t gt = w.gt & from;
+          if (gt == 0) {
+            cursor = window_end;
+            break;
+          }
+          close = at + LowestBit(gt);
+        }
+        complete(block + close);
+        state = ScanState::Outside;  // the search for "<" goes on after the ">"
+        cursor = close + 1;
       }
+      line += CountBits(w.lf);
     }
-    line += CountLineFeeds(counted, end);
 
     if (state == ScanState::InTag) {
-      std::size_t open = static_cast<std::size_t>(end - tag_start);
+      const std::size_t open = static_cast<std::size_t>(block + got - tag_start);
       if (open > kMaxSlide) TagTooWide(run, name, line);
       std::memmove(block - open, tag_start, open);
       tag_start = block - open;

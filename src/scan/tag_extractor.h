@@ -31,9 +31,6 @@ inline constexpr std::size_t kMinTagLength = 8;   // shorter tags cannot hold a 
 void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::string& LinkPrefix,
             std::string& CRD, FileNode& node);
 
-// The number of line-feed bytes in [begin, end).
-std::uint32_t CountLineFeeds(const char* begin, const char* end);
-
 }  // namespace webtrawl::scan
 
 #endif  // SCAN_TAG_EXTRACTOR_H_

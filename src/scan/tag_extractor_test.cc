@@ -246,18 +246,5 @@ TEST(IngestDeathTest, ATagTooWideForTheSlideEndsTheRun) {
   }
 }
 
-TEST(CountLineFeeds, CountsEveryLineFeedInTheRange) {
-  std::string text(70000, 'x');
-  std::size_t expected = 0;
-  for (std::size_t i = 0; i < text.size(); i += (i % 7) + 1) {
-    text[i] = '\n';
-    ++expected;
-  }
-  EXPECT_EQ(CountLineFeeds(text.data(), text.data() + text.size()), expected);
-  EXPECT_EQ(CountLineFeeds(text.data() + 1, text.data() + 1), 0u);
-  std::string all(5000, '\n');
-  EXPECT_EQ(CountLineFeeds(all.data() + 3, all.data() + all.size()), 4997u);
-}
-
 }  // namespace
 }  // namespace webtrawl::scan

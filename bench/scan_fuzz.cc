@@ -1,0 +1,78 @@
+// Fuzzes the scanner: any file, read in full blocks or in the short reads its first bytes choose,
+// must give the same report and records both ways, and any tag must go through ScanTag unharmed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "common/file_node.h"
+#include "common/run_context.h"
+#include "scan/attributes.h"
+#include "scan/memory_source.h"
+#include "scan/tag_extractor.h"
+
+namespace {
+
+struct Outcome {
+  std::string report;
+  std::vector<webtrawl::RefEntry> links;
+  std::vector<webtrawl::RefEntry> anchors;
+};
+
+Outcome Read(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t knobs) {
+  webtrawl::Console console;
+  webtrawl::RunContext run(console);
+  run.options.Volubility = static_cast<webtrawl::Volubility>(knobs % 6);
+  run.options.LookInParam = (knobs & 0x10) != 0;
+  run.options.WaitLocalRefs = (knobs & 0x20) != 0;
+  run.options.CheckUnquoted = static_cast<webtrawl::CheckLevel>((knobs >> 6) & 3);
+  if (knobs & 0x08) run.options.OptB = "http://h/d/";
+  webtrawl::FileNode node;
+  node.name = "sub/a.htm";
+  std::string prefix = "p/";
+  std::string crd = "sub/";
+  webtrawl::scan::MemorySource file(html, std::move(sizes));
+  webtrawl::scan::Ingest(run, file, node.name, prefix, crd, node);
+  if (!node.ingested) std::abort();
+  return {console.Captured() + "|" + prefix + "|" + crd, node.links, node.anchors};
+}
+
+bool Same(const std::vector<webtrawl::RefEntry>& a, const std::vector<webtrawl::RefEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].text != b[i].text || a[i].line != b[i].line) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t knobs = data[0];
+  const std::size_t most = 1 + data[1] % 64;
+  // No file longer than the slide, so that no tag can end the run.
+  std::string_view html(reinterpret_cast<const char*>(data + 2),
+                        std::min<std::size_t>(size - 2, webtrawl::scan::kMaxSlide));
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < html.size(); ++i) sizes.push_back(1 + (html[i] * 7 + i) % most);
+
+  Outcome whole = Read(html, {}, knobs);
+  Outcome pieces = Read(html, sizes, knobs);
+  if (whole.report != pieces.report || !Same(whole.links, pieces.links) ||
+      !Same(whole.anchors, pieces.anchors)) {
+    std::abort();
+  }
+
+  std::string tag(html.substr(0, 300));
+  webtrawl::Console console;
+  webtrawl::RunContext run(console);
+  run.options.LookInParam = true;
+  webtrawl::FileNode node;
+  std::string prefix;
+  std::string crd;
+  webtrawl::scan::ScanTag(run, tag, prefix, crd, node, 1);
+  return 0;
+}

@@ -1,0 +1,152 @@
+#include "scan/attributes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scan/scan_test_support.h"
+
+namespace webtrawl::scan {
+namespace {
+
+struct RecogniseCase {
+  const char* tag;
+  RefKind kind;
+  const char* value;   // the value cut out (when kind is not None)
+  const char* report;  // the lines written, at line 7 of a.htm with default options
+  bool param = false;  // LookInParam
+};
+
+constexpr const char* kUnquoted = "\": not in quotes\r\n";
+
+TEST(FindValue, RecognisesTheCheckedAttributes) {
+  const std::string unquoted_top = std::string("@ a.htm    7 \"top") + kUnquoted;
+  const RecogniseCase cases[] = {
+      {R"(A HREF="x.htm")", RefKind::Link, "x.htm", ""},
+      {R"(a href='X.htm')", RefKind::Link, "X.htm", ""},
+      {"A NAME=top", RefKind::Anchor, "top", unquoted_top.c_str()},
+      {"a   name=top  class=x", RefKind::Anchor, "top", unquoted_top.c_str()},
+      {R"(A CLASS="c" HREF="x.htm")", RefKind::None, "", "@ a.htm    7 <A CLAS ...> eh? <cr>"},
+      {"A  ", RefKind::None, "", "@ a.htm    7 <A  ...> eh? <cr>"},
+      {"A hre", RefKind::None, "", "@ a.htm    7 <A HRE ...> eh? <cr>"},
+      {R"(A HREF = "x.htm")", RefKind::Link, "=", "@ a.htm    7 \"=\": not in quotes\r\n"},
+      {R"(A HREF="a b.htm")", RefKind::Link, "a b.htm", ""},
+      {"A HREF=a b.htm", RefKind::Link, "a", "@ a.htm    7 \"a\": not in quotes\r\n"},
+      {R"(A HREF="x.htm)", RefKind::Link, "x.htm", ""},
+      {R"(A HREF="")", RefKind::Link, "", ""},
+      {"A HREF=", RefKind::Link, "", ""},
+      {"A HREF=   ", RefKind::Link, "", ""},
+      {R"(A HREF="it's")", RefKind::Link, "it's", ""},
+      {R"(A HREF='say "x"')", RefKind::Link, "say \"x\"", ""},
+      {"AHREF=x.htm", RefKind::None, "", ""},
+      {R"(H2 ID="sec")", RefKind::Anchor, "sec", ""},
+      {R"(h6   id='s')", RefKind::Anchor, "s", ""},
+      {"H2xID=s", RefKind::Anchor, "s", "@ a.htm    7 \"s\": not in quotes\r\n"},
+      {"H2 CLASS=x ID=y", RefKind::None, "", ""},
+      {"H7 ID=y", RefKind::None, "", ""},
+      {"HR WIDTH=100", RefKind::None, "", ""},
+      {"HEAD PROFILE=x", RefKind::None, "", ""},
+      {R"(IMG ALT="x" SRC="y.gif")", RefKind::Link, "y.gif", ""},
+      {R"(IMG DATASRC="a" SRC="b")", RefKind::Link, "a", ""},
+      {R"(IMG SRC ="x")", RefKind::None, "", ""},
+      {R"(IMAGE SRC="x")", RefKind::None, "", ""},
+      {R"(IMG src="p.gif")", RefKind::Link, "p.gif", ""},
+      {R"(SCRIPT SRC="s.js")", RefKind::Link, "s.js", ""},
+      {R"(FRAME SRC="f.htm")", RefKind::Link, "f.htm", ""},
+      {R"(IFRAME SRC="f.htm")", RefKind::Link, "f.htm", ""},
+      {R"(EMBED SRC="e.swf")", RefKind::Link, "e.swf", ""},
+      {R"(AREA SHAPE=rect HREF="m.htm")", RefKind::Link, "m.htm", ""},
+      {R"(LINK REL=stylesheet HREF="s.css")", RefKind::Link, "s.css", ""},
+      {R"(APPLET CODE="a.class")", RefKind::Link, "a.class", ""},
+      {R"(META CONTENT="5; URL=next.htm")", RefKind::Link, "next.htm",
+       "@ a.htm    7 \"next.htm\": not in quotes\r\n"},
+      {R"(META CONTENT='5; URL="n.htm"')", RefKind::Link, "n.htm", ""},
+      {R"(META HTTP-EQUIV="refresh")", RefKind::None, "", ""},
+      {R"(TD SRC="x.gif")", RefKind::None, "", ""},
+      {R"(PARAM NAME="movie" VALUE="a.swf")", RefKind::None, "", ""},
+      {R"(PARAM NAME="movie" VALUE="a.swf")", RefKind::Link, "a.swf", "", true},
+      {R"(PARAM NAME="x" VALUE="url.htm")", RefKind::Link, "url.htm", "", true},
+      {R"(PARAM NAME="x" VALUE="y.htm")", RefKind::None, "", "", true},
+      {R"(param name=src value="s.au")", RefKind::Link, "s.au", "", true},
+      {R"(BASE HREF="x/")", RefKind::Base, "x/",
+       "@ a.htm    7 <BASE HREF= ...> not (yet?) fully handled OK ?\r\n"},
+      {"BASE  HREF=x", RefKind::None, "", ""},
+      {R"(BASE TARGET="x")", RefKind::None, "", ""},
+  };
+  for (const RecogniseCase& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Console console;
+    RunContext run(console);
+    run.options.LookInParam = c.param;
+    FileNode node;
+    node.name = "a.htm";
+    std::string text = c.tag;
+    std::span<char> tag(text);
+    RefKind kind = FindValue(run, tag, node, 7);
+    EXPECT_EQ(kind, c.kind);
+    if (kind != RefKind::None) {
+      EXPECT_EQ(std::string(tag.begin(), tag.end()), c.value);
+    }
+    EXPECT_EQ(console.Captured(), c.report);
+  }
+}
+
+TEST(FindValue, CountsOddARefsAndUnquotedValues) {
+  struct Case {
+    CheckLevel unquoted;
+    const char* report;
+    std::uint32_t count;
+  } cases[] = {
+      {kMiss, "", 0},
+      {kShow, "@ a.htm   12 \"top\": not in quotes\r\n", 1},
+      {kStop, "@ a.htm   12 \"top\": not in quotes <cr>", 1},
+      {3, "@ a.htm   12 \"top\": not in quotes\r\n", 1},
+      {-56, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.unquoted));
+    Console console;
+    RunContext run(console);
+    run.options.CheckUnquoted = c.unquoted;
+    FileNode node;
+    node.name = "a.htm";
+    std::string text = "A NAME=top";
+    std::span<char> tag(text);
+    EXPECT_EQ(FindValue(run, tag, node, 12), RefKind::Anchor);
+    EXPECT_EQ(console.Captured(), c.report);
+    EXPECT_EQ(run.stats.UnQuoted, c.count);
+  }
+  Console console;
+  RunContext run(console);
+  FileNode node;
+  std::string text = "A CLASS=x";
+  std::span<char> tag(text);
+  FindValue(run, tag, node, 1);
+  EXPECT_EQ(run.stats.OddARefs, 1u);
+  EXPECT_EQ(run.stats.UnQuoted, 0u);
+}
+
+TEST(FindValue, LooksAtTheFirst255CharactersOnly) {
+  Console console;
+  RunContext run(console);
+  FileNode node;
+  std::string text = "IMG " + std::string(251, 'x') + "SRC=\"y.gif\"";
+  std::span<char> tag(text);
+  EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None);
+}
+
+class ScanTagTest : public ScanTest {};
+
+TEST_F(ScanTagTest, HandsTheValueOnToBeRecorded) {
+  run.options.CheckUnquoted = kMiss;
+  Tag(R"(a href="Page.htm#Top")", 3);
+  Tag(R"(A NAME="top")", 4);
+  Tag(R"(h1 id=intro)", 5);
+  Tag(R"(div class="x")", 6);
+  EXPECT_EQ(Links(), (Lines{"3:Page.htm#Top"}));
+  EXPECT_EQ(Anchors(), (Lines{"4:top", "5:intro"}));
+  EXPECT_EQ(Report(), "@ a.htm    3 \"Page.htm#Top\" not lower case <cr>");
+}
+
+}  // namespace
+}  // namespace webtrawl::scan
