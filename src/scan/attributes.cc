@@ -82,7 +82,7 @@ RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
   std::size_t pos = SkipSpaces(tag, 2);
   char word_text[4];
   const std::size_t word_size = std::min<std::size_t>(4, tag.size() - pos);
-  std::transform(tag.begin() + pos, tag.begin() + pos + word_size, word_text, Upper);
+  for (std::size_t i = 0; i < word_size; ++i) word_text[i] = Upper(tag[pos + i]);
   const std::string_view word(word_text, word_size);
   RefKind kind = RefKind::None;
   if (word == "HREF") {
