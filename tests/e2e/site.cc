@@ -40,7 +40,9 @@ void Site::File(const std::string& name, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-void Site::Dir(const std::string& name) { fs::create_directories(fs::path(root_) / name); }
+void Site::Dir(const std::string& name) {
+  fs::create_directories(fs::path(root_) / name);
+}
 
 std::string Site::Read(const std::string& name) const {
   std::ifstream in(fs::path(root_) / name, std::ios::binary);

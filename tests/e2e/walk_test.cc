@@ -10,7 +10,9 @@ namespace {
 std::string Help() {
   return Crlf(
       "WEBTRAWL  https://webtrawl.example.org/ >= 2006-01-27\n"
-      " Compiled with " + CompilerName() + " MSDOS mode.  LFN.  /H for Help.\n"
+      " Compiled with " +
+      CompilerName() +
+      " MSDOS mode.  LFN.  /H for Help.\n"
       "WEBTRAWL [options] RootFile ...\n"
       " opts:\t/: wait on local refs\t\t/Bbase - HREF= of current directory\n"
       "\t/Dn file seek depth\t\t/Fn file seek count\n"
@@ -31,11 +33,12 @@ struct Counts {
 
 std::string Summary(const Counts& c) {
   char line1[128];
-  std::snprintf(line1, sizeof line1, " Summary:%5d file%s tested ;%6d anchors seen ;%6d relative cites seen ;\n",
+  std::snprintf(line1, sizeof line1,
+                " Summary:%5d file%s tested ;%6d anchors seen ;%6d relative cites seen ;\n",
                 c.files, c.files == 1 ? "" : "s", c.anchors, c.cites);
   std::string s = line1;
-  s += "  Relative citations:  directories - missing " + std::to_string(c.dirMissing) +
-       ", found " + std::to_string(c.dirFound) + " ;\n";
+  s += "  Relative citations:  directories - missing " + std::to_string(c.dirMissing) + ", found " +
+       std::to_string(c.dirFound) + " ;\n";
   s += "  Relative citations:    filenames - missing " + std::to_string(c.nameMissing) +
        ", found " + std::to_string(c.nameFound) + " ;\n";
   s += "  Relative citations:      anchors - missing " + std::to_string(c.anchorMissing) +
@@ -44,7 +47,9 @@ std::string Summary(const Counts& c) {
   s += " ;\n";
   s += "  Local URLs 0 ;  Odd A-refs 0 ;  Make relatives 0 ;  NotHTM 0 ;\n"
        "  Links over 8.3 format 0 ;  Links with Upper Case 0 ;  Links with \"\\\" 0 ;\n"
-       "  Repeated NAMEs 0 ;  Unused NAMEs " + c.unused + " ;  UnQuoted HREF/NAME/&c. 0 ;\n"
+       "  Repeated NAMEs 0 ;  Unused NAMEs " +
+       c.unused +
+       " ;  UnQuoted HREF/NAME/&c. 0 ;\n"
        "  Empty values 0 ;  Far URLs 0 ;\n";
   return Crlf(s);
 }
@@ -72,8 +77,8 @@ TEST_F(Walk, TypicalRunFollowsTheLinkAndFindsTheAnchor) {
 }
 
 TEST_F(Walk, MissingRootEndsWithTheHelp) {
-  EXPECT_EQ(Run({}), Crlf("Doing index.htm\n file not found <cr>** Some error \"index.htm\".\n") +
-                         Help());
+  EXPECT_EQ(Run({}),
+            Crlf("Doing index.htm\n file not found <cr>** Some error \"index.htm\".\n") + Help());
   EXPECT_EQ(exitCode_, 0);
 }
 
@@ -101,21 +106,20 @@ TEST_F(Walk, VolubilityZeroWritesOnlyProblemLines) {
 TEST_F(Walk, VolubilityFourTracesEveryStep) {
   File("index.htm", "<a href=\"page.htm#a\">x</a>\n");
   File("page.htm", "<a name=\"a\">A</a>");
-  EXPECT_EQ(
-      Run({"/V4"}),
-      Crlf("Doing index.htm\n"
-           "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
-           " Ingested 2 lines  Closed.\n"
-           " VerifyFile \"index.htm\" :-\n"
-           " @ index.htm    1 \"page.htm#a\":\n"
-           " TestName \"page.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
-           " Ingested 1 lines  Closed.\n"
-           " VerifyFile \"page.htm\" :-\n"
-           " VerifyFile \"page.htm\" done; file 2.\n"
-           "\n   Seek \"a\" in \"page.htm\"  OK.\n"
-           " VerifyFile \"index.htm\" done; file 2.\n") +
-          Summary({.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}) +
-          Crlf("WEBTRAWL Done.\n"));
+  EXPECT_EQ(Run({"/V4"}),
+            Crlf("Doing index.htm\n"
+                 "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 2 lines  Closed.\n"
+                 " VerifyFile \"index.htm\" :-\n"
+                 " @ index.htm    1 \"page.htm#a\":\n"
+                 " TestName \"page.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 1 lines  Closed.\n"
+                 " VerifyFile \"page.htm\" :-\n"
+                 " VerifyFile \"page.htm\" done; file 2.\n"
+                 "\n   Seek \"a\" in \"page.htm\"  OK.\n"
+                 " VerifyFile \"index.htm\" done; file 2.\n") +
+                Summary({.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}) +
+                Crlf("WEBTRAWL Done.\n"));
 }
 
 TEST_F(Walk, UnusedNamesAreReportedAfterEachRoot) {
@@ -125,8 +129,12 @@ TEST_F(Walk, UnusedNamesAreReportedAfterEachRoot) {
             Crlf("Doing a.htm\n LinkSeek   1,   1; a.htm\n@ a.htm 1 \"x\": unused NAME.\n"
                  "Done a.htm <cr>Doing b.htm\n LinkSeek   2,   1; b.htm\n"
                  "@ b.htm 1 \"y\": unused NAME.\n") +
-                Summary({.files = 2, .anchors = 2, .cites = 1, .nameFound = 1,
-                         .anchorFound = 1, .unused = "2"}) +
+                Summary({.files = 2,
+                         .anchors = 2,
+                         .cites = 1,
+                         .nameFound = 1,
+                         .anchorFound = 1,
+                         .unused = "2"}) +
                 Crlf("WEBTRAWL Done.\n"));
 }
 
@@ -142,19 +150,17 @@ TEST_F(Walk, DepthLimitLeavesLinkedFilesUnread) {
 TEST_F(Walk, DirectoryLinkWithAndWithoutSlash) {
   File("index.htm", "<a href=\"sub/\">1</a>\n<a href=\"sub\">2</a>\n<a href=\"sub\">3</a>\n");
   Dir("sub");
-  EXPECT_EQ(Run({}),
-            Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
-                 "@ index.htm    2 \"sub\": directory found <cr>"
-                 "@ index.htm    3 \"sub\": already not found <cr>") +
-                Summary({.files = 1, .cites = 3, .dirFound = 1, .nameMissing = 1}) +
-                Crlf("WEBTRAWL Done.\n"));
+  EXPECT_EQ(Run({}), Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                          "@ index.htm    2 \"sub\": directory found <cr>"
+                          "@ index.htm    3 \"sub\": already not found <cr>") +
+                         Summary({.files = 1, .cites = 3, .dirFound = 1, .nameMissing = 1}) +
+                         Crlf("WEBTRAWL Done.\n"));
 }
 
 TEST_F(Walk, RootWithABlankGivenInQuotes) {
   File("my page.htm", "<p>x</p>");
-  EXPECT_EQ(Run({"my page.htm"}),
-            Crlf("Doing my page.htm\n LinkSeek   1,   1; my page.htm\n") + Summary({}) +
-                Crlf("WEBTRAWL Done.\n"));
+  EXPECT_EQ(Run({"my page.htm"}), Crlf("Doing my page.htm\n LinkSeek   1,   1; my page.htm\n") +
+                                      Summary({}) + Crlf("WEBTRAWL Done.\n"));
 }
 
 }  // namespace
