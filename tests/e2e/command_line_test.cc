@@ -139,6 +139,21 @@ TEST_F(CommandLine, ListFileEmptiedAtEachRootPass) {
   EXPECT_EQ(Read("list.txt"), "");
 }
 
+// A list file with an empty name is standard output: its lines stand among the report's.
+TEST_F(CommandLine, ListFileWithAnEmptyNameIsTheReport) {
+  EXPECT_EQ(Run({"/J", "/K"}), kIndexRun + Crlf(" index.htm\n") + Tail({}));
+}
+
+// Job-list mode makes the job's node the whole registry: anchors known before are not
+// reported again.
+TEST_F(CommandLine, JobListModeReplacesTheKnownFiles) {
+  File("a.htm", "<a name=\"x\">");
+  EXPECT_EQ(Run({"/U1", "a.htm", "//", "b.htm"}),
+            Crlf("Doing a.htm\n LinkSeek   1,   1; a.htm\n@ a.htm 1 \"x\": unused NAME.\n"
+                 "Done a.htm <cr>Doing b.htm\nNEWJOB BEGIN\nNewProcess \"b.htm\"\nNEWJOB END\n") +
+                Tail({.anchors = 1, .unused = "1"}));
+}
+
 TEST_F(CommandLine, ListFileThatCannotBeCreatedEndsTheRun) {
   struct Case {
     std::string option, expected;
