@@ -163,12 +163,6 @@ TEST_F(Walk, RootWithABlankGivenInQuotes) {
                                       Summary({}) + Crlf("WEBTRAWL Done.\n"));
 }
 
-}  // namespace
-}  // namespace webtrawl::e2e
-
-namespace webtrawl::e2e {
-namespace {
-
 // Every file of the chain is first reached from the one before it, so the walk is as deep as
 // the chain is long; a walk on the machine stack would overflow long before its end.
 TEST_F(Walk, LongChainOfLinksCompletes) {

@@ -1,0 +1,88 @@
+// The trace written at volubility 4 and 5, the wide line numbers and the 80-character cut of
+// an argument.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/report.h"
+#include "tests/e2e/site.h"
+
+namespace webtrawl::e2e {
+namespace {
+
+using Trace = Site;
+
+TEST_F(Trace, VolubilityFourShowsEachStepOfEachLink) {
+  File("index.htm",
+       "<a href=\"page.htm#sec\">\n<a href=\"page.htm#nope\">\n<a href=\"sub/\">\n"
+       "<a href=\"gone.htm\">\n<a href=\"x.gif#a\">");
+  File("page.htm", "<a name=\"sec\">");
+  File("x.gif", "GIF89a");
+  Dir("sub");
+  EXPECT_EQ(Run({"/V4"}),
+            Crlf("Doing index.htm\n"
+                 "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 5 lines  Closed.\n"
+                 " VerifyFile \"index.htm\" :-\n"
+                 " @ index.htm    1 \"page.htm#sec\":\n"
+                 " TestName \"page.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 1 lines  Closed.\n"
+                 " VerifyFile \"page.htm\" :-\n"
+                 " VerifyFile \"page.htm\" done; file 2.\n"
+                 "\n   Seek \"sec\" in \"page.htm\"  OK.\n"
+                 " @ index.htm    2 \"page.htm#nope\": file known.\n"
+                 "\n   Seek \"nope\" in \"page.htm\" \n"
+                 "@ index.htm    2 \"page.htm#nope\": NAME not found <cr>"
+                 " @ index.htm    3 \"sub/\":\n"
+                 " TestName \"sub/\"  Prepend  FindFirst FF-OK  directory exists.\n"
+                 " @ index.htm    4 \"gone.htm\":\n"
+                 " TestName \"gone.htm\"  Prepend  FindFirst "
+                 "@ index.htm    4 \"gone.htm\": FindFirst: file not found <cr>"
+                 " @ index.htm    5 \"x.gif#a\":\n"
+                 " TestName \"x.gif\"  Prepend  FindFirst FF-OK  Opening  Closed.\n"
+                 "\n"
+                 " VerifyFile \"index.htm\" done; file 2.\n") +
+                Tail({.files = 2,
+                      .anchors = 1,
+                      .cites = 5,
+                      .dirFound = 1,
+                      .nameMissing = 1,
+                      .nameFound = 2,
+                      .anchorMissing = 1,
+                      .anchorFound = 1,
+                      .anchorUntested = 1,
+                      .notHtm = 1}));
+}
+
+// A known name returns at once: its resolution writes no closing line.
+TEST_F(Trace, VolubilityFiveAddsTheEntryAndExitOfEachResolution) {
+  File("index.htm", "<a href=\"index.htm\">");
+  EXPECT_EQ(Run({"/V5"}),
+            Crlf("Doing index.htm\n"
+                 "\n TestName \"index.htm\"\n"
+                 "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 1 lines  Closed.\n"
+                 " VerifyFile \"index.htm\" :-\n"
+                 " @ index.htm    1 \"index.htm\":\n TestName \"index.htm\"\n file known.\n"
+                 " VerifyFile \"index.htm\" done; file 1.\n"
+                 " TestName \"index.htm\" done.\n") +
+                Tail({.cites = 1}));
+}
+
+TEST_F(Trace, LineNumbersOfFiveDigitsTakeTheirWidth) {
+  File("index.htm", std::string(12344, '\n') + "<a name=top>");
+  EXPECT_EQ(Run({"/V1", "/U1"}),
+            Crlf("Doing index.htm\n@ index.htm 12345 \"top\": not in quotes\n"
+                 " LinkSeek   1,   1; index.htm\n@ index.htm 12345 \"top\": unused NAME.\n") +
+                Tail({.anchors = 1, .unused = "1", .unquoted = "1"}));
+}
+
+TEST_F(Trace, AnArgumentIsCutTo80Characters) {
+  const std::string name(80, 'a');
+  EXPECT_EQ(
+      Run({name + ".htm"}),
+      Crlf("Doing " + name + "\n file not found <cr>** Some error \"" + name + "\".\n") + Help());
+}
+
+}  // namespace
+}  // namespace webtrawl::e2e
