@@ -1,58 +1,10 @@
 // Whole runs of the program over small sites, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include "driver/help.h"
-#include "tests/e2e/site.h"
+#include "tests/e2e/report.h"
 
 namespace webtrawl::e2e {
 namespace {
-
-std::string Help() {
-  return Crlf(
-      "WEBTRAWL  https://webtrawl.example.org/ >= 2006-01-27\n"
-      " Compiled with " +
-      CompilerName() +
-      " MSDOS mode.  LFN.  /H for Help.\n"
-      "WEBTRAWL [options] RootFile ...\n"
-      " opts:\t/: wait on local refs\t\t/Bbase - HREF= of current directory\n"
-      "\t/Dn file seek depth\t\t/Fn file seek count\n"
-      "\t/Jbatcmd - default \"test\"\t/Kbatfil - filenames file - X.BAT\n"
-      "\t/Cn, /Ln, /Qn, /Un - n = 0,1,2 = Miss, Show, Stop for:\n"
-      "\t\tUpperCase, file component >8.3, unquoted link, unused NAME\n"
-      "\t/P look in <PARAM...>\t\t/Vn volubility (0..5)\n"
-      " For more, now see in webtrawl.txt.\n");
-}
-
-// The summary lines of a run in which only the counts given differ from 0.
-struct Counts {
-  int files = 1, anchors = 0, cites = 0;
-  int dirMissing = 0, dirFound = 0, nameMissing = 0, nameFound = 0;
-  int anchorMissing = 0, anchorFound = 0, anchorUntested = 0;
-  std::string unused = "?";
-};
-
-std::string Summary(const Counts& c) {
-  char line1[128];
-  std::snprintf(line1, sizeof line1,
-                " Summary:%5d file%s tested ;%6d anchors seen ;%6d relative cites seen ;\n",
-                c.files, c.files == 1 ? "" : "s", c.anchors, c.cites);
-  std::string s = line1;
-  s += "  Relative citations:  directories - missing " + std::to_string(c.dirMissing) + ", found " +
-       std::to_string(c.dirFound) + " ;\n";
-  s += "  Relative citations:    filenames - missing " + std::to_string(c.nameMissing) +
-       ", found " + std::to_string(c.nameFound) + " ;\n";
-  s += "  Relative citations:      anchors - missing " + std::to_string(c.anchorMissing) +
-       ", found " + std::to_string(c.anchorFound);
-  if (c.anchorUntested > 0) s += ", untested " + std::to_string(c.anchorUntested);
-  s += " ;\n";
-  s += "  Local URLs 0 ;  Odd A-refs 0 ;  Make relatives 0 ;  NotHTM 0 ;\n"
-       "  Links over 8.3 format 0 ;  Links with Upper Case 0 ;  Links with \"\\\" 0 ;\n"
-       "  Repeated NAMEs 0 ;  Unused NAMEs " +
-       c.unused +
-       " ;  UnQuoted HREF/NAME/&c. 0 ;\n"
-       "  Empty values 0 ;  Far URLs 0 ;\n";
-  return Crlf(s);
-}
 
 class Walk : public Site {
  protected:
