@@ -106,7 +106,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
     levels_.push_back(std::move(pending_));
     Walk(bottom);
   }
-  if (step.newName) FinishTestName(step);
+  if (step.newName) FinishTestName(step.joined);
   return step.node;
 }
 
@@ -155,11 +155,11 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   return step;
 }
 
-void Checker::FinishTestName(const NameStep& step) {
+void Checker::FinishTestName(const std::string& joined) {
   if (run_.options.Volubility < 5) return;
   Console& out = run_.console;
   out.Write(" TestName \"");
-  out.Write(step.joined);
+  out.Write(joined);
   out.WriteLine("\" done.");
 }
 
@@ -250,9 +250,7 @@ void Checker::Walk(std::size_t bottom) {
       levels_.pop_back();
       if (levels_.size() > bottom) {
         Level& parent = levels_.back();
-        NameStep finished;
-        finished.joined = std::move(parent.joined);
-        FinishTestName(finished);
+        FinishTestName(parent.joined);
         SeekAnchor(parent.messagePrefix, parent.fragment, done);
         parent.nextLink++;
       }
@@ -288,7 +286,7 @@ void Checker::Walk(std::size_t bottom) {
       BeginVerify(levels_.back());
       continue;
     }
-    if (step.newName) FinishTestName(step);
+    if (step.newName) FinishTestName(step.joined);
     SeekAnchor(messagePrefix, fragment, step.node);
     level.nextLink++;
   }

@@ -68,7 +68,7 @@ class Checker {
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                          std::string_view filePart, std::string_view messagePrefix,
                          std::uint32_t depth);
-  void FinishTestName(const NameStep& step);
+  void FinishTestName(const std::string& joined);
   // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
   // was read.
   void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
