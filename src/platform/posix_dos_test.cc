@@ -19,7 +19,9 @@ namespace {
 class PosixDosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/webtrawl_posix_dos_XXXXXX";
+    // A valid 8.3 name is its own alias, so the short form of the tree does not depend on
+    // what other tests make and remove in /tmp at the same time.
+    char pattern[] = "/tmp/wtXXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
     old_cwd_ = CurrentDirectory();
@@ -42,7 +44,7 @@ class PosixDosTest : public ::testing::Test {
   }
   void Dir(const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0); }
 
-  // The root in DOS form, "C:\tmp\webtrawl_posix_dos_...".
+  // The root in DOS form, "C:\tmp\wt...".
   std::string DosRoot() const { return ToDos(root_); }
 
   // Calls INT 21h with AX and the name at DS:DX (and DS:SI).
