@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "common/console.h"
 #include "common/short_string.h"
@@ -75,7 +77,7 @@ TEST_P(LayerOnPosix, MakeChangeIntoListAndRemoveADirectory) {
   ASSERT_EQ(layer_.IoResult(), 0);
   layer_.MakeDir(dir);
   EXPECT_EQ(layer_.IoResult(), 0x50);  // the emulation's code for an existing name
-  layer_.ChangeDir("C:" + dir);  // drive C: and a directory relative to the current one
+  layer_.ChangeDir("C:" + dir);        // drive C: and a directory relative to the current one
   ASSERT_EQ(layer_.IoResult(), 0);
   std::string current;
   layer_.CurrentDir(0, current);
@@ -160,6 +162,107 @@ TEST_P(LayerOnPosix, SearchDirListAndEnvValue) {
             "Long Directory\\long file name.html");
   EXPECT_EQ(layer_.SearchDirList("Long Directory", "."), "");  // a directory
   EXPECT_EQ(layer_.EnvValue(LongNames() ? "home" : "HOME"), "/root");
+}
+
+TEST_P(LayerOnPosix, OpenReadInBlocksAndClose) {
+  std::string content(40000, 'x');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+  std::ofstream("big.htm", std::ios::binary) << content;
+  BinaryFile f;
+  layer_.AssignBinary(f, "big.htm");
+  layer_.OpenBinary(f, 1);
+  ASSERT_EQ(layer_.IoResult(), 0);
+  EXPECT_EQ(f.mode, FileMode::kInOut);
+  EXPECT_GE(f.handle, 5);
+  std::string read;
+  std::vector<std::uint16_t> blocks;
+  char buffer[16384];
+  while (std::uint16_t n = layer_.BlockRead(f, buffer, sizeof buffer)) {
+    blocks.push_back(n);
+    read.append(buffer, n);
+  }
+  EXPECT_EQ(layer_.IoResult(), 0);
+  EXPECT_EQ(blocks, (std::vector<std::uint16_t>{16384, 16384, 7232}));
+  EXPECT_EQ(read, content);
+  layer_.CloseBinary(f);
+  EXPECT_EQ(layer_.IoResult(), 0);
+  EXPECT_EQ(f.mode, FileMode::kClosed);
+
+  layer_.AssignBinary(f, "missing.htm");
+  layer_.OpenBinary(f, 1);
+  EXPECT_EQ(layer_.IoResult(), 2);
+  EXPECT_EQ(f.mode, FileMode::kClosed);
+  layer_.AssignBinary(f, "Long Directory");
+  layer_.OpenBinary(f, 1);
+  EXPECT_EQ(layer_.IoResult(), 5);  // a directory does not open
+}
+
+TEST_P(LayerOnPosix, CreateWriteAndCloseATextFile) {
+  std::ofstream("list.txt") << "old content that is longer";
+  TextFile f;
+  layer_.AssignText(f, "list.txt");
+  layer_.Rewrite(f);
+  ASSERT_EQ(layer_.IoResult(), 0);
+  std::string longLine(300, 'l');
+  layer_.WriteLine(f, "Test index.htm");
+  layer_.Write(f, "Test ");
+  layer_.WriteLine(f, longLine);
+  layer_.Close(f);
+  EXPECT_EQ(layer_.IoResult(), 0);
+  std::ifstream in("list.txt", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(written, "Test index.htm\r\nTest " + longLine + "\r\n");
+}
+
+// The checker's default list file.
+TEST_P(LayerOnPosix, ListFileNulTakesEverythingWithoutError) {
+  for (const char* name : {"NUL", "nul.txt", "Long Directory\\NUL"}) {
+    SCOPED_TRACE(name);
+    TextFile f;
+    layer_.AssignText(f, name);
+    layer_.Rewrite(f);
+    EXPECT_EQ(layer_.IoResult(), 0);
+    layer_.WriteLine(f, "Test index.htm");
+    layer_.WriteLine(f, std::string(200, 'x'));
+    EXPECT_EQ(layer_.IoResult(), 0);
+    layer_.Close(f);
+    EXPECT_EQ(layer_.IoResult(), 0);
+    EXPECT_EQ(f.mode, FileMode::kClosed);
+  }
+  EXPECT_FALSE(std::filesystem::exists("NUL"));
+  EXPECT_FALSE(std::filesystem::exists("nul.txt"));
+}
+
+TEST_P(LayerOnPosix, FindFirstOnAFileADirectoryAndAMissingName) {
+  FindRecord rec;
+  layer_.FindFirst("a.htm", 0x37, rec);
+  EXPECT_EQ(layer_.LastDosError(), 0);
+  EXPECT_EQ(rec.attribute, 0x20);
+  EXPECT_EQ(rec.size, 1u);
+  EXPECT_EQ(rec.name, LongNames() ? "a.htm" : "A.HTM");
+  EXPECT_EQ(rec.searchHandle != 0, LongNames());
+  layer_.FindClose(rec);
+  EXPECT_EQ(rec.searchHandle, 0);
+
+  layer_.FindFirst("Long Directory", 0x37, rec);
+  EXPECT_EQ(layer_.LastDosError(), 0);
+  EXPECT_EQ(rec.attribute & 0x10, 0x10);
+  EXPECT_EQ(rec.name, LongNames() ? "Long Directory" : "LONGDI~1");
+  layer_.FindClose(rec);
+
+  layer_.FindFirst("Long Directory\\long file name.html", 0x37, rec);
+  EXPECT_EQ(layer_.LastDosError(), 0);
+  EXPECT_EQ(rec.name, LongNames() ? "long file name.html" : "LONGFI~1.HTM");
+  layer_.FindClose(rec);
+
+  const FindRecord before = rec;
+  layer_.FindFirst("missing.htm", 0x37, rec);
+  EXPECT_EQ(layer_.LastDosError(), 2);
+  layer_.FindFirst("nodir\\missing.htm", 0x37, rec);
+  EXPECT_EQ(layer_.LastDosError(), 3);
+  EXPECT_EQ(rec.name, before.name);
+  EXPECT_EQ(rec.attribute, before.attribute);
+  EXPECT_EQ(rec.time, before.time);
 }
 
 TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {
