@@ -505,6 +505,28 @@ TEST_F(PosixDosTest, LongFindFirst) {
   EXPECT_EQ(data[0x16] | (data[0x17] << 8), stamp.dx);
 }
 
+// The listings behind the aliases are kept between searches; a new entry must still be seen.
+TEST_F(PosixDosTest, NewFileInAListedDirectoryGetsItsAlias) {
+  auto shortName = [this](const std::string& name) {
+    unsigned char data[318] = {};
+    Regs r;
+    r.cx = 0x37;
+    r.si = 1;
+    r.es_di = data;
+    r = Call(0x714E, name, r);
+    EXPECT_FALSE(r.carry) << name;
+    Handle(0x71A1, r.ax);
+    return std::string(reinterpret_cast<const char*>(data + 0x130));
+  };
+  timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "Long Directory", old, 0), 0);
+  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  File("Long Directory/long file a.html", "a");
+  EXPECT_EQ(shortName("Long Directory\\long file a.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~2.HTM");
+}
+
 TEST_F(PosixDosTest, ShortFindFirst) {
   struct Case {
     const char* name;
