@@ -101,9 +101,7 @@ std::uint16_t FileLayer::ShortArgCount() {
 }
 
 std::string FileLayer::LongArgString(std::uint16_t n) {
-  // Argument 0 is the path as the environment gives it; its long form comes with the path
-  // conversions (LongPath).
-  if (n == 0) return ProgramPath(dos_.EnvironmentBlock());
+  if (n == 0) return Cut(LongPath(ProgramPath(dos_.EnvironmentBlock())), kMaxString);
   std::string arg;
   LongArgScan(command_tail_, n, &arg);
   return Cut(arg, kMaxString);

@@ -61,9 +61,16 @@ TEST(Args, TailsUnderBothSplits) {
 
 TEST(Args, ArgumentZeroIsTheProgramPathFromTheEnvironment) {
   ScriptedLayer longLayer(true);
-  longLayer.dos.SetEnvironment({"PATH=C:\\DOS", "TEMP=C:\\TMP"}, "C:\\TOOLS\\WEBTRAWL.EXE");
-  EXPECT_EQ(longLayer.layer.ArgString(0), "C:\\TOOLS\\WEBTRAWL.EXE");
-  EXPECT_TRUE(longLayer.dos.Log().empty());
+  longLayer.dos.SetEnvironment({"PATH=C:\\DOS", "TEMP=C:\\TMP"}, "C:\\WEBTOO~1\\WEBTRAWL.EXE");
+  webtrawl::testing::Answer longForm;
+  longForm.out = "C:\\Web Tools\\webtrawl.exe";
+  longLayer.dos.Queue(0x7160, longForm);
+  EXPECT_EQ(longLayer.layer.ArgString(0), "C:\\Web Tools\\webtrawl.exe");
+  EXPECT_EQ(longLayer.dos.Log(),
+            std::vector<std::string>{"7160 CX=0002 \"C:\\\\WEBTOO~1\\\\WEBTRAWL.EXE\""});
+  longLayer.dos.Queue(0x7160, webtrawl::testing::Fail(3));  // the path as read
+  EXPECT_EQ(longLayer.layer.ArgString(0), "C:\\WEBTOO~1\\WEBTRAWL.EXE");
+  EXPECT_EQ(longLayer.layer.LastDosError(), 3);
 
   ScriptedLayer shortLayer(false);
   shortLayer.dos.SetEnvironment({}, "C:\\WEBTRAWL.EXE");

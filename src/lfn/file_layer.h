@@ -3,10 +3,11 @@
 // 71xxh services, chosen through the operation table (lfn/file_op_table.h). One FileLayer serves
 // a whole run; it reaches the platform only through platform::DosServices.
 //
-// Errors are values. The file operations leave their code in IoResult (reading it clears it);
-// FindFirst leaves its code in LastDosError. Codes are the platform's error numbers and the
-// layer's own: 5 in place of 50h (file exists) from an extended open, 101 a short write, 102 a
-// text file opened in an unexpected mode, 103 a file that is not open.
+// Errors are values. The file, directory and rename operations leave their code in IoResult
+// (reading it clears it); FindFirst and the attribute, time-stamp and path operations leave
+// theirs in LastDosError. Codes are the platform's error numbers and the layer's own: 5 in place
+// of 50h (file exists) from an extended open, 15 a drive that cannot be selected, 101 a short
+// write, 102 a text file opened in an unexpected mode, 103 a file that is not open.
 #ifndef LFN_FILE_LAYER_H_
 #define LFN_FILE_LAYER_H_
 
@@ -45,7 +46,8 @@ class FileLayer {
 
   // The pending code of the file operations; reading it clears it.
   int IoResult();
-  // The code of the last FindFirst; 0 when it succeeded.
+  // The code of the last FindFirst, attribute, time-stamp or path operation; 0 when it
+  // succeeded.
   int LastDosError() const { return last_dos_error_; }
 
   // Binding: the file is reset (closed, handle 0, record size 0) and takes `name` (at most 255
@@ -96,11 +98,79 @@ class FileLayer {
   // LastDosError.
   void FindClose(FindRecord& rec);
 
-  // The number of arguments in the command tail, and argument n (1 to ArgCount; empty beyond;
-  // 0 is the program's path). Under long names arguments are split at spaces and double quotes
-  // group; under short names at every character up to 20h.
+  // The number of arguments in the command tail, and argument n (1 to ArgCount; empty beyond).
+  // Under long names arguments are split at spaces and double quotes group; under short names at
+  // every character up to 20h. Argument 0 is the program's path from the environment block:
+  // under long names its LongPath, under short names as stored (empty before DOS 3).
   std::uint16_t ArgCount();
   std::string ArgString(std::uint16_t n);
+
+  // --- Directories and rename: results in IoResult ---
+  // Make, remove a directory (at most 255 characters).
+  void MakeDir(std::string_view path);
+  void RemoveDir(std::string_view path);
+  // A path whose second character is ":" first selects that drive (0Eh, checked with 19h); a
+  // drive that does not become current gives 15 and ends the call, and a path of just the drive
+  // ends it too. Then the directory changes to the whole path.
+  void ChangeDir(std::string_view path);
+  // The current directory of `drive` (0 the current drive, 1 "A", 3 "C") as "C:\dir\sub",
+  // cut to `capacity`. Failure: the code in IoResult, `result` unchanged.
+  void CurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity = 255);
+  // Renames the file by its name to `newName`. Under long names the object keeps its name;
+  // under short names its name field takes the new name, cut to 79 characters (and the object
+  // keeps no long name any more, so that the long services cannot reach the old one).
+  void RenameFile(BinaryFile& f, std::string_view newName);
+  void RenameFile(TextFile& f, std::string_view newName);
+
+  // --- Attributes and time stamps, by name or handle: results in LastDosError ---
+  // `attributes` is 0 after a failure.
+  void GetAttributes(const BinaryFile& f, std::uint16_t& attributes);
+  void GetAttributes(const TextFile& f, std::uint16_t& attributes);
+  void SetAttributes(const BinaryFile& f, std::uint16_t attributes);
+  void SetAttributes(const TextFile& f, std::uint16_t attributes);
+  // The last-write time of an open file, date in the high half; 0 after a failure.
+  void GetTimeStamp(const BinaryFile& f, std::uint32_t& time);
+  void GetTimeStamp(const TextFile& f, std::uint32_t& time);
+  // Sets the last-write time (date in the high half). Under long names by name (the file need
+  // not be open), under short names on the handle.
+  void SetTimeStamp(const BinaryFile& f, std::uint32_t time);
+  void SetTimeStamp(const TextFile& f, std::uint32_t time);
+
+  // The first of `name`, then `name` in each directory of the ";"-separated `dirList` (empty
+  // entries skipped), that exists as a file: directories and volume labels are passed over. Each
+  // candidate is cut to 255 characters. Empty when none is found. A long-name attribute query
+  // that fails with 7100h or 7143h in AX counts as unsupported; one that succeeds never does,
+  // whatever AX holds, since it gave the attributes.
+  std::string SearchDirList(std::string_view name, std::string_view dirList);
+  // The value of the environment variable `name` (cut to 255 characters); empty when it is not
+  // there. Under long names the names are compared in any case; under short names `name` is
+  // upper-cased and compared with the names as stored.
+  std::string EnvValue(std::string_view name);
+
+  // --- Path conversions: results in LastDosError ---
+  // The long form of `path` from the platform (7160h CL=2). Unsupported: bit 40h is cleared and
+  // ShortPath serves, as it does while the bit is clear. Another failure: its code in
+  // LastDosError and `path` returned unchanged.
+  std::string LongPath(std::string_view path);
+  // The short form in upper case of the existing `path`, found component by component with the
+  // short-name search (4Eh, mask 3Fh): a component of more than 8 characters (spaces removed)
+  // is sought as its first 6 and "~?", the name as its first 6 and "~?" when it has 9 or more.
+  // Empty on failure: LastDosError 3 for a directory component not found, 2 for the name not
+  // found, else the search's code.
+  std::string ShortPath(std::string_view path);
+  // Directory (up to and including the last "\" or ":"), name and extension (from its "." on).
+  // With bit 08h the extension starts at the last "." of the last component; without it at
+  // the first, and the parts are cut to 67, 8 and 4 characters, as the classic split does.
+  PathParts SplitPath(std::string_view path);
+  // The current directory of the current drive with a trailing "\"; empty when it cannot be
+  // had (the code in IoResult). When the platform answers 7100h, bit 80h is cleared and the
+  // classic query (47h) serves.
+  std::string ExpandPath();
+  // The full form of `path` (7160h CL=0), which need not exist. Unsupported: bit 10h is
+  // cleared and the emulation serves: change into the path's directory (as given, else its
+  // ShortPath), take the current directory, change back. Another failure: its code in LastDosError and `path`
+  // returned unchanged (empty from the emulation).
+  std::string FullPath(std::string_view path);
 
  private:
   void ShortAssignBinary(BinaryFile& f, std::string_view name);
@@ -118,6 +188,54 @@ class FileLayer {
   std::string ShortArgString(std::uint16_t n);
   std::string LongArgString(std::uint16_t n);
   void ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec);
+
+  // What the operations on a file object by name or handle need of it.
+  struct FileRef {
+    const std::string& platformName;  // for the long-name services
+    const std::string& nameField;     // for the short-name services
+    std::uint16_t handle;
+  };
+  template <typename File>
+  static FileRef RefOf(const File& f) {
+    return {PlatformName(f), f.name, f.handle};
+  }
+
+  // Calls INT 21h and keeps AX, which ExpandPath reads after CurrentDir.
+  void Int21(platform::Regs& r);
+  // 7139h, 713Ah, 713Bh or 39h, 3Ah, 3Bh on `path`; the code in IoResult. False when a long
+  // service is unsupported.
+  bool DirService(std::uint16_t ax, std::string_view path);
+  void ShortMakeDir(std::string_view path);
+  void LongMakeDir(std::string_view path);
+  void ShortRemoveDir(std::string_view path);
+  void LongRemoveDir(std::string_view path);
+  void ShortChangeDir(std::string_view path);
+  void LongChangeDir(std::string_view path);
+  // False when the path names a drive that did not become current (IoResult 15).
+  bool SelectDrive(std::string_view path);
+  // The letter of `drive` (0 the current one, 1 "A").
+  char DriveLetter(std::uint8_t drive);
+  void ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity);
+  void LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity);
+  // True when the short form renamed the file (its name field then takes the new name).
+  bool Rename(const FileRef& f, std::string_view newName);
+  bool ShortRename(const FileRef& f, std::string_view newName);
+  void GetAttributes(const FileRef& f, std::uint16_t& attributes);
+  void ShortGetAttributes(const FileRef& f, std::uint16_t& attributes);
+  void SetAttributes(const FileRef& f, std::uint16_t attributes);
+  void ShortSetAttributes(const FileRef& f, std::uint16_t attributes);
+  void GetTimeStamp(const FileRef& f, std::uint32_t& time);
+  void ShortGetTimeStamp(const FileRef& f, std::uint32_t& time);
+  void SetTimeStamp(const FileRef& f, std::uint32_t time);
+  void ShortSetTimeStamp(const FileRef& f, std::uint32_t time);
+  std::string ShortSearchDirList(std::string_view name, std::string_view dirList);
+  std::string LongSearchDirList(std::string_view name, std::string_view dirList);
+  std::string ShortEnvValue(std::string_view name);
+  std::string LongEnvValue(std::string_view name);
+  // The emulation of FullPath by changing directory.
+  std::string EmulatedFullPath(std::string_view path);
+  // CurrentDir(0) with a trailing "\"; empty when it failed.
+  std::string CurrentDirWithSlash(std::uint8_t drive);
 
   // The name field for a name of 80 characters or more: drive letter, ":\...\" and the last
   // component cut to 72 characters.
@@ -148,6 +266,7 @@ class FileLayer {
   std::uint16_t features_ = 0;
   int io_result_ = 0;
   int last_dos_error_ = 0;
+  std::uint16_t last_ax_ = 0;  // AX after the last call through Int21
   std::string command_tail_;
 };
 

@@ -2,14 +2,11 @@
 
 namespace webtrawl::lfn {
 
-const std::array<Operation, kEntryCount> kOperations = {{
-    {"MakeDir", false},      {"RemoveDir", false},     {"ChangeDir", false},
-    {"CurrentDir", false},   {"OpenBinary", true},     {"CreateBinary", true},
-    {"EraseFile", true},     {"RenameFile", false},    {"AssignText", true},
-    {"AssignBinary", true},  {"CloseBinary", true},    {"ArgCount", true},
-    {"ArgString", true},     {"GetAttributes", false}, {"SetAttributes", false},
-    {"GetTimeStamp", false}, {"SetTimeStamp", false},  {"SearchDirList", false},
-    {"EnvValue", false},
-}};
+const std::array<std::string_view, kEntryCount> kOperationNames = {
+    "MakeDir",      "RemoveDir",    "ChangeDir",     "CurrentDir",    "OpenBinary",
+    "CreateBinary", "EraseFile",    "RenameFile",    "AssignText",    "AssignBinary",
+    "CloseBinary",  "ArgCount",     "ArgString",     "GetAttributes", "SetAttributes",
+    "GetTimeStamp", "SetTimeStamp", "SearchDirList", "EnvValue",
+};
 
 }  // namespace webtrawl::lfn

@@ -4,17 +4,16 @@
 // service (7100h) reverts its own entry for the rest of the run. An entry only ever moves from
 // long to short, one at a time.
 //
-// Adding an operation to a slot (the slots marked "not yet bound" below):
-//   1. In FileLayer (lfn/file_layer.h), declare the public operation, e.g. MakeDir(path), and
-//      two private members ShortMakeDir and LongMakeDir; define them in a .cc of this folder
-//      named after what they hold (dirs.cc).
+// How an operation is laid out (MakeDir, in dirs.cc, as the example):
+//   1. FileLayer (lfn/file_layer.h) has the public operation, MakeDir(path), and two private
+//      members ShortMakeDir and LongMakeDir, defined in a .cc of this folder named after what
+//      they hold.
 //   2. The public operation picks by table: `IsLong(kMakeDir) ? LongMakeDir(..) :
 //      ShortMakeDir(..)`. Every caller, the layer itself included, goes through it, so the
 //      active implementation always serves.
 //   3. The long form, on carry with AX = 7100h, calls RevertToShortName(kMakeDir) and returns
 //      what ShortMakeDir gives for the same arguments.
-//   4. Mark the slot bound in kOperations (file_op_table.cc).
-// The switching itself needs no change: SelectBackEnd already turns every slot long.
+// The switching itself needs no change: SelectBackEnd turns every entry long.
 #ifndef LFN_FILE_OP_TABLE_H_
 #define LFN_FILE_OP_TABLE_H_
 
@@ -24,36 +23,31 @@
 namespace webtrawl::lfn {
 
 enum Entry : int {
-  kMakeDir = 0,     // not yet bound
-  kRemoveDir = 1,   // not yet bound
-  kChangeDir = 2,   // not yet bound
-  kCurrentDir = 3,  // not yet bound
+  kMakeDir = 0,
+  kRemoveDir = 1,
+  kChangeDir = 2,
+  kCurrentDir = 3,
   kOpenBinary = 4,
   kCreateBinary = 5,
   kEraseFile = 6,
-  kRenameFile = 7,  // not yet bound
+  kRenameFile = 7,
   kAssignText = 8,
   kAssignBinary = 9,
   kCloseBinary = 10,
   kArgCount = 11,
   kArgString = 12,
-  kGetAttributes = 13,  // not yet bound
-  kSetAttributes = 14,  // not yet bound
-  kGetTimeStamp = 15,   // not yet bound
-  kSetTimeStamp = 16,   // not yet bound
-  kSearchDirList = 17,  // not yet bound
-  kEnvValue = 18,       // not yet bound
+  kGetAttributes = 13,
+  kSetAttributes = 14,
+  kGetTimeStamp = 15,
+  kSetTimeStamp = 16,
+  kSearchDirList = 17,
+  kEnvValue = 18,
 };
 
 inline constexpr int kEntryCount = 19;
 
-struct Operation {
-  std::string_view name;
-  bool bound;  // whether FileLayer has its two implementations yet
-};
-
-// The operations by entry number.
-extern const std::array<Operation, kEntryCount> kOperations;
+// The names of the operations by entry number.
+extern const std::array<std::string_view, kEntryCount> kOperationNames;
 
 // Bits of LongNameFeatures: the features that users call directly, not through the table.
 inline constexpr unsigned kFindFeature = 0x04;        // FindFirst, FindClose

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "lfn/file_layer.h"
 #include "testing/scripted_dos.h"
 #include "testing/scripted_layer.h"
@@ -62,6 +64,174 @@ TEST(SwitchEntryDeathTest, OtherNumbersEndTheProgramWithUuups) {
           t.layer.SwitchEntry(entry, true);
         },
         ::testing::ExitedWithCode(0), "^Uuups\\.\r\n$");
+  }
+}
+
+struct FallBackCase {
+  const char* what;
+  int entry;               // the entry that reverts; -1 for a feature
+  unsigned feature;        // the feature bit that is cleared; 0 for an entry
+  std::uint16_t longCall;  // the service that answers 7100h once
+  webtrawl::testing::Answer answer;
+  std::function<void(FileLayer&)> call;
+  std::vector<std::string> first, second;  // the services of the first and a later call
+};
+
+// Each operation that meets an unsupported service completes the call with its short form and
+// keeps that form; nothing else changes.
+TEST(FallBack, UnsupportedRevertsOnlyItsOwnEntryOrFeature) {
+  using webtrawl::testing::Fail;
+  using webtrawl::testing::Unsupported;
+  auto file = [](FileLayer& l) {
+    BinaryFile f;
+    l.AssignBinary(f, "a.htm");
+    f.handle = 5;
+    return f;
+  };
+  const FallBackCase cases[] = {
+      {"MakeDir",
+       kMakeDir,
+       0,
+       0x7139,
+       Unsupported(),
+       [](FileLayer& l) { l.MakeDir("d"); },
+       {"7139", "39"},
+       {"39"}},
+      {"RemoveDir",
+       kRemoveDir,
+       0,
+       0x713A,
+       Unsupported(),
+       [](FileLayer& l) { l.RemoveDir("d"); },
+       {"713A", "3A"},
+       {"3A"}},
+      {"ChangeDir",
+       kChangeDir,
+       0,
+       0x713B,
+       Unsupported(),
+       [](FileLayer& l) { l.ChangeDir("d:\\web"); },
+       {"0E", "19", "713B", "0E", "19", "3B"},
+       {"0E", "19", "3B"}},
+      {"CurrentDir",
+       kCurrentDir,
+       0,
+       0x7147,
+       Unsupported(),
+       [](FileLayer& l) {
+         std::string dir;
+         l.CurrentDir(0, dir);
+         EXPECT_EQ(dir, "C:\\");
+       },
+       {"19", "7147", "19", "47"},
+       {"19", "47"}},
+      {"RenameFile",
+       kRenameFile,
+       0,
+       0x7156,
+       Unsupported(),
+       [&](FileLayer& l) {
+         BinaryFile f = file(l);
+         l.RenameFile(f, "b.htm");
+         EXPECT_EQ(f.name, "b.htm");
+       },
+       {"7156", "56"},
+       {"56"}},
+      {"GetAttributes",
+       kGetAttributes,
+       0,
+       0x7143,
+       Unsupported(),
+       [&](FileLayer& l) {
+         std::uint16_t attributes = 0;
+         l.GetAttributes(file(l), attributes);
+         EXPECT_EQ(attributes, 0x20);
+       },
+       {"7143", "4300"},
+       {"4300"}},
+      {"SetAttributes",
+       kSetAttributes,
+       0,
+       0x7143,
+       Unsupported(),
+       [&](FileLayer& l) { l.SetAttributes(file(l), 1); },
+       {"7143", "4301"},
+       {"4301"}},
+      {"GetTimeStamp at 71A6h",
+       kGetTimeStamp,
+       0,
+       0x71A6,
+       Unsupported(),
+       [&](FileLayer& l) {
+         std::uint32_t time = 1;
+         l.GetTimeStamp(file(l), time);
+       },
+       {"71A6", "5700"},
+       {"5700"}},
+      {"GetTimeStamp at 71A7h",
+       kGetTimeStamp,
+       0,
+       0x71A7,
+       Unsupported(),
+       [&](FileLayer& l) {
+         std::uint32_t time = 1;
+         l.GetTimeStamp(file(l), time);
+       },
+       {"71A6", "71A7", "5700"},
+       {"5700"}},
+      {"SetTimeStamp",
+       kSetTimeStamp,
+       0,
+       0x7143,
+       Unsupported(),
+       [&](FileLayer& l) { l.SetTimeStamp(file(l), 0x12345678); },
+       {"7143", "5701"},
+       {"5701"}},
+      {"SearchDirList 7100h",
+       kSearchDirList,
+       0,
+       0x7143,
+       Unsupported(),
+       [](FileLayer& l) { EXPECT_EQ(l.SearchDirList("a.exe", "c:\\bin"), "a.exe"); },
+       {"7143", "4300"},
+       {"4300"}},
+      {"SearchDirList 7143h",
+       kSearchDirList,
+       0,
+       0x7143,
+       Fail(0x7143),
+       [](FileLayer& l) { EXPECT_EQ(l.SearchDirList("a.exe", "c:\\bin"), "a.exe"); },
+       {"7143", "4300"},
+       {"4300"}},
+      {"LongPath",
+       -1,
+       kLongPathFeature,
+       0x7160,
+       Unsupported(),
+       [](FileLayer& l) { EXPECT_EQ(l.LongPath("x.htm"), ""); },
+       {"7160", "19", "7147", "4E"},
+       {"19", "7147", "4E"}},
+      {"FullPath",
+       -1,
+       kFullPathFeature,
+       0x7160,
+       Unsupported(),
+       [](FileLayer& l) { EXPECT_EQ(l.FullPath("x.htm"), "C:\\x.htm"); },
+       {"7160", "19", "7147", "19", "7147", "0E", "19", "713B"},
+       {"19", "7147", "19", "7147", "0E", "19", "713B"}},
+  };
+  for (const FallBackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedLayer t(true);
+    t.dos.Queue(c.longCall, c.answer);
+    c.call(t.layer);
+    EXPECT_EQ(t.Services(), c.first);
+    t.dos.ClearLog();
+    c.call(t.layer);
+    EXPECT_EQ(t.Services(), c.second);
+    for (int entry = 0; entry < kEntryCount; ++entry)
+      EXPECT_EQ(t.layer.IsLong(entry), entry != c.entry) << kOperationNames[entry];
+    EXPECT_EQ(t.layer.LongNameFeatures(), 0x00FF & ~c.feature);
   }
 }
 

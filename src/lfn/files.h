@@ -70,6 +70,12 @@ struct FindRecord {
   std::uint16_t searchHandle = 0;  // of an open long-name search; 0 when none is open
 };
 
+// A path split into its directory (with its last "\\" or ":"), name and extension (with
+// its ".").
+struct PathParts {
+  std::string dir, name, ext;
+};
+
 // The name that the long-name services get: the whole name when the object keeps one, else the
 // name field. The short-name services always get the name field.
 template <typename File>

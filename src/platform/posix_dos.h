@@ -29,7 +29,8 @@
 //   18 for a pattern. 714Eh returns a search handle from 100h up (the lowest free) that 71A1h
 //   closes (6 for a handle that is not open); there is no find-next, so a search holds nothing.
 //   The find data's short name field (130h) always holds the short name.
-// - Short names (short_names.h) are computed from the directory as it is at the time of the call.
+// - Short names (short_names.h) are computed from the directory as it is at the time of the call;
+//   the listings behind them are kept while the directory stays unchanged (directory_cache.h).
 //   7160h CL=1 replaces every component of the full path by its short name, CL=2 by the entry's
 //   real name, taking each component by its real name first and its short name (any case)
 //   second; 2 or 3 when a component is missing. CL=0 needs no existing entry. Results are
@@ -55,6 +56,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "platform/directory_cache.h"
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 
@@ -115,6 +117,7 @@ class PosixDos : public DosServices {
   std::string environment_block_;
   std::vector<OpenFile> files_;  // handle 5 + index
   std::set<std::uint16_t> searches_;
+  DirectoryCache directories_;
 };
 
 }  // namespace webtrawl::platform

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/directory_cache.h"
 #include "platform/dos_error.h"
 #include "platform/dos_time.h"
 #include "platform/posix_dos.h"
@@ -64,12 +65,11 @@ Found DeviceEntry(Device device, std::string_view component) {
 // `long_form` and that of short names in `short_form` (either may be null), both starting with
 // "/". Returns 0, or 2 when the last component is missing and 3 when another one is missing or
 // is not a directory.
-std::uint16_t WalkPath(const std::string& absolute, std::string* long_form,
-                       std::string* short_form) {
+std::uint16_t WalkPath(DirectoryCache& directories, const std::string& absolute,
+                       std::string* long_form, std::string* short_form) {
   std::string dir = "/";
   std::string shorts = "/";
   std::string_view rest = absolute;
-  std::vector<std::string> names;
   while (!rest.empty()) {
     rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
     if (rest.empty()) break;
@@ -88,12 +88,11 @@ std::uint16_t WalkPath(const std::string& absolute, std::string* long_form,
       real = component;
       alias = UpperCase(component);
     } else {
-      if (!ListDirectory(dir, names)) return missing;
-      std::vector<std::string> short_names = ShortNames(names);
-      std::size_t at = names.size();
-      for (std::size_t i = 0; i < names.size() && at == names.size(); ++i) {
-        if (names[i] == component) at = i;
-      }
+      const DirectoryListing* listing = directories.Listing(dir);
+      if (listing == nullptr) return missing;
+      const std::vector<std::string>& names = listing->names;
+      const std::vector<std::string>& short_names = listing->short_names;
+      std::size_t at = listing->Find(std::string(component));
       for (std::size_t i = 0; i < names.size() && at == names.size(); ++i) {
         if (SameShortName(short_names[i], component)) at = i;
       }
@@ -172,7 +171,8 @@ void PosixDos::FindShort(Regs& r) {
   std::uint8_t mask = r.cl();
   std::string component(LastComponent(pn.path));
   std::string dir;
-  if (WalkPath(Absolute(DirectoryPart(pn.path), CurrentDirectory()), &dir, nullptr) != 0) {
+  if (WalkPath(directories_, Absolute(DirectoryPart(pn.path), CurrentDirectory()), &dir, nullptr) !=
+      0) {
     return Fail(r, kPathNotFound);
   }
   struct stat st;
@@ -191,9 +191,10 @@ void PosixDos::FindShort(Regs& r) {
     FillDta(r.es_di, found);
     return Succeed(r);
   }
-  std::vector<std::string> names;
-  if (!ListDirectory(dir, names)) return Fail(r, DosError(errno, dir));
-  std::vector<std::string> short_names = ShortNames(names);
+  const DirectoryListing* listing = directories_.Listing(dir);
+  if (listing == nullptr) return Fail(r, DosError(errno, dir));
+  const std::vector<std::string>& names = listing->names;
+  const std::vector<std::string>& short_names = listing->short_names;
   bool wild = HasWildcards(component);
   // A plain name is taken by its real name before any short name that matches it.
   for (int pass = wild ? 1 : 0; pass < 2; ++pass) {
@@ -231,8 +232,8 @@ void PosixDos::FindLong(Regs& r) {
     }
     found = DeviceEntry(pn.device, component);
   } else if (!HasWildcards(component)) {
-    // The checker's probe of every link comes here: one stat, and a listing only for the alias
-    // of a name that is not 8.3.
+    // The checker's probe of every link comes here: one stat, and for the alias of a name that
+    // is not 8.3 the directory's listing, taken from the disk only when the directory changed.
     if (component.empty()) return Fail(r, DosError(ENOENT, pn.path));
     if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
     if (!Allowed(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
@@ -240,20 +241,18 @@ void PosixDos::FindLong(Regs& r) {
     if (IsValid83(component) || component == "." || component == "..") {
       found.short_name = UpperCase(component);
     } else {
-      std::vector<std::string> names;
-      if (ListDirectory(dir, names)) {
-        std::vector<std::string> short_names = ShortNames(names);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-          if (names[i] == component) found.short_name = short_names[i];
-        }
+      if (const DirectoryListing* listing = directories_.Listing(dir)) {
+        const std::size_t at = listing->Find(found.long_name);
+        if (at < listing->names.size()) found.short_name = listing->short_names[at];
       }
     }
   } else {
-    std::vector<std::string> names;
-    if (!ListDirectory(dir, names)) {
+    const DirectoryListing* listing = directories_.Listing(dir);
+    if (listing == nullptr) {
       // The directory itself is what is missing here.
       return Fail(r, errno == ENOENT ? kPathNotFound : DosError(errno, dir));
     }
+    const std::vector<std::string>& names = listing->names;
     std::size_t at = 0;
     for (; at < names.size(); ++at) {
       if (MatchLong(component, names[at]) && ::stat((dir + names[at]).c_str(), &found.st) == 0 &&
@@ -263,7 +262,7 @@ void PosixDos::FindLong(Regs& r) {
     }
     if (at == names.size()) return Fail(r, kNoMoreFiles);
     found.long_name = names[at];
-    found.short_name = ShortNames(names)[at];
+    found.short_name = listing->short_names[at];
   }
   std::uint16_t handle = kFirstSearchHandle;
   for (std::uint16_t open : searches_) {
@@ -300,8 +299,8 @@ void PosixDos::PathForm(Regs& r) {
       walked = absolute.substr(0, absolute.rfind('/'));
       if (walked.empty()) walked = "/";
     }
-    std::uint16_t code =
-        r.cl() == 1 ? WalkPath(walked, nullptr, &form) : WalkPath(walked, &form, nullptr);
+    std::uint16_t code = r.cl() == 1 ? WalkPath(directories_, walked, nullptr, &form)
+                                     : WalkPath(directories_, walked, &form, nullptr);
     if (code != 0) return Fail(r, device_name.empty() ? code : kPathNotFound);
     if (!device_name.empty()) form = Join(form, device_name);
   }
@@ -319,7 +318,9 @@ void PosixDos::CurrentDir(Regs& r, bool long_form) {
   std::size_t capacity = long_form ? kMaxPath + 1 : 64;
   if (!long_form) {
     std::string short_form;
-    if (std::uint16_t code = WalkPath(cwd, nullptr, &short_form)) return Fail(r, code);
+    if (std::uint16_t code = WalkPath(directories_, cwd, nullptr, &short_form)) {
+      return Fail(r, code);
+    }
     cwd = short_form;
   }
   std::string text = CurrentDirText(cwd);

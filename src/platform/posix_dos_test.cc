@@ -19,7 +19,9 @@ namespace {
 class PosixDosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/webtrawl_posix_dos_XXXXXX";
+    // A valid 8.3 name is its own alias, so the short form of the tree does not depend on
+    // what other tests make and remove in /tmp at the same time.
+    char pattern[] = "/tmp/wtXXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
     old_cwd_ = CurrentDirectory();
@@ -42,7 +44,7 @@ class PosixDosTest : public ::testing::Test {
   }
   void Dir(const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0); }
 
-  // The root in DOS form, "C:\tmp\webtrawl_posix_dos_...".
+  // The root in DOS form, "C:\tmp\wt...".
   std::string DosRoot() const { return ToDos(root_); }
 
   // Calls INT 21h with AX and the name at DS:DX (and DS:SI).
@@ -501,6 +503,28 @@ TEST_F(PosixDosTest, LongFindFirst) {
   Regs stamp = Handle(0x5700, h.ax);
   EXPECT_EQ(data[0x14] | (data[0x15] << 8), stamp.cx);
   EXPECT_EQ(data[0x16] | (data[0x17] << 8), stamp.dx);
+}
+
+// The listings behind the aliases are kept between searches; a new entry must still be seen.
+TEST_F(PosixDosTest, NewFileInAListedDirectoryGetsItsAlias) {
+  auto shortName = [this](const std::string& name) {
+    unsigned char data[318] = {};
+    Regs r;
+    r.cx = 0x37;
+    r.si = 1;
+    r.es_di = data;
+    r = Call(0x714E, name, r);
+    EXPECT_FALSE(r.carry) << name;
+    Handle(0x71A1, r.ax);
+    return std::string(reinterpret_cast<const char*>(data + 0x130));
+  };
+  timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "Long Directory", old, 0), 0);
+  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  File("Long Directory/long file a.html", "a");
+  EXPECT_EQ(shortName("Long Directory\\long file a.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~2.HTM");
 }
 
 TEST_F(PosixDosTest, ShortFindFirst) {

@@ -292,6 +292,8 @@ void ScriptedDos::Int21(Regs& r) {
   if (NameAtDsDx(service)) call.text += " " + Quoted(call.ds_dx);
   if (NameAtDsSi(service)) call.text += " " + Quoted(call.ds_si);
   if (NameAtEsDi(service)) call.text += " " + Quoted(call.es_di);
+  if (service == 0x71A7 && r.bl() == 0 && r.ds_si)
+    call.text += " " + Quoted(std::string_view(static_cast<const char*>(r.ds_si), 8));
   if (service == 0x40 && r.ds_dx)
     call.text += " " + Quoted(std::string_view(static_cast<const char*>(r.ds_dx), r.cx));
   calls_.push_back(call);

@@ -8,7 +8,8 @@
 //
 // that is the service number (AH as two digits, AX as four for the 43xx, 44xx, 57xx and 71xx
 // services and for INT 2Fh), the input registers that service reads, and its names in the order
-// DS:DX, DS:SI, ES:DI. A write (40h) shows the bytes written in place of a name. Bytes outside
+// DS:DX, DS:SI, ES:DI. A write (40h) shows the bytes written in place of a name, 71A7h BL=0 the 8
+// bytes of the file time at DS:SI. Bytes outside
 // the printable range appear as \r, \n, \t or \xNN.
 //
 // Answers: a test queues answers per service number (Queue); a queue is used up in order, then

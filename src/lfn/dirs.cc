@@ -1,0 +1,214 @@
+// The directory operations and rename.
+#include <array>
+
+#include "common/short_string.h"
+#include "lfn/file_layer.h"
+
+namespace webtrawl::lfn {
+namespace {
+
+constexpr int kBadDrive = 15;
+// 7160h writes up to 261 bytes, 7147h as many behind the "C:\" prefix.
+constexpr std::size_t kPathBuffer = 261;
+
+bool IsDriveAlone(std::string_view path) {
+  return path.size() == 2 && path[1] == ':';
+}
+
+std::string TextAt(const char* p, std::size_t room) {
+  std::size_t n = 0;
+  while (n < room && p[n] != '\0') ++n;
+  return std::string(p, n);
+}
+
+}  // namespace
+
+void FileLayer::Int21(platform::Regs& r) {
+  dos_.Int21(r);
+  last_ax_ = r.ax;
+}
+
+// --- Make, remove, change ---
+
+bool FileLayer::DirService(std::uint16_t ax, std::string_view path) {
+  io_result_ = 0;
+  std::string z = Cut(path, kMaxString);
+  platform::Regs r;
+  r.ax = ax;
+  r.ds_dx = z.data();
+  Int21(r);
+  if (r.carry && r.ax == platform::kUnsupported && (ax >> 8) == 0x71) return false;
+  if (r.carry) io_result_ = r.ax;
+  return true;
+}
+
+void FileLayer::MakeDir(std::string_view path) {
+  IsLong(kMakeDir) ? LongMakeDir(path) : ShortMakeDir(path);
+}
+
+void FileLayer::ShortMakeDir(std::string_view path) {
+  DirService(0x3900, path);
+}
+
+void FileLayer::LongMakeDir(std::string_view path) {
+  if (DirService(0x7139, path)) return;
+  RevertToShortName(kMakeDir);
+  ShortMakeDir(path);
+}
+
+void FileLayer::RemoveDir(std::string_view path) {
+  IsLong(kRemoveDir) ? LongRemoveDir(path) : ShortRemoveDir(path);
+}
+
+void FileLayer::ShortRemoveDir(std::string_view path) {
+  DirService(0x3A00, path);
+}
+
+void FileLayer::LongRemoveDir(std::string_view path) {
+  if (DirService(0x713A, path)) return;
+  RevertToShortName(kRemoveDir);
+  ShortRemoveDir(path);
+}
+
+void FileLayer::ChangeDir(std::string_view path) {
+  IsLong(kChangeDir) ? LongChangeDir(path) : ShortChangeDir(path);
+}
+
+bool FileLayer::SelectDrive(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return true;
+  const auto drive = static_cast<std::uint8_t>(UpStr(path.substr(0, 1))[0] - 'A');
+  platform::Regs r;
+  r.ax = 0x0E00;
+  r.set_dl(drive);
+  Int21(r);
+  r = {};
+  r.ax = 0x1900;
+  Int21(r);
+  if (r.al() == drive) return true;
+  // Changing the directory of the drive that stayed current would be the wrong directory.
+  io_result_ = kBadDrive;
+  return false;
+}
+
+void FileLayer::ShortChangeDir(std::string_view path) {
+  io_result_ = 0;
+  if (!SelectDrive(path) || IsDriveAlone(path)) return;
+  DirService(0x3B00, path);
+}
+
+void FileLayer::LongChangeDir(std::string_view path) {
+  io_result_ = 0;
+  if (!SelectDrive(path) || IsDriveAlone(path)) return;
+  if (DirService(0x713B, path)) return;
+  RevertToShortName(kChangeDir);
+  ShortChangeDir(path);
+}
+
+// --- The current directory ---
+
+char FileLayer::DriveLetter(std::uint8_t drive) {
+  if (drive != 0) return static_cast<char>('A' + drive - 1);
+  platform::Regs r;
+  r.ax = 0x1900;
+  Int21(r);
+  return static_cast<char>('A' + r.al());
+}
+
+void FileLayer::CurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+  IsLong(kCurrentDir) ? LongCurrentDir(drive, result, capacity)
+                      : ShortCurrentDir(drive, result, capacity);
+}
+
+void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+  io_result_ = 0;
+  std::array<char, 3 + kPathBuffer> buffer{};
+  buffer[0] = DriveLetter(drive);
+  buffer[1] = ':';
+  buffer[2] = '\\';
+  platform::Regs r;
+  r.ax = 0x7147;
+  r.set_dl(drive);
+  r.ds_si = buffer.data() + 3;
+  Int21(r);
+  if (r.carry && r.ax == platform::kUnsupported) {
+    RevertToShortName(kCurrentDir);
+    ShortCurrentDir(drive, result, capacity);
+    return;
+  }
+  if (r.carry) {
+    io_result_ = r.ax;
+    return;
+  }
+  result = Cut(TextAt(buffer.data(), buffer.size()), capacity);
+}
+
+void FileLayer::ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+  io_result_ = 0;
+  // 47h fills 64 bytes; the room behind them is for a platform that writes more.
+  std::array<char, 3 + kPathBuffer> buffer{};
+  buffer[0] = DriveLetter(drive);
+  buffer[1] = ':';
+  buffer[2] = '\\';
+  platform::Regs r;
+  r.ax = 0x4700;
+  r.set_dl(drive);
+  r.ds_si = buffer.data() + 3;
+  Int21(r);
+  if (r.carry) {
+    io_result_ = r.ax;
+    return;
+  }
+  result = Cut(TextAt(buffer.data(), buffer.size()), capacity);
+}
+
+// --- Rename ---
+
+void FileLayer::RenameFile(BinaryFile& f, std::string_view newName) {
+  if (Rename(RefOf(f), newName)) {
+    f.name = Cut(newName, kNameField);
+    f.longName.clear();
+  }
+}
+
+void FileLayer::RenameFile(TextFile& f, std::string_view newName) {
+  if (Rename(RefOf(f), newName)) {
+    f.name = Cut(newName, kNameField);
+    f.longName.clear();
+  }
+}
+
+bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
+  if (!IsLong(kRenameFile)) return ShortRename(f, newName);
+  io_result_ = 0;
+  std::string from = f.platformName;
+  std::string to = Cut(newName, kMaxString);
+  platform::Regs r;
+  r.ax = 0x7156;
+  r.ds_dx = from.data();
+  r.es_di = to.data();
+  Int21(r);
+  if (r.carry && r.ax == platform::kUnsupported) {
+    RevertToShortName(kRenameFile);
+    return ShortRename(f, newName);
+  }
+  if (r.carry) io_result_ = r.ax;
+  return false;
+}
+
+bool FileLayer::ShortRename(const FileRef& f, std::string_view newName) {
+  io_result_ = 0;
+  std::string from = f.nameField;
+  std::string to = Cut(newName, kMaxString);
+  platform::Regs r;
+  r.ax = 0x5600;
+  r.ds_dx = from.data();
+  r.es_di = to.data();
+  Int21(r);
+  if (r.carry) {
+    io_result_ = r.ax;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace webtrawl::lfn

@@ -1,0 +1,64 @@
+// The search of a name along a list of directories.
+#include <vector>
+
+#include "common/short_string.h"
+#include "lfn/file_layer.h"
+
+namespace webtrawl::lfn {
+namespace {
+
+constexpr std::uint16_t kNotFoundHere = 0x08 | 0x10;  // a volume label or a directory
+
+// The name itself, then the name in each directory of the list.
+std::vector<std::string> Candidates(std::string_view name, std::string_view dirList) {
+  std::vector<std::string> out{Cut(name, kMaxString)};
+  while (!dirList.empty()) {
+    const std::size_t semicolon = dirList.find(';');
+    const std::string_view dir = dirList.substr(0, semicolon);
+    dirList.remove_prefix(semicolon == std::string_view::npos ? dirList.size() : semicolon + 1);
+    if (dir.empty()) continue;
+    std::string candidate(dir);
+    if (dir.back() != ':' && dir.back() != '\\') candidate += '\\';
+    candidate += name;
+    out.push_back(Cut(candidate, kMaxString));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FileLayer::SearchDirList(std::string_view name, std::string_view dirList) {
+  return IsLong(kSearchDirList) ? LongSearchDirList(name, dirList)
+                                : ShortSearchDirList(name, dirList);
+}
+
+std::string FileLayer::LongSearchDirList(std::string_view name, std::string_view dirList) {
+  for (std::string& candidate : Candidates(name, dirList)) {
+    platform::Regs r;
+    r.ax = 0x7143;
+    r.set_bl(0);
+    r.ds_dx = candidate.data();
+    Int21(r);
+    if (!r.carry) {
+      // A success gave the attributes, so the service is there whatever AX holds.
+      if ((r.cx & kNotFoundHere) == 0) return candidate;
+    } else if (r.ax == platform::kUnsupported || r.ax == 0x7143) {
+      RevertToShortName(kSearchDirList);
+      return ShortSearchDirList(name, dirList);
+    }
+  }
+  return {};
+}
+
+std::string FileLayer::ShortSearchDirList(std::string_view name, std::string_view dirList) {
+  for (std::string& candidate : Candidates(name, dirList)) {
+    platform::Regs r;
+    r.ax = 0x4300;
+    r.ds_dx = candidate.data();
+    Int21(r);
+    if (!r.carry && (r.cx & kNotFoundHere) == 0) return candidate;
+  }
+  return {};
+}
+
+}  // namespace webtrawl::lfn

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "lfn/file_layer.h"
+#include "testing/scripted_layer.h"
+
+namespace webtrawl::lfn {
+namespace {
+
+using Log = std::vector<std::string>;
+using webtrawl::testing::Answer;
+using webtrawl::testing::Fail;
+using webtrawl::testing::ScriptedLayer;
+
+Answer Attributes(std::uint16_t cx, std::uint16_t ax = 0x7143) {
+  Answer a;
+  a.cx = cx;
+  a.ax = ax;
+  return a;
+}
+
+// The names that the searches asked for.
+Log Names(const ScriptedLayer& t) {
+  Log names;
+  for (const auto& call : t.dos.Calls()) names.push_back(call.ds_dx);
+  return names;
+}
+
+TEST(SearchDirList, TakesTheFirstFileAmongTheCandidates) {
+  for (bool longNames : {true, false}) {
+    SCOPED_TRACE(longNames ? "long" : "short");
+    const std::uint16_t service = longNames ? 0x7143 : 0x4300;
+    ScriptedLayer t(longNames);
+    t.dos.Queue(service, Fail(2));
+    t.dos.Queue(service, Attributes(0x10));  // a directory
+    t.dos.Queue(service, Attributes(0x08));  // a volume label
+    t.dos.Queue(service, Fail(3));
+    t.dos.Queue(service, Attributes(0x21));
+    EXPECT_EQ(t.layer.SearchDirList("a.exe", "c:\\bin;d:\\;;e:;x;y"), "x\\a.exe");
+    EXPECT_EQ(Names(t), (Log{"a.exe", "c:\\bin\\a.exe", "d:\\a.exe", "e:a.exe", "x\\a.exe"}));
+    EXPECT_TRUE(t.layer.IsLong(kSearchDirList) == longNames);
+
+    t.dos.ClearLog();
+    t.dos.SetDefault(service, Fail(2));
+    EXPECT_EQ(t.layer.SearchDirList("a.exe", ""), "");
+    EXPECT_EQ(Names(t), Log{"a.exe"});
+  }
+}
+
+// A success gave the attributes: whatever AX holds then, the service is there.
+TEST(SearchDirList, AFoundDirectoryIsNoUnsupportedService) {
+  for (int ax : {0x7143, 0x7100}) {
+    SCOPED_TRACE(ax);
+    ScriptedLayer t(true);
+    t.dos.Queue(0x7143, Attributes(0x10, static_cast<std::uint16_t>(ax)));
+    EXPECT_EQ(t.layer.SearchDirList("a", "d"), "d\\a");
+    EXPECT_EQ(t.dos.Log(),
+              (Log{"7143 BL=00 CX=0000 DI=0000 \"a\"", "7143 BL=00 CX=0000 DI=0000 \"d\\\\a\""}));
+    EXPECT_TRUE(t.layer.IsLong(kSearchDirList));
+  }
+}
+
+TEST(SearchDirList, UnsupportedOnALaterCandidateStartsTheShortSearchAfresh) {
+  ScriptedLayer t(true);
+  t.dos.Queue(0x7143, Fail(2));
+  t.dos.Queue(0x7143, Fail(0x7143));
+  t.dos.Queue(0x4300, Fail(2));
+  EXPECT_EQ(t.layer.SearchDirList("a", "b;c"), "b\\a");
+  EXPECT_EQ(t.Services(), (Log{"7143", "7143", "4300", "4300"}));
+  EXPECT_EQ(Names(t), (Log{"a", "b\\a", "a", "b\\a"}));
+}
+
+TEST(SearchDirList, CandidatesAreCutTo255) {
+  ScriptedLayer t(true);
+  t.dos.Queue(0x7143, Fail(2));
+  EXPECT_EQ(t.layer.SearchDirList("name.exe", std::string(250, 'd')),
+            std::string(250, 'd') + "\\name");
+}
+
+}  // namespace
+}  // namespace webtrawl::lfn

@@ -1,0 +1,61 @@
+#include "platform/directory_cache.h"
+
+#include <sys/stat.h>
+
+#include "platform/dos_time.h"
+#include "platform/short_names.h"
+
+namespace webtrawl::platform {
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether `later` is a second or more after `earlier`.
+const timespec& Later(const timespec& a, const timespec& b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec) ? a : b;
+}
+
+bool SecondApart(const timespec& earlier, const timespec& later) {
+  return later.tv_sec - earlier.tv_sec > 1 ||
+         (later.tv_sec - earlier.tv_sec == 1 && later.tv_nsec >= earlier.tv_nsec);
+}
+
+}  // namespace
+
+DirectoryCache::DirectoryCache(Clock clock) : clock_(clock) {}
+DirectoryCache::DirectoryCache() : DirectoryCache(Now) {}
+
+std::size_t DirectoryListing::Find(const std::string& name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? names.size() : it->second;
+}
+
+const DirectoryListing* DirectoryCache::Listing(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return nullptr;
+  Entry& entry = entries_[{st.st_dev, st.st_ino}];
+  if (SameTime(entry.mtime, st.st_mtim) && SameTime(entry.ctime, st.st_ctim) &&
+      SecondApart(Later(entry.mtime, entry.ctime), entry.listed_at)) {
+    return &entry.listing;
+  }
+  // The clock is read before the listing, so that the listing holds every change made before.
+  const timespec listed_at = clock_();
+  DirectoryListing listing;
+  if (!ListDirectory(dir, listing.names)) {
+    entries_.erase({st.st_dev, st.st_ino});
+    return nullptr;
+  }
+  ++listings_taken_;
+  listing.short_names = ShortNames(listing.names);
+  for (std::size_t i = 0; i < listing.names.size(); ++i)
+    listing.index_.emplace(listing.names[i], i);
+  entry.mtime = st.st_mtim;
+  entry.ctime = st.st_ctim;
+  entry.listed_at = listed_at;
+  entry.listing = std::move(listing);
+  return &entry.listing;
+}
+
+}  // namespace webtrawl::platform
