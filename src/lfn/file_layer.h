@@ -168,8 +168,8 @@ class FileLayer {
   std::string ExpandPath();
   // The full form of `path` (7160h CL=0), which need not exist. Unsupported: bit 10h is
   // cleared and the emulation serves: change into the path's directory (as given, else its
-  // ShortPath), take the current directory, change back. Another failure: its code in LastDosError and `path`
-  // returned unchanged (empty from the emulation).
+  // ShortPath), take the current directory, change back. Another failure: its code in LastDosError
+  // and `path` returned unchanged (empty from the emulation).
   std::string FullPath(std::string_view path);
 
  private:
@@ -178,6 +178,8 @@ class FileLayer {
   void ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize);
   void LongOpenBinary(BinaryFile& f, std::uint16_t recordSize);
   void ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize);
+  // A classic open or create (3Ch, 3Dh) of `name` with CX = 0: 0 and the handle, or the code.
+  int ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle);
   void LongCreateBinary(BinaryFile& f, std::uint16_t recordSize);
   void ShortEraseFile(const std::string& nameField);
   void LongEraseFile(const std::string& platformName, const std::string& nameField);

@@ -137,20 +137,21 @@ void FileLayer::LongOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
 
 void FileLayer::ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  io_result_ = 0;
-  std::string name = f.name;
-  platform::Regs r;
-  r.ax = 0x3D00;
-  r.set_al(FileOpenMode);
-  r.ds_dx = name.data();
-  dos_.Int21(r);
-  if (r.carry) {
-    io_result_ = r.ax;
-    return;
-  }
-  f.handle = r.ax;
+  io_result_ = ClassicOpen(static_cast<std::uint16_t>(0x3D00 | FileOpenMode), f.name, f.handle);
+  if (io_result_ != 0) return;
   f.mode = FileMode::kInOut;
   f.recordSize = recordSize;
+}
+
+int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle) {
+  platform::Regs r;
+  r.ax = service;
+  r.cx = 0;
+  r.ds_dx = name.data();
+  dos_.Int21(r);
+  if (r.carry) return r.ax;
+  handle = r.ax;
+  return 0;
 }
 
 void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t recordSize) {
@@ -179,18 +180,8 @@ void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
 
 void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  io_result_ = 0;
-  std::string name = f.name;
-  platform::Regs r;
-  r.ax = 0x3C00;
-  r.cx = 0;
-  r.ds_dx = name.data();
-  dos_.Int21(r);
-  if (r.carry) {
-    io_result_ = r.ax;
-    return;
-  }
-  f.handle = r.ax;
+  io_result_ = ClassicOpen(0x3C00, f.name, f.handle);
+  if (io_result_ != 0) return;
   f.mode = FileMode::kInOut;
   f.recordSize = recordSize;
 }

@@ -7,6 +7,13 @@ namespace {
 
 constexpr std::uint8_t kDevice = 0x80;  // 4400h: the handle is a character device
 
+// The classic service that opens a text file for `mode`: create for output, open with read or
+// write access for input and appending.
+std::uint16_t ClassicTextService(FileMode mode) {
+  if (mode == FileMode::kOutput) return 0x3C00;
+  return mode == FileMode::kInput ? 0x3D00 : 0x3D01;
+}
+
 }  // namespace
 
 // --- Binding ---
@@ -185,21 +192,7 @@ int FileLayer::TextOpen(TextFile& f) {
   if (!ExtendedOpen(f.handle, f.mode, f.bufSize, f.bufSize, PlatformName(f), access, action,
                     true)) {
     RevertToShortName(kAssignText);
-    std::string name = PlatformName(f);
-    platform::Regs r;
-    if (requested == FileMode::kOutput) {
-      r.ax = 0x3C00;
-      r.cx = 0;
-    } else {
-      r.ax = requested == FileMode::kInput ? 0x3D00 : 0x3D01;
-    }
-    r.ds_dx = name.data();
-    dos_.Int21(r);
-    if (r.carry) {
-      io_result_ = r.ax;
-    } else {
-      f.handle = r.ax;
-    }
+    io_result_ = ClassicOpen(ClassicTextService(requested), PlatformName(f), f.handle);
   }
   if (requested == FileMode::kInOut && io_result_ == 0) {
     io_result_ = SeekToEnd(f.handle);
@@ -211,18 +204,9 @@ int FileLayer::TextOpen(TextFile& f) {
 int FileLayer::ShortTextOpen(TextFile& f) {
   if (f.name.empty()) return OpenStandard(f, dos_);
   const FileMode requested = f.mode;
-  std::string name = f.name;
-  platform::Regs r;
-  if (requested == FileMode::kOutput) {
-    r.ax = 0x3C00;
-    r.cx = 0;
-  } else {
-    r.ax = requested == FileMode::kInput ? 0x3D00 : 0x3D01;
+  if (const int code = ClassicOpen(ClassicTextService(requested), f.name, f.handle); code != 0) {
+    return code;
   }
-  r.ds_dx = name.data();
-  dos_.Int21(r);
-  if (r.carry) return r.ax;
-  f.handle = r.ax;
   if (requested == FileMode::kInput) {
     f.inOutStep = TextStep::kRead;
     return 0;
