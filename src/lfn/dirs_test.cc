@@ -12,13 +12,8 @@ using Log = std::vector<std::string>;
 using webtrawl::testing::Answer;
 using webtrawl::testing::Ax;
 using webtrawl::testing::Fail;
+using webtrawl::testing::Out;
 using webtrawl::testing::ScriptedLayer;
-
-Answer Out(std::string text) {
-  Answer a;
-  a.out = std::move(text);
-  return a;
-}
 
 struct DirCase {
   const char* what;

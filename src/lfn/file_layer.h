@@ -242,6 +242,9 @@ class FileLayer {
   // The name field for a name of 80 characters or more: drive letter, ":\...\" and the last
   // component cut to 72 characters.
   std::string DisplayName(std::string_view name);
+  // Long-name binding: a name of up to 79 characters goes into `field`; a longer one (cut to 255)
+  // is kept whole in `longName` and `field` gets its DisplayName.
+  void KeepName(std::string_view name, std::string& field, std::string& longName);
   // 716Ch. Returns false when the service is unsupported (the caller falls back); otherwise the
   // outcome is in IoResult and, on success, in handle, mode and size.
   bool ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& sizeField,

@@ -42,13 +42,17 @@ void FileLayer::ShortAssignBinary(BinaryFile& f, std::string_view name) {
 
 void FileLayer::LongAssignBinary(BinaryFile& f, std::string_view name) {
   f = BinaryFile{};
+  KeepName(name, f.name, f.longName);
+}
+
+void FileLayer::KeepName(std::string_view name, std::string& field, std::string& longName) {
   name = name.substr(0, kMaxString);
   if (name.size() <= kNameField) {
-    f.name = std::string(name);
+    field = name;
     return;
   }
-  f.longName = std::string(name);
-  f.name = DisplayName(name);
+  longName = name;
+  field = DisplayName(name);
 }
 
 std::string FileLayer::DisplayName(std::string_view name) {

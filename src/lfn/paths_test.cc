@@ -10,13 +10,8 @@ using Log = std::vector<std::string>;
 using webtrawl::testing::Answer;
 using webtrawl::testing::Fail;
 using webtrawl::testing::FoundShort;
+using webtrawl::testing::Out;
 using webtrawl::testing::ScriptedLayer;
-
-Answer Out(std::string text) {
-  Answer a;
-  a.out = std::move(text);
-  return a;
-}
 
 struct SplitCase {
   const char* path;

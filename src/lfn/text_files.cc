@@ -37,13 +37,7 @@ void FileLayer::LongAssignText(TextFile& f, std::string_view name) {
   f = TextFile{};
   f.openStep = TextStep::kLongOpen;
   f.closeStep = TextStep::kClose;
-  name = name.substr(0, kMaxString);
-  if (name.size() <= kNameField) {
-    f.name = std::string(name);
-    return;
-  }
-  f.longName = std::string(name);
-  f.name = DisplayName(name);
+  KeepName(name, f.name, f.longName);
 }
 
 // --- The text operations ---

@@ -202,6 +202,12 @@ Answer Ax(std::uint16_t ax) {
   return a;
 }
 
+Answer Out(std::string text) {
+  Answer a;
+  a.out = std::move(text);
+  return a;
+}
+
 Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
              std::uint32_t size, std::string_view longName) {
   std::string data(318, '\0');

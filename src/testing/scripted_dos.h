@@ -58,6 +58,8 @@ Answer Fail(std::uint16_t code);
 Answer Unsupported();  // Fail(7100h)
 Answer Ok();           // success, registers as they came in
 Answer Ax(std::uint16_t ax);
+// Success with `text` copied to the service's output buffer (see Answer::out).
+Answer Out(std::string text);
 // 714Eh success: AX = search handle, the 318-byte find data with attribute, time, size and name.
 Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
              std::uint32_t size, std::string_view longName);
