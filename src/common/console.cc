@@ -52,6 +52,10 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::ReadLine() {
+  // Once the input has ended (a file, the null device) every later pause returns at once without
+  // asking again, and so needs no flush: a site with a million problem lines would otherwise
+  // make a million writes and reads.
+  if (input_ended_) return;
   Flush();
   if (in_memory_) {
     while (input_pos_ < input_.size() && input_[input_pos_++] != '\n') {
@@ -63,7 +67,11 @@ void Console::ReadLine() {
   for (;;) {
     ssize_t n = ::read(in_fd_, &c, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || c == '\n') return;
+    if (n <= 0) {
+      input_ended_ = true;
+      return;
+    }
+    if (c == '\n') return;
   }
 }
 

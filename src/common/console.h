@@ -29,7 +29,7 @@ class Console {
   void WriteLine(std::string_view text);  // text, then "\r\n"
 
   // Flushes, then reads and discards one line of standard input. Returns at once at the end of
-  // the input (an empty file, the null device).
+  // the input (an empty file, the null device), and at every later pause.
   void ReadLine();
 
   void Flush();
@@ -49,6 +49,7 @@ class Console {
  private:
   int out_fd_ = -1;
   int in_fd_ = -1;
+  bool input_ended_ = false;
   bool in_memory_ = false;
   std::string buffer_;
   std::string captured_;
