@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 all: build
 
 build:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/release -j $(JOBS) --target webtrawl
 
 run: build
