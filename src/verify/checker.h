@@ -41,8 +41,6 @@ class Checker {
   // Every anchor of every known file that no fragment has found, newest file first.
   void ReportUnusedNames();
 
-  Registry& registry() { return registry_; }
-
  private:
   // One file being verified: the state of its loop over its links.
   struct Level {
