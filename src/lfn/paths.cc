@@ -33,7 +33,7 @@ std::string WithSlash(std::string dir) {
 }
 
 std::uint8_t DriveNumber(char letter) {
-  return static_cast<std::uint8_t>(UpStr(std::string_view(&letter, 1))[0] - 'A' + 1);
+  return static_cast<std::uint8_t>(UpChar(letter) - 'A' + 1);
 }
 
 }  // namespace

@@ -11,10 +11,6 @@ bool IsUpperLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 // '"value" ' followed by `closing`, after the problem-line prefix.
 void WriteValueLine(RunContext& run, const FileNode& node, std::uint32_t line,
                     std::string_view value, std::string_view closing) {
@@ -39,7 +35,7 @@ void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
   }
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
   // drive "c:" does not.
-  if (colon >= 2 && IsUpperLetter(Upper(value[colon - 2])) &&
+  if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) &&
       UpStr(value).find("FILE:") == std::string::npos) {
     ++run.stats.FarURLs;
     return;
@@ -174,7 +170,7 @@ bool PrefixMatch(std::string_view a, std::string_view b) {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Upper(c);
+  c = UpChar(c);
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
