@@ -109,6 +109,21 @@ RefKind RecogniseHeading(std::span<char>& tag) {
   return RefKind::Anchor;
 }
 
+// The test behind most recognisers. `upper` is the upper-cased copy of `tag` (same length). True
+// when `upper` begins with `prefix`, contains `word` (unless empty) and contains `attribute`; then
+// sets `kind` to Link and narrows `tag` to what follows the first occurrence of `attribute`. On
+// false nothing changes.
+bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
+               std::string_view attribute, std::span<char>& tag, RefKind& kind) {
+  if (!upper.starts_with(prefix)) return false;
+  if (!word.empty() && upper.find(word) == std::string_view::npos) return false;
+  std::size_t at = upper.find(attribute);
+  if (at == std::string_view::npos) return false;
+  kind = RefKind::Link;
+  tag = DropFront(tag, at + attribute.size());
+  return true;
+}
+
 RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
   char upper_text[kMaxString];
   std::transform(tag.begin(), tag.end(), upper_text, UpChar);
@@ -132,17 +147,6 @@ RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
 }
 
 }  // namespace
-
-bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
-               std::string_view attribute, std::span<char>& tag, RefKind& kind) {
-  if (!upper.starts_with(prefix)) return false;
-  if (!word.empty() && upper.find(word) == std::string_view::npos) return false;
-  std::size_t at = upper.find(attribute);
-  if (at == std::string_view::npos) return false;
-  kind = RefKind::Link;
-  tag = DropFront(tag, at + attribute.size());
-  return true;
-}
 
 RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line) {
   if (tag.size() > kMaxString) tag = tag.first(kMaxString);
