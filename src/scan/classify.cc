@@ -11,16 +11,6 @@ bool IsUpperLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-// '"value" ' followed by `closing`, after the problem-line prefix.
-void WriteValueLine(RunContext& run, const FileNode& node, std::uint32_t line,
-                    std::string_view value, std::string_view closing) {
-  Console& out = run.console;
-  out.Write(ProblemAt(node.name, line));
-  out.Write(" \"");
-  out.Write(value);
-  out.Write(closing);
-}
-
 // A value with a scheme or a drive is never recorded: it is an address to make relative, a far
 // URL, or a local reference.
 void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
@@ -29,7 +19,7 @@ void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
   if (!base.empty() && value.starts_with(base) &&
       !(value.size() == base.size() + node.name.size() && value.ends_with(node.name))) {
     ++run.stats.MakeRelatives;
-    WriteValueLine(run, node, line, value, "\" make relative?");
+    WriteValueLine(run, node.name, line, value, "\" make relative?");
     EndProblem(run);
     return;
   }
@@ -42,7 +32,7 @@ void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
   }
   if (run.options.Volubility > 3) run.console.LineEnd();  // closes the open progress line
   if (run.options.Volubility > 0) {
-    WriteValueLine(run, node, line, value, "\": local?");
+    WriteValueLine(run, node.name, line, value, "\": local?");
     EndProblemIf(run, run.options.WaitLocalRefs);
   }
   ++run.stats.LocalURLs;
@@ -146,7 +136,7 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
   const Options& options = run.options;
   if (kind == RefKind::Link) {
     if (options.BackslashCheck && backslash) {
-      WriteValueLine(run, node, line, value, "\" has \"\\\"");
+      WriteValueLine(run, node.name, line, value, "\" has \"\\\"");
       ++run.stats.LinksBackslash;
       EndProblem(run);
     } else {
