@@ -115,12 +115,12 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
                                          std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
-  std::string prefix = Cut(LinkPrefix, kMaxName);
   std::string crd = Cut(CRD, kMaxName);
   std::string file = Cut(filePart, kMaxName);
   NameStep step;
-  step.joined = Cut(crd + file, kMaxName);
+  // Only the volubility 5 trace shows the joined name, so no other run pays for building it.
   if (options.Volubility >= 5) {
+    step.joined = Cut(crd + file, kMaxName);
     out.Write("\r\n TestName \"");
     out.Write(step.joined);
     out.WriteLine("\"");
@@ -149,6 +149,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
+    std::string prefix = Cut(LinkPrefix, kMaxName);
     Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
             step.down);
   }
