@@ -313,8 +313,10 @@ void Checker::BeginVerify(Level& level) {
   }
   WriteListLine(options.BatCmd + " " + level.name);
 
-  // Each NAME is paired with its next equal one only.
+  // Each NAME is paired with its next equal one only. Most files hold fewer than two, and then
+  // nothing need be built to find that none repeats.
   const std::vector<RefEntry>& anchors = level.node->anchors;
+  if (anchors.size() < 2) return;
   std::vector<std::size_t> nextEqual(anchors.size(), 0);
   std::unordered_map<std::string_view, std::size_t> later;
   for (std::size_t i = anchors.size(); i-- > 0;) {
