@@ -85,10 +85,6 @@ void Console::AtEnd(std::function<void()> action) {
   at_end_.push_back(std::move(action));
 }
 
-void Console::ClearAtEnd() {
-  at_end_.clear();
-}
-
 void Console::EndProgram() {
   auto actions = std::move(at_end_);
   at_end_.clear();

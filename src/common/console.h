@@ -37,7 +37,6 @@ class Console {
   // Registers work that must be done before the program ends (closing the list file, so that
   // every line written to it reaches the disk). Runs in the order registered.
   void AtEnd(std::function<void()> action);
-  void ClearAtEnd();
 
   // Ends the program: runs the AtEnd actions, flushes and exits with code 0. A test console
   // writes what it captured to standard error first, so that a death test can match it.

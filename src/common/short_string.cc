@@ -6,9 +6,7 @@ namespace webtrawl {
 
 std::string UpStr(std::string_view s) {
   std::string up(s);
-  for (char& c : up) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
+  for (char& c : up) c = UpChar(c);
   return up;
 }
 

@@ -26,6 +26,11 @@ inline void CutTo(std::string& s, std::size_t max) {
   if (s.size() > max) s.resize(max);
 }
 
+// `c` with a to z turned into A to Z; every other byte, 128 and above included, stays.
+inline char UpChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
 // A copy of `s` with a to z turned into A to Z; every other byte, 128 and above included, stays.
 std::string UpStr(std::string_view s);
 

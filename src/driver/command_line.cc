@@ -33,8 +33,7 @@ void SetLimit(RunContext& run, std::string_view argument, std::uint16_t& field) 
 
 void TakeOption(RunContext& run, std::string_view argument) {
   Options& o = run.options;
-  char letter = argument.size() > 1 ? argument[1] : '\0';
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - ('a' - 'A'));
+  const char letter = UpChar(argument.size() > 1 ? argument[1] : '\0');
   std::string_view value = argument.size() > 2 ? argument.substr(2) : std::string_view();
   switch (letter) {
     case ':':

@@ -1,50 +1,35 @@
 #include "lfn/args.h"
 
-#include <bitset>
-
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
 
 namespace webtrawl::lfn {
-namespace {
-
-// The characters that open and close a quoted run.
-std::bitset<256> QuoteCharsSet() {
-  std::bitset<256> set;
-  set.set('"');
-  return set;
-}
-
-}  // namespace
 
 std::uint16_t LongArgScan(std::string_view tail, std::uint16_t n, std::string* arg) {
-  static const std::bitset<256> QuoteChars = QuoteCharsSet();
-  auto isQuote = [](char c) { return QuoteChars.test(static_cast<unsigned char>(c)); };
-  // The command line is not cut to 127 characters here, so the stack of open quotes has no
-  // fixed bound.
-  std::string QuoteStack;
   std::uint16_t count = 0;
   std::size_t i = 0;
   const std::size_t end = tail.size();
   for (;;) {
-    QuoteStack.clear();
+    // The quotes opened and not yet closed. There is one quote character, so any quote met while
+    // one is open closes it, and a count serves; the whole line arrives, so it has no bound.
+    std::size_t open = 0;
     while (i < end && tail[i] == ' ') ++i;
     if (i == end) return count;
-    while (i < end && isQuote(tail[i])) QuoteStack.push_back(tail[i++]);
+    for (; i < end && tail[i] == '"'; ++i) ++open;
     if (i == end) return count;
     ++count;
     std::string text;
     for (;;) {
-      for (; !QuoteStack.empty() && i < end; ++i) {
-        if (tail[i] == QuoteStack.back()) {
-          QuoteStack.pop_back();
-        } else if (!isQuote(tail[i])) {
+      for (; open > 0 && i < end; ++i) {
+        if (tail[i] == '"') {
+          --open;
+        } else {
           text.push_back(tail[i]);
         }
       }
-      for (; i < end && tail[i] != ' ' && !isQuote(tail[i]); ++i) text.push_back(tail[i]);
+      for (; i < end && tail[i] != ' ' && tail[i] != '"'; ++i) text.push_back(tail[i]);
       if (i == end || tail[i] == ' ') break;
-      while (i < end && isQuote(tail[i])) QuoteStack.push_back(tail[i++]);
+      for (; i < end && tail[i] == '"'; ++i) ++open;
     }
     if (count == n) {
       *arg = std::move(text);

@@ -76,7 +76,7 @@ void FileLayer::ChangeDir(std::string_view path) {
 
 bool FileLayer::SelectDrive(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return true;
-  const auto drive = static_cast<std::uint8_t>(UpStr(path.substr(0, 1))[0] - 'A');
+  const auto drive = static_cast<std::uint8_t>(UpChar(path[0]) - 'A');
   platform::Regs r;
   r.ax = 0x0E00;
   r.set_dl(drive);

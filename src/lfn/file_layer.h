@@ -234,6 +234,10 @@ class FileLayer {
   std::string LongSearchDirList(std::string_view name, std::string_view dirList);
   std::string ShortEnvValue(std::string_view name);
   std::string LongEnvValue(std::string_view name);
+  // 7160h with CL = `form` on `path` (cut to 255 characters). False when the service is
+  // unsupported. Otherwise true, with the platform's answer in `result`, or on failure `path` (cut)
+  // in `result` and the code in LastDosError.
+  bool PathService(std::uint8_t form, std::string_view path, std::string& result);
   // The emulation of FullPath by changing directory.
   std::string EmulatedFullPath(std::string_view path);
   // CurrentDir(0) with a trailing "\"; empty when it failed.

@@ -58,7 +58,7 @@ void FileLayer::KeepName(std::string_view name, std::string& field, std::string&
 std::string FileLayer::DisplayName(std::string_view name) {
   char drive;
   if (name.size() >= 2 && name[1] == ':') {
-    drive = UpStr(name.substr(0, 1))[0];
+    drive = UpChar(name[0]);
   } else {
     platform::Regs r;
     r.ax = 0x1900;

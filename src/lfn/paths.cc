@@ -33,7 +33,7 @@ std::string WithSlash(std::string dir) {
 }
 
 std::uint8_t DriveNumber(char letter) {
-  return static_cast<std::uint8_t>(UpStr(std::string_view(&letter, 1))[0] - 'A' + 1);
+  return static_cast<std::uint8_t>(UpChar(letter) - 'A' + 1);
 }
 
 }  // namespace
@@ -113,28 +113,35 @@ std::string FileLayer::ShortPath(std::string_view path) {
   return UpStr(walked + entry.name);
 }
 
-std::string FileLayer::LongPath(std::string_view path) {
-  last_dos_error_ = 0;
-  if (!(features_ & kLongPathFeature)) return ShortPath(path);
+bool FileLayer::PathService(std::uint8_t form, std::string_view path, std::string& result) {
   std::string z = Cut(path, kMaxString);
   std::array<char, kPathBuffer> out{};
   platform::Regs r;
   r.ax = 0x7160;
-  r.set_cl(2);
+  r.set_cl(form);
   r.set_ch(0);
   r.ds_si = z.data();
   r.es_di = out.data();
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported) {
-    features_ = static_cast<std::uint16_t>(features_ & ~kLongPathFeature);
-    return ShortPath(path);
-  }
+  if (r.carry && r.ax == platform::kUnsupported) return false;
   if (r.carry) {
     last_dos_error_ = r.ax;
-    return z;
+    result = std::move(z);
+    return true;
   }
   out.back() = '\0';
-  return Cut(out.data(), kMaxString);
+  result = Cut(out.data(), kMaxString);
+  return true;
+}
+
+std::string FileLayer::LongPath(std::string_view path) {
+  last_dos_error_ = 0;
+  if (features_ & kLongPathFeature) {
+    std::string result;
+    if (PathService(2, path, result)) return result;
+    features_ = static_cast<std::uint16_t>(features_ & ~kLongPathFeature);
+  }
+  return ShortPath(path);
 }
 
 std::string FileLayer::ExpandPath() {
@@ -152,26 +159,12 @@ std::string FileLayer::ExpandPath() {
 
 std::string FileLayer::FullPath(std::string_view path) {
   last_dos_error_ = 0;
-  if (!(features_ & kFullPathFeature)) return EmulatedFullPath(path);
-  std::string z = Cut(path, kMaxString);
-  std::array<char, kPathBuffer> out{};
-  platform::Regs r;
-  r.ax = 0x7160;
-  r.set_cl(0);
-  r.set_ch(0);
-  r.ds_si = z.data();
-  r.es_di = out.data();
-  Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported) {
+  if (features_ & kFullPathFeature) {
+    std::string result;
+    if (PathService(0, path, result)) return result;
     features_ = static_cast<std::uint16_t>(features_ & ~kFullPathFeature);
-    return EmulatedFullPath(path);
   }
-  if (r.carry) {
-    last_dos_error_ = r.ax;
-    return z;
-  }
-  out.back() = '\0';
-  return Cut(out.data(), kMaxString);
+  return EmulatedFullPath(path);
 }
 
 std::string FileLayer::EmulatedFullPath(std::string_view path) {

@@ -14,6 +14,23 @@ std::uint16_t ClassicTextService(FileMode mode) {
   return mode == FileMode::kInput ? 0x3D00 : 0x3D01;
 }
 
+// Standard input or output for a file bound to the empty name. Output is flushed after every
+// write statement, so that its lines interleave with the report in order.
+int OpenStandard(TextFile& f, platform::DosServices& dos) {
+  if (f.mode == FileMode::kInput) {
+    f.inOutStep = TextStep::kRead;
+    return 0;
+  }
+  f.inOutStep = f.flushStep = TextStep::kFlushWrite;
+  f.handle = 1;
+  f.mode = FileMode::kOutput;
+  platform::Regs r;
+  r.ax = 0x4400;
+  r.bx = 1;
+  dos.Int21(r);
+  return r.carry ? r.ax : 0;
+}
+
 }  // namespace
 
 // --- Binding ---
@@ -141,23 +158,6 @@ int FileLayer::RunStep(TextStep step, TextFile& f) {
       return TextClose(f);
   }
   return 0;
-}
-
-// Standard input or output for a file bound to the empty name. Output is flushed after every
-// write statement, so that its lines interleave with the report in order.
-static int OpenStandard(TextFile& f, platform::DosServices& dos) {
-  if (f.mode == FileMode::kInput) {
-    f.inOutStep = TextStep::kRead;
-    return 0;
-  }
-  f.inOutStep = f.flushStep = TextStep::kFlushWrite;
-  f.handle = 1;
-  f.mode = FileMode::kOutput;
-  platform::Regs r;
-  r.ax = 0x4400;
-  r.bx = 1;
-  dos.Int21(r);
-  return r.carry ? r.ax : 0;
 }
 
 int FileLayer::TextOpen(TextFile& f) {

@@ -12,11 +12,12 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Whether `later` is a second or more after `earlier`.
+// The later of `a` and `b`.
 const timespec& Later(const timespec& a, const timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec) ? a : b;
 }
 
+// Whether `later` is a second or more after `earlier`.
 bool SecondApart(const timespec& earlier, const timespec& later) {
   return later.tv_sec - earlier.tv_sec > 1 ||
          (later.tv_sec - earlier.tv_sec == 1 && later.tv_nsec >= earlier.tv_nsec);

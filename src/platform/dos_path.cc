@@ -6,18 +6,16 @@
 #include <cstring>
 #include <vector>
 
+#include "common/short_string.h"
+
 namespace webtrawl::platform {
 
 namespace {
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameUpper(std::string_view a, std::string_view upper) {
   if (a.size() != upper.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != upper[i]) return false;
+    if (UpChar(a[i]) != upper[i]) return false;
   }
   return true;
 }
@@ -34,7 +32,7 @@ PosixName ToPosix(std::string_view dos_name) {
   PosixName result;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    if (Upper(rest[0]) != 'C') {
+    if (UpChar(rest[0]) != 'C') {
       result.error = 3;
       return result;
     }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "platform/dos_error.h"
@@ -62,23 +61,6 @@ PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string 
   environment_block_ += '\0';
   environment_block_ += ToDos(Absolute(program_path, CurrentDirectory()));
   environment_block_ += '\0';
-}
-
-std::unique_ptr<PosixDos> PosixDos::FromMain(Console& console, int argc, char** argv, char** envp) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  std::string program;
-  char buffer[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-  if (n > 0) {
-    program.assign(buffer, static_cast<std::size_t>(n));
-  } else if (argc > 0) {
-    program = argv[0];
-  }
-  std::vector<std::string> environment;
-  for (char** e = envp; e != nullptr && *e != nullptr; ++e) environment.emplace_back(*e);
-  return std::make_unique<PosixDos>(console, std::move(args), std::move(program),
-                                    std::move(environment));
 }
 
 PosixDos::~PosixDos() {

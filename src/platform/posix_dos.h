@@ -50,7 +50,6 @@
 #define PLATFORM_POSIX_DOS_H_
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,8 +68,6 @@ class PosixDos : public DosServices {
   // holds "NAME=value" strings.
   PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
            std::vector<std::string> environment);
-  // From main's arguments: the program path is /proc/self/exe where it can be read, else argv[0].
-  static std::unique_ptr<PosixDos> FromMain(Console& console, int argc, char** argv, char** envp);
   ~PosixDos() override;  // closes every file still open
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;

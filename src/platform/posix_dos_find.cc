@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/short_string.h"
 #include "platform/directory_cache.h"
 #include "platform/dos_error.h"
 #include "platform/dos_time.h"
@@ -23,14 +24,6 @@ std::string Join(const std::string& dir, std::string_view name) {
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
 }
 
 const char* DeviceName(Device device) {
@@ -86,7 +79,7 @@ std::uint16_t WalkPath(DirectoryCache& directories, const std::string& absolute,
     if (!exact && errno != ENOENT) return DosError(errno, candidate);
     if (exact && (short_form == nullptr || IsValid83(component))) {
       real = component;
-      alias = UpperCase(component);
+      alias = UpStr(component);
     } else {
       const DirectoryListing* listing = directories.Listing(dir);
       if (listing == nullptr) return missing;
@@ -239,7 +232,7 @@ void PosixDos::FindLong(Regs& r) {
     if (!Allowed(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
     found.long_name = component;
     if (IsValid83(component) || component == "." || component == "..") {
-      found.short_name = UpperCase(component);
+      found.short_name = UpStr(component);
     } else {
       if (const DirectoryListing* listing = directories_.Listing(dir)) {
         const std::size_t at = listing->Find(found.long_name);
@@ -295,7 +288,7 @@ void PosixDos::PathForm(Regs& r) {
     std::string walked = absolute;
     std::string device_name;
     if (pn.device != Device::kNone && absolute != "/") {
-      device_name = UpperCase(LastComponent(absolute));
+      device_name = UpStr(LastComponent(absolute));
       walked = absolute.substr(0, absolute.rfind('/'));
       if (walked.empty()) walked = "/";
     }

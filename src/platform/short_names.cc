@@ -7,19 +7,11 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "common/short_string.h"
+
 namespace webtrawl::platform {
 
 namespace {
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = Upper(c);
-  return result;
-}
 
 bool Forbidden(char c) {
   return static_cast<unsigned char>(c) <= 0x20 ||
@@ -36,7 +28,7 @@ std::string AliasPart(std::string_view part) {
   std::string result;
   for (char c : part) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == '.') continue;
-    result += Forbidden(c) ? '_' : Upper(c);
+    result += Forbidden(c) ? '_' : UpChar(c);
   }
   return result;
 }
@@ -52,7 +44,7 @@ std::string Layout(std::string_view text) {
                   out.begin() + static_cast<std::ptrdiff_t>(at + width), '?');
         return;
       }
-      out[at + i] = Upper(part[i]);
+      out[at + i] = UpChar(part[i]);
     }
   };
   fill(text.substr(0, dot), 0, 8);
@@ -77,7 +69,7 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
   std::unordered_set<std::string> taken;
   for (std::size_t i : order) {
     if (IsValid83(names[i])) {
-      shorts[i] = UpperCase(names[i]);
+      shorts[i] = UpStr(names[i]);
       taken.insert(shorts[i]);
     }
   }
@@ -156,7 +148,7 @@ bool MatchLong(std::string_view pattern, std::string_view name) {
 bool SameShortName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (UpChar(a[i]) != UpChar(b[i])) return false;
   }
   return true;
 }

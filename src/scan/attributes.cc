@@ -24,15 +24,11 @@ constexpr std::size_t kMetaRow = 8;
 constexpr std::string_view kParamWords[] = {"IMAGE", "FILENAME", "URL",    "DATAURL",
                                             "SRC",   "LINK",     "SOURCE", "MOVIE"};
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
 // Whether `tag` begins with `prefix` (upper case) once a to z are upper-cased.
 bool StartsUpper(std::span<const char> tag, std::string_view prefix) {
   if (prefix.size() > tag.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (Upper(tag[i]) != prefix[i]) return false;
+    if (UpChar(tag[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -41,7 +37,7 @@ bool StartsUpper(std::span<const char> tag, std::string_view prefix) {
 // only the others pay for the upper-cased copy.
 bool MayApply(std::span<const char> tag, bool look_in_param) {
   if (tag.size() < 2) return false;
-  switch (Upper(tag[0])) {
+  switch (UpChar(tag[0])) {
     case 'A':
       return tag[1] == ' ' || StartsUpper(tag, "AREA ") || StartsUpper(tag, "APPLET ");
     case 'H':
@@ -82,7 +78,7 @@ RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
   std::size_t pos = SkipSpaces(tag, 2);
   char word_text[4];
   const std::size_t word_size = std::min<std::size_t>(4, tag.size() - pos);
-  for (std::size_t i = 0; i < word_size; ++i) word_text[i] = Upper(tag[pos + i]);
+  for (std::size_t i = 0; i < word_size; ++i) word_text[i] = UpChar(tag[pos + i]);
   const std::string_view word(word_text, word_size);
   RefKind kind = RefKind::None;
   if (word == "HREF") {
@@ -106,16 +102,31 @@ RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
 RefKind RecogniseHeading(std::span<char>& tag) {
   // The third character is passed over whatever it is.
   std::size_t pos = SkipSpaces(tag, std::min<std::size_t>(3, tag.size()));
-  if (tag.size() < pos + 2 || Upper(tag[pos]) != 'I' || Upper(tag[pos + 1]) != 'D') {
+  if (tag.size() < pos + 2 || UpChar(tag[pos]) != 'I' || UpChar(tag[pos + 1]) != 'D') {
     return RefKind::None;
   }
   tag = DropFront(tag, pos + 3);
   return RefKind::Anchor;
 }
 
+// The test behind most recognisers. `upper` is the upper-cased copy of `tag` (same length). True
+// when `upper` begins with `prefix`, contains `word` (unless empty) and contains `attribute`; then
+// sets `kind` to Link and narrows `tag` to what follows the first occurrence of `attribute`. On
+// false nothing changes.
+bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
+               std::string_view attribute, std::span<char>& tag, RefKind& kind) {
+  if (!upper.starts_with(prefix)) return false;
+  if (!word.empty() && upper.find(word) == std::string_view::npos) return false;
+  std::size_t at = upper.find(attribute);
+  if (at == std::string_view::npos) return false;
+  kind = RefKind::Link;
+  tag = DropFront(tag, at + attribute.size());
+  return true;
+}
+
 RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
   char upper_text[kMaxString];
-  std::transform(tag.begin(), tag.end(), upper_text, Upper);
+  std::transform(tag.begin(), tag.end(), upper_text, UpChar);
   const std::string_view upper(upper_text, tag.size());
   RefKind kind = RefKind::None;
   if (run.options.LookInParam && upper.starts_with("PARAM ")) {
@@ -137,17 +148,6 @@ RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
 
 }  // namespace
 
-bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
-               std::string_view attribute, std::span<char>& tag, RefKind& kind) {
-  if (!upper.starts_with(prefix)) return false;
-  if (!word.empty() && upper.find(word) == std::string_view::npos) return false;
-  std::size_t at = upper.find(attribute);
-  if (at == std::string_view::npos) return false;
-  kind = RefKind::Link;
-  tag = DropFront(tag, at + attribute.size());
-  return true;
-}
-
 RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line) {
   if (tag.size() > kMaxString) tag = tag.first(kMaxString);
   if (!MayApply(tag, run.options.LookInParam)) return RefKind::None;
@@ -155,7 +155,7 @@ RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, s
   RefKind kind = RefKind::None;
   if (StartsUpper(tag, "A ")) {
     kind = RecogniseA(run, tag, node, line);
-  } else if (Upper(tag[0]) == 'H' && tag[1] >= '1' && tag[1] <= '6') {
+  } else if (UpChar(tag[0]) == 'H' && tag[1] >= '1' && tag[1] <= '6') {
     kind = RecogniseHeading(tag);
   } else {
     const bool base = StartsUpper(tag, "BASE HREF");

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "common/file_node.h"
 #include "common/run_context.h"
@@ -32,13 +31,6 @@ void ScanTag(RunContext& run, std::span<char> tag, std::string& LinkPrefix, std:
 // odd A-ref, BASE and not-in-quotes lines as ScanTag does. Returns the kind; on None `tag` is left
 // at some part of itself that means nothing.
 RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line);
-
-// The test behind most recognisers. `upper` is the upper-cased copy of `tag` (same length). True
-// when `upper` begins with `prefix`, contains `word` (unless empty) and contains `attribute`; then
-// sets `kind` to Link and narrows `tag` to what follows the first occurrence of `attribute`. On
-// false nothing changes.
-bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view word,
-               std::string_view attribute, std::span<char>& tag, RefKind& kind);
 
 }  // namespace webtrawl::scan
 

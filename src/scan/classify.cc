@@ -11,20 +11,6 @@ bool IsUpperLetter(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-// '"value" ' followed by `closing`, after the problem-line prefix.
-void WriteValueLine(RunContext& run, const FileNode& node, std::uint32_t line,
-                    std::string_view value, std::string_view closing) {
-  Console& out = run.console;
-  out.Write(ProblemAt(node.name, line));
-  out.Write(" \"");
-  out.Write(value);
-  out.Write(closing);
-}
-
 // A value with a scheme or a drive is never recorded: it is an address to make relative, a far
 // URL, or a local reference.
 void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
@@ -33,20 +19,20 @@ void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
   if (!base.empty() && value.starts_with(base) &&
       !(value.size() == base.size() + node.name.size() && value.ends_with(node.name))) {
     ++run.stats.MakeRelatives;
-    WriteValueLine(run, node, line, value, "\" make relative?");
+    WriteValueLine(run, node.name, line, value, "\" make relative?");
     EndProblem(run);
     return;
   }
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
   // drive "c:" does not.
-  if (colon >= 2 && IsUpperLetter(Upper(value[colon - 2])) &&
+  if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) &&
       UpStr(value).find("FILE:") == std::string::npos) {
     ++run.stats.FarURLs;
     return;
   }
   if (run.options.Volubility > 3) run.console.LineEnd();  // closes the open progress line
   if (run.options.Volubility > 0) {
-    WriteValueLine(run, node, line, value, "\": local?");
+    WriteValueLine(run, node.name, line, value, "\": local?");
     EndProblemIf(run, run.options.WaitLocalRefs);
   }
   ++run.stats.LocalURLs;
@@ -150,7 +136,7 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
   const Options& options = run.options;
   if (kind == RefKind::Link) {
     if (options.BackslashCheck && backslash) {
-      WriteValueLine(run, node, line, value, "\" has \"\\\"");
+      WriteValueLine(run, node.name, line, value, "\" has \"\\\"");
       ++run.stats.LinksBackslash;
       EndProblem(run);
     } else {
@@ -174,7 +160,7 @@ bool PrefixMatch(std::string_view a, std::string_view b) {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Upper(c);
+  c = UpChar(c);
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }

@@ -5,15 +5,6 @@
 namespace webtrawl::scan {
 namespace {
 
-void WriteValueLine(RunContext& run, std::string_view name, std::string_view value,
-                    std::uint32_t line, std::string_view closing) {
-  Console& out = run.console;
-  out.Write(ProblemAt(name, line));
-  out.Write(" \"");
-  out.Write(value);
-  out.Write(closing);
-}
-
 bool Is83(std::string_view value) {
   // The count is set past any limit by a blank, so that the next round reports it.
   unsigned count = 0;
@@ -57,10 +48,19 @@ bool IsLowerCase(std::string_view value) {
 
 }  // namespace
 
+void WriteValueLine(RunContext& run, std::string_view name, std::uint32_t line,
+                    std::string_view value, std::string_view closing) {
+  Console& out = run.console;
+  out.Write(ProblemAt(name, line));
+  out.Write(" \"");
+  out.Write(value);
+  out.Write(closing);
+}
+
 void ReportNot83(RunContext& run, std::string_view name, std::string_view value,
                  std::uint32_t line) {
   if (Is83(value)) return;
-  WriteValueLine(run, name, value, line, "\" not 8.3");
+  WriteValueLine(run, name, line, value, "\" not 8.3");
   EndProblemIf(run, run.options.Check83 == kStop);
   ++run.stats.LinksOver83;
 }
@@ -68,7 +68,7 @@ void ReportNot83(RunContext& run, std::string_view name, std::string_view value,
 void ReportNotLowerCase(RunContext& run, std::string_view name, std::string_view value,
                         std::uint32_t line) {
   if (IsLowerCase(value)) return;
-  WriteValueLine(run, name, value, line, "\" not lower case");
+  WriteValueLine(run, name, line, value, "\" not lower case");
   EndProblemIf(run, run.options.CheckUpperCase == kStop);
   ++run.stats.LinksUpperCase;
 }
@@ -76,7 +76,7 @@ void ReportNotLowerCase(RunContext& run, std::string_view name, std::string_view
 void ReportEmptyValue(RunContext& run, std::string_view name, std::string_view value,
                       std::uint32_t line) {
   if (!value.empty()) return;
-  WriteValueLine(run, name, value, line, "\" value empty");
+  WriteValueLine(run, name, line, value, "\" value empty");
   EndProblem(run);
   ++run.stats.EmptyValues;
 }

@@ -11,6 +11,12 @@
 
 namespace webtrawl::scan {
 
+// The start of a problem line about a value: ProblemAt(name, line), a blank, a double quote,
+// `value` and `closing` (the check's words, which begin with the closing quote), without a line
+// end. The value checks of classification write their lines through it too.
+void WriteValueLine(RunContext& run, std::string_view name, std::uint32_t line,
+                    std::string_view value, std::string_view closing);
+
 // A component between slashes longer than 8 characters before its first dot or 3 after it, or a
 // blank anywhere, up to the first "#": the "\" not 8.3" line, pausing when Check83 is 2; counts
 // LinksOver83.

@@ -21,12 +21,6 @@ class MemorySource : public BlockSource {
 
   std::size_t ReadBlock(char* dst, std::size_t max) override;
 
-  // Starts again from the first byte and the first listed size.
-  void Rewind() {
-    pos_ = 0;
-    reads_ = 0;
-  }
-
  private:
   std::string_view data_;
   std::vector<std::size_t> sizes_;

@@ -115,12 +115,12 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
                                          std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
-  std::string prefix = Cut(LinkPrefix, kMaxName);
   std::string crd = Cut(CRD, kMaxName);
   std::string file = Cut(filePart, kMaxName);
   NameStep step;
-  step.joined = Cut(crd + file, kMaxName);
+  // Only the volubility 5 trace shows the joined name, so no other run pays for building it.
   if (options.Volubility >= 5) {
+    step.joined = Cut(crd + file, kMaxName);
     out.Write("\r\n TestName \"");
     out.Write(step.joined);
     out.WriteLine("\"");
@@ -149,6 +149,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
+    std::string prefix = Cut(LinkPrefix, kMaxName);
     Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
             step.down);
   }
@@ -312,8 +313,10 @@ void Checker::BeginVerify(Level& level) {
   }
   WriteListLine(options.BatCmd + " " + level.name);
 
-  // Each NAME is paired with its next equal one only.
+  // Each NAME is paired with its next equal one only. Most files hold fewer than two, and then
+  // nothing need be built to find that none repeats.
   const std::vector<RefEntry>& anchors = level.node->anchors;
+  if (anchors.size() < 2) return;
   std::vector<std::size_t> nextEqual(anchors.size(), 0);
   std::unordered_map<std::string_view, std::size_t> later;
   for (std::size_t i = anchors.size(); i-- > 0;) {

@@ -41,8 +41,6 @@ class Checker {
   // Every anchor of every known file that no fragment has found, newest file first.
   void ReportUnusedNames();
 
-  Registry& registry() { return registry_; }
-
  private:
   // One file being verified: the state of its loop over its links.
   struct Level {
@@ -63,7 +61,7 @@ class Checker {
     FileNode* node = nullptr;  // null for a name that resolves to nothing
     bool newName = false;      // a new name gets the closing trace
     bool down = false;         // the new file was read and must now be verified as a new level
-    std::string joined;        // CRD and file part as the trace shows them
+    std::string joined;        // CRD and file part as the trace shows them (Volubility 5 only)
   };
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                          std::string_view filePart, std::string_view messagePrefix,
