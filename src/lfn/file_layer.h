@@ -155,6 +155,10 @@ class FileLayer {
   // The short form in upper case of the existing `path`, found component by component with the
   // short-name search (4Eh, mask 3Fh): a component of more than 8 characters (spaces removed)
   // is sought as its first 6 and "~?", the name as its first 6 and "~?" when it has 9 or more.
+  // A path without a drive, or with a drive and no "\" right after it ("C:dir\x"), is made
+  // absolute with CurrentDir, which clears IoResult; its failure is ShortPath's (the code in
+  // LastDosError, IoResult 0). A code that an earlier operation left pending in IoResult is no
+  // failure of ShortPath, and a path that needs no CurrentDir leaves it pending.
   // Empty on failure: LastDosError 3 for a directory component not found, 2 for the name not
   // found, else the search's code.
   std::string ShortPath(std::string_view path);
@@ -240,8 +244,9 @@ class FileLayer {
   bool PathService(std::uint8_t form, std::string_view path, std::string& result);
   // The emulation of FullPath by changing directory.
   std::string EmulatedFullPath(std::string_view path);
-  // CurrentDir(0) with a trailing "\"; empty when it failed.
-  std::string CurrentDirWithSlash(std::uint8_t drive);
+  // CurrentDir(drive) with a trailing "\" into `dir`; returns the code that CurrentDir left in
+  // IoResult (and clears it), 0 on success. `dir` is unchanged on failure.
+  int CurrentDirWithSlash(std::uint8_t drive, std::string& dir);
 
   // The name field for a name of 80 characters or more: drive letter, ":\...\" and the last
   // component cut to 72 characters.

@@ -125,6 +125,24 @@ TEST(ShortPath, FailedCurrentDirectoryGivesItsCode) {
   EXPECT_EQ(t.layer.IoResult(), 0);
 }
 
+// Closing a closed file leaves 103 pending; ShortPath, and LongPath and argument 0 through it,
+// answer for the path alone.
+TEST(ShortPath, APendingCodeOfAnEarlierOperationIsNoFailure) {
+  for (bool throughLongPath : {false, true}) {
+    SCOPED_TRACE(throughLongPath ? "LongPath under short names" : "ShortPath");
+    ScriptedLayer t(!throughLongPath);
+    BinaryFile closed;
+    t.layer.AssignBinary(closed, "a.htm");
+    t.layer.CloseBinary(closed);
+    t.dos.Queue(0x4E, FoundShort(0x20, 0, 0, "X.HTM"));
+    const std::string path = "C:\\x.htm";
+    EXPECT_EQ(throughLongPath ? t.layer.LongPath(path) : t.layer.ShortPath(path), "C:\\X.HTM");
+    EXPECT_EQ(t.layer.LastDosError(), 0);
+    EXPECT_EQ(t.dos.Log(), Log{"4E CX=003F \"C:\\\\x.htm\""});
+    EXPECT_EQ(t.layer.IoResult(), 103);  // still pending: nothing here read it
+  }
+}
+
 TEST(LongPath, AsksThePlatformAndKeepsThePathOnFailure) {
   ScriptedLayer t(true);
   t.dos.Queue(0x7160, Out("C:\\Program Files\\x.exe"));
