@@ -85,23 +85,30 @@ bool FileLayer::SelectDrive(std::string_view path) {
   r.ax = 0x1900;
   Int21(r);
   if (r.al() == drive) return true;
-  // Changing the directory of the drive that stayed current would be the wrong directory.
   io_result_ = kBadDrive;
   return false;
 }
 
+// The change of directory goes on after a drive that did not become current: the path names
+// its drive itself, so it reaches that drive's directory, or fails as the platform fails it.
 void FileLayer::ShortChangeDir(std::string_view path) {
   io_result_ = 0;
-  if (!SelectDrive(path) || IsDriveAlone(path)) return;
+  const bool selected = SelectDrive(path);
+  if (IsDriveAlone(path)) return;
   DirService(0x3B00, path);
+  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
 }
 
 void FileLayer::LongChangeDir(std::string_view path) {
   io_result_ = 0;
-  if (!SelectDrive(path) || IsDriveAlone(path)) return;
-  if (DirService(0x713B, path)) return;
-  RevertToShortName(kChangeDir);
-  ShortChangeDir(path);
+  const bool selected = SelectDrive(path);
+  if (IsDriveAlone(path)) return;
+  if (!DirService(0x713B, path)) {
+    RevertToShortName(kChangeDir);
+    ShortChangeDir(path);
+    return;
+  }
+  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
 }
 
 // --- The current directory ---

@@ -110,8 +110,10 @@ class FileLayer {
   void MakeDir(std::string_view path);
   void RemoveDir(std::string_view path);
   // A path whose second character is ":" first selects that drive (0Eh, checked with 19h); a
-  // drive that does not become current gives 15 and ends the call, and a path of just the drive
-  // ends it too. Then the directory changes to the whole path.
+  // drive that does not become current gives 15. A path of just the drive ends there. Any other
+  // path then goes whole to the change of directory (713Bh, 3Bh under short names), so a path
+  // with a drive letter changes the directory of its own drive: a failure puts its code in
+  // IoResult in place of the 15, a success leaves the 15 standing.
   void ChangeDir(std::string_view path);
   // The current directory of `drive` (0 the current drive, 1 "A", 3 "C") as "C:\dir\sub",
   // cut to `capacity`. Failure: the code in IoResult, `result` unchanged.
@@ -217,7 +219,8 @@ class FileLayer {
   void LongRemoveDir(std::string_view path);
   void ShortChangeDir(std::string_view path);
   void LongChangeDir(std::string_view path);
-  // False when the path names a drive that did not become current (IoResult 15).
+  // Selects the drive that the path names, if it names one. False when that drive did not
+  // become current (IoResult 15).
   bool SelectDrive(std::string_view path);
   // The letter of `drive` (0 the current one, 1 "A").
   char DriveLetter(std::uint8_t drive);
