@@ -138,9 +138,11 @@ class FileLayer {
   void SetTimeStamp(const BinaryFile& f, std::uint32_t time);
   void SetTimeStamp(const TextFile& f, std::uint32_t time);
 
-  // The first of `name`, then `name` in each directory of the ";"-separated `dirList` (empty
-  // entries skipped), that exists as a file: directories and volume labels are passed over. Each
-  // candidate is cut to 255 characters. Empty when none is found. A long-name attribute query
+  // The first of `name`, then `name` in each directory of the ";"-separated `dirList`, that
+  // exists as a file: directories and volume labels are passed over. A candidate is the entry, a
+  // "\" unless the entry ends in ":" or "\", and the name, so an empty entry gives "\" and the
+  // name; a ";" at the end of the list is no further entry. Each candidate is cut to 255
+  // characters. Empty when none is found. A long-name attribute query
   // that fails with 7100h or 7143h in AX counts as unsupported; one that succeeds never does,
   // whatever AX holds, since it gave the attributes.
   std::string SearchDirList(std::string_view name, std::string_view dirList);

@@ -34,15 +34,23 @@ TEST(SearchDirList, TakesTheFirstFileAmongTheCandidates) {
     t.dos.Queue(service, Attributes(0x10));  // a directory
     t.dos.Queue(service, Attributes(0x08));  // a volume label
     t.dos.Queue(service, Fail(3));
+    t.dos.Queue(service, Fail(2));
     t.dos.Queue(service, Attributes(0x21));
     EXPECT_EQ(t.layer.SearchDirList("a.exe", "c:\\bin;d:\\;;e:;x;y"), "x\\a.exe");
-    EXPECT_EQ(Names(t), (Log{"a.exe", "c:\\bin\\a.exe", "d:\\a.exe", "e:a.exe", "x\\a.exe"}));
+    EXPECT_EQ(Names(t),
+              (Log{"a.exe", "c:\\bin\\a.exe", "d:\\a.exe", "\\a.exe", "e:a.exe", "x\\a.exe"}));
     EXPECT_TRUE(t.layer.IsLong(kSearchDirList) == longNames);
 
-    t.dos.ClearLog();
+    // An empty list has no entry; a lone ";" has one, the empty one.
     t.dos.SetDefault(service, Fail(2));
-    EXPECT_EQ(t.layer.SearchDirList("a.exe", ""), "");
-    EXPECT_EQ(Names(t), Log{"a.exe"});
+    for (const auto& [list, names] : {std::pair<const char*, Log>{"", {"a.exe"}},
+                                      {";", {"a.exe", "\\a.exe"}},
+                                      {";x;", {"a.exe", "\\a.exe", "x\\a.exe"}}}) {
+      SCOPED_TRACE(list);
+      t.dos.ClearLog();
+      EXPECT_EQ(t.layer.SearchDirList("a.exe", list), "");
+      EXPECT_EQ(Names(t), names);
+    }
   }
 }
 
