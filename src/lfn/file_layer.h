@@ -170,8 +170,9 @@ class FileLayer {
   // With bit 08h the extension starts at the last "." of the last component; without it at
   // the first, and the parts are cut to 67, 8 and 4 characters, as the classic split does.
   PathParts SplitPath(std::string_view path);
-  // The current directory of the current drive with a trailing "\"; empty when it cannot be
-  // had (the code in IoResult). When the platform answers 7100h, bit 80h is cleared and the
+  // The current directory of the current drive with a trailing "\", through CurrentDir (which
+  // clears IoResult). LastDosError is 0 on success; when the directory cannot be had it holds the
+  // code and the result is empty. When the platform answers 7100h, bit 80h is cleared and the
   // classic query (47h) serves.
   std::string ExpandPath();
   // The full form of `path` (7160h CL=0), which need not exist. Unsupported: bit 10h is

@@ -148,18 +148,22 @@ std::string FileLayer::LongPath(std::string_view path) {
 }
 
 std::string FileLayer::ExpandPath() {
+  last_dos_error_ = 0;
+  std::string dir;
   if (features_ & kExpandPathFeature) {
-    std::string dir;
     const int code = CurrentDirWithSlash(0, dir);
     if (last_ax_ != platform::kUnsupported) {
-      if (code != 0) io_result_ = code;
-      return code == 0 ? dir : std::string();
+      last_dos_error_ = code;
+      return dir;
     }
     features_ = static_cast<std::uint16_t>(features_ & ~kExpandPathFeature);
+    dir.clear();
   }
-  std::string dir;
   ShortCurrentDir(0, dir, kMaxString);
-  if (io_result_ != 0) return {};
+  if (const int code = IoResult()) {
+    last_dos_error_ = code;
+    return {};
+  }
   return WithSlash(dir);
 }
 

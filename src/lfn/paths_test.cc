@@ -163,11 +163,13 @@ TEST(LongPath, AsksThePlatformAndKeepsThePathOnFailure) {
 
 TEST(ExpandPath, CurrentDirectoryWithABackslash) {
   ScriptedLayer t(true);
-  t.dos.Queue(0x7147, Out("web"));
-  EXPECT_EQ(t.layer.ExpandPath(), "C:\\web\\");
   t.dos.Queue(0x7147, Fail(5));
   EXPECT_EQ(t.layer.ExpandPath(), "");
-  EXPECT_EQ(t.layer.IoResult(), 5);
+  EXPECT_EQ(t.layer.LastDosError(), 5);  // a path operation: the code is in LastDosError
+  EXPECT_EQ(t.layer.IoResult(), 0);
+  t.dos.Queue(0x7147, Out("web"));
+  EXPECT_EQ(t.layer.ExpandPath(), "C:\\web\\");
+  EXPECT_EQ(t.layer.LastDosError(), 0);
 
   // AX = 7100h after the call, though it succeeded: the classic query serves from now on.
   Answer odd = Out("web");
@@ -180,6 +182,12 @@ TEST(ExpandPath, CurrentDirectoryWithABackslash) {
   EXPECT_EQ(t.Services(), (Log{"19", "7147", "19", "47", "19", "47"}));
   EXPECT_EQ(t.layer.LongNameFeatures(), 0x007F);
   EXPECT_TRUE(t.layer.IsLong(kCurrentDir));
+  t.dos.Queue(0x47, Fail(15));
+  EXPECT_EQ(t.layer.ExpandPath(), "");
+  EXPECT_EQ(t.layer.LastDosError(), 15);
+  EXPECT_EQ(t.layer.IoResult(), 0);
+  EXPECT_EQ(t.layer.ExpandPath(), "C:\\");
+  EXPECT_EQ(t.layer.LastDosError(), 0);
 }
 
 TEST(FullPath, AsksThePlatformOrChangesIntoTheDirectory) {
