@@ -73,7 +73,8 @@ class FileLayer {
 
   // Binds a text file as AssignBinary does and installs the active driver. An empty name is
   // standard input for Reset and standard output (handle 1, flushed after every write
-  // statement) for Rewrite and Append.
+  // statement) for Rewrite and Append. The layer writes text files and never reads them, so a
+  // file opened for input gets no read step: it is opened and closed, nothing more.
   void AssignText(TextFile& f, std::string_view name);
   // Create (truncate), open for input, open for appending. An object open for input or output
   // is closed first; one in any other mode gives 102. A failure leaves its code in IoResult and
@@ -271,7 +272,6 @@ class FileLayer {
   int RunStep(TextStep step, TextFile& f);
   int TextOpen(TextFile& f);
   int ShortTextOpen(TextFile& f);
-  int TextRead(TextFile& f);
   int TextWrite(TextFile& f, bool checkShort);
   int TextClose(TextFile& f);
   // Returns false when a step failed (its code in IoResult).

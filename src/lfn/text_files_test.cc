@@ -83,6 +83,23 @@ TEST(TextFile, UnsupportedOpenRevertsAssignTextAndOpensWithShortServices) {
             (Log{"716C BX=0020 CX=0000 DX=0001 DI=0000 \"list.txt\"", "3D AL=00 \"list.txt\""}));
 }
 
+// Nothing reads a text file through the layer: one opened for input takes no write and closes
+// with the close step alone.
+TEST(TextFile, InputFileOpensAndClosesOnly) {
+  ScriptedLayer t(true);
+  TextFile f;
+  t.layer.AssignText(f, "list.txt");
+  t.layer.Reset(f);
+  EXPECT_EQ(f.mode, FileMode::kInput);
+  EXPECT_EQ(f.inOutStep, TextStep::kNone);
+  t.layer.WriteLine(f, "x");
+  EXPECT_EQ(t.layer.IoResult(), 103);
+  t.layer.Close(f);
+  EXPECT_EQ(t.layer.IoResult(), 0);
+  EXPECT_EQ(f.mode, FileMode::kClosed);
+  EXPECT_EQ(t.dos.Log(), (Log{"716C BX=0020 CX=0000 DX=0001 DI=0000 \"list.txt\"", "3E BX=0005"}));
+}
+
 TEST(TextFile, WrongModesGive102And103) {
   ScriptedLayer t(true);
   TextFile f;
