@@ -32,12 +32,13 @@ void FileLayer::Int21(platform::Regs& r) {
 
 bool FileLayer::DirService(std::uint16_t ax, std::string_view path) {
   io_result_ = 0;
-  std::string z = Cut(path, kMaxString);
+  const bool longService = (ax >> 8) == 0x71;
+  std::string z = longService ? std::string(path) : Cut(path, kMaxString);
   platform::Regs r;
   r.ax = ax;
   r.ds_dx = z.data();
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported && (ax >> 8) == 0x71) return false;
+  if (r.carry && r.ax == platform::kUnsupported && longService) return false;
   if (r.carry) io_result_ = r.ax;
   return true;
 }
@@ -188,7 +189,7 @@ bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
   if (!IsLong(kRenameFile)) return ShortRename(f, newName);
   io_result_ = 0;
   std::string from = f.platformName;
-  std::string to = Cut(newName, kMaxString);
+  std::string to(newName);
   platform::Regs r;
   r.ax = 0x7156;
   r.ds_dx = from.data();

@@ -8,6 +8,11 @@
 // theirs in LastDosError. Codes are the platform's error numbers and the layer's own: 5 in place
 // of 50h (file exists) from an extended open, 15 a drive that cannot be selected, 101 a short
 // write, 102 a text file opened in an unexpected mode, 103 a file that is not open.
+//
+// Names and paths reach the long-name services (716Ch, 7141h, 7143h, 7156h, 714Eh, 7160h,
+// 7139h to 713Bh) whole, however long: a name the platform cannot take fails as the platform
+// fails it (a component over 255 characters: 3). The short-name services get a file object's
+// 79-character name field, and FindFirst's short search the name cut to 79.
 #ifndef LFN_FILE_LAYER_H_
 #define LFN_FILE_LAYER_H_
 
@@ -50,9 +55,10 @@ class FileLayer {
   // succeeded.
   int LastDosError() const { return last_dos_error_; }
 
-  // Binding: the file is reset (closed, handle 0, record size 0) and takes `name` (at most 255
-  // characters). Under long names a name of 80 characters or more is kept whole in longName and
-  // the name field gets its DisplayName; under short names the name field gets its first 79.
+  // Binding: the file is reset (closed, handle 0, record size 0) and takes `name`. Under long
+  // names a name of 80 characters or more is kept whole in longName, which the long-name
+  // services get, and the name field gets its DisplayName; under short names the name field
+  // gets its first 79.
   void AssignBinary(BinaryFile& f, std::string_view name);
   // Opens an existing file with the access of FileOpenMode. Success: handle set, mode in/out,
   // record size stored. Failure: the code in IoResult, the file closed. An open file is closed
@@ -90,7 +96,7 @@ class FileLayer {
   // Writes what is left in the buffer and closes; 103 when not open.
   void Close(TextFile& f);
 
-  // The first entry matching `name` (at most 255 characters) under the attribute `mask`.
+  // The first entry matching `name` under the attribute `mask`.
   // Success: LastDosError 0 and the record's attribute, time, size and name set (searchHandle
   // set by the long-name search). Failure: LastDosError holds the platform's code and the record
   // is unchanged.
@@ -107,7 +113,7 @@ class FileLayer {
   std::string ArgString(std::uint16_t n);
 
   // --- Directories and rename: results in IoResult ---
-  // Make, remove a directory (at most 255 characters).
+  // Make, remove a directory. The short-name services get the path cut to 255 characters.
   void MakeDir(std::string_view path);
   void RemoveDir(std::string_view path);
   // A path whose second character is ":" first selects that drive (0Eh, checked with 19h); a
@@ -142,10 +148,10 @@ class FileLayer {
   // The first of `name`, then `name` in each directory of the ";"-separated `dirList`, that
   // exists as a file: directories and volume labels are passed over. A candidate is the entry, a
   // "\" unless the entry ends in ":" or "\", and the name, so an empty entry gives "\" and the
-  // name; a ";" at the end of the list is no further entry. Each candidate is cut to 255
-  // characters. Empty when none is found. A long-name attribute query
-  // that fails with 7100h or 7143h in AX counts as unsupported; one that succeeds never does,
-  // whatever AX holds, since it gave the attributes.
+  // name; a ";" at the end of the list is no further entry. The long-name query gets each
+  // candidate whole, the short-name one cut to 255 characters. Empty when none is found. A
+  // long-name attribute query that fails with 7100h or 7143h in AX counts as unsupported; one that
+  // succeeds never does, whatever AX holds, since it gave the attributes.
   std::string SearchDirList(std::string_view name, std::string_view dirList);
   // The value of the environment variable `name` (cut to 255 characters); empty when it is not
   // there. Under long names the names are compared in any case; under short names `name` is
@@ -245,8 +251,8 @@ class FileLayer {
   std::string LongSearchDirList(std::string_view name, std::string_view dirList);
   std::string ShortEnvValue(std::string_view name);
   std::string LongEnvValue(std::string_view name);
-  // 7160h with CL = `form` on `path` (cut to 255 characters). False when the service is
-  // unsupported. Otherwise true, with the platform's answer in `result`, or on failure `path` (cut)
+  // 7160h with CL = `form` on the whole `path`. False when the service is unsupported. Otherwise
+  // true, with the platform's answer (at most 255 characters) in `result`, or on failure `path`
   // in `result` and the code in LastDosError.
   bool PathService(std::uint8_t form, std::string_view path, std::string& result);
   // The emulation of FullPath by changing directory.
@@ -258,8 +264,8 @@ class FileLayer {
   // The name field for a name of 80 characters or more: drive letter, ":\...\" and the last
   // component cut to 72 characters.
   std::string DisplayName(std::string_view name);
-  // Long-name binding: a name of up to 79 characters goes into `field`; a longer one (cut to 255)
-  // is kept whole in `longName` and `field` gets its DisplayName.
+  // Long-name binding: a name of up to 79 characters goes into `field`; a longer one is kept
+  // whole in `longName` and `field` gets its DisplayName.
   void KeepName(std::string_view name, std::string& field, std::string& longName);
   // 716Ch. Returns false when the service is unsupported (the caller falls back); otherwise the
   // outcome is in IoResult and, on success, in handle, mode and size.

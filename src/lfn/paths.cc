@@ -117,7 +117,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
 }
 
 bool FileLayer::PathService(std::uint8_t form, std::string_view path, std::string& result) {
-  std::string z = Cut(path, kMaxString);
+  std::string z(path);
   std::array<char, kPathBuffer> out{};
   platform::Regs r;
   r.ax = 0x7160;

@@ -77,11 +77,18 @@ TEST(SearchDirList, UnsupportedOnALaterCandidateStartsTheShortSearchAfresh) {
   EXPECT_EQ(Names(t), (Log{"a", "b\\a", "a", "b\\a"}));
 }
 
-TEST(SearchDirList, CandidatesAreCutTo255) {
-  ScriptedLayer t(true);
-  t.dos.Queue(0x7143, Fail(2));
-  EXPECT_EQ(t.layer.SearchDirList("name.exe", std::string(250, 'd')),
-            std::string(250, 'd') + "\\name");
+// The long-name query takes a candidate of any length whole; the short-name one, as the classic
+// services take no more, its first 255 characters.
+TEST(SearchDirList, CandidatesGoWholeToTheLongQueryAndCutToTheShortOne) {
+  const std::string dir(250, 'd');
+  for (bool longNames : {true, false}) {
+    SCOPED_TRACE(longNames ? "long" : "short");
+    ScriptedLayer t(longNames);
+    t.dos.Queue(longNames ? 0x7143 : 0x4300, Fail(2));
+    const std::string found = t.layer.SearchDirList("name.exe", dir);
+    EXPECT_EQ(found, longNames ? dir + "\\name.exe" : dir + "\\name");
+    EXPECT_EQ(Names(t).back(), found);
+  }
 }
 
 }  // namespace
