@@ -18,28 +18,28 @@ const std::string kLeaf = std::string(200, 'f') + ".htm";
 const std::string kLong = "C:\\" + std::string(200, 'd') + "\\" + kLeaf;
 const std::string kOther = kLong + "2";
 
-// Each call's service and the names it got: "L" for kLong, "L2" for kOther, "leaf" for kLeaf,
-// else the name's length.
-Log NamesGot(const ScriptedLayer& t) {
+// Each call's service (with its registers when `registers`) and the names it got, each shown by
+// its label in `known`, else by its length.
+Log NamesGot(const ScriptedLayer& t, const std::vector<std::pair<std::string, std::string>>& known,
+             bool registers = false) {
   Log out;
   for (const auto& call : t.dos.Calls()) {
-    std::string line = call.text.substr(0, call.text.find(' '));
+    std::string line = call.text.substr(0, call.text.find(registers ? " \"" : " "));
     for (const std::string* name : {&call.ds_dx, &call.ds_si, &call.es_di}) {
       if (name->empty()) continue;
-      line += " ";
-      if (*name == kLong) {
-        line += "L";
-      } else if (*name == kOther) {
-        line += "L2";
-      } else if (*name == kLeaf) {
-        line += "leaf";
-      } else {
-        line += std::to_string(name->size());
+      std::string shown = std::to_string(name->size());
+      for (const auto& [text, label] : known) {
+        if (*name == text) shown = label;
       }
+      line += " " + shown;
     }
     out.push_back(line);
   }
   return out;
+}
+
+Log NamesGot(const ScriptedLayer& t) {
+  return NamesGot(t, {{kLong, "L"}, {kOther, "L2"}, {kLeaf, "leaf"}});
 }
 
 struct WholeCase {
@@ -123,6 +123,89 @@ TEST(FileLayer, NamesReachTheLongServicesWhole) {
     ScriptedLayer t(true);
     c.call(t);
     EXPECT_EQ(NamesGot(t), c.got);
+  }
+}
+
+struct FallBackCase {
+  const char* what;
+  std::uint16_t unsupported;  // the long service that answers 7100h
+  std::function<void(ScriptedLayer&)> call;
+  Log got;
+};
+
+// A long name kept beside its DisplayName: when a long service is missing, the short-name
+// implementation serves with the name field, while the text driver opens itself on the whole
+// name (it is the long-name driver still, only without 716Ch).
+TEST(FileLayer, FallBacksWithAKeptLongName) {
+  const std::string name =
+      "C:\\web site\\a directory with a rather long name\\another one\\page with a long name.html";
+  const std::string display = "C:\\...\\page with a long name.html";
+  auto bound = [&](ScriptedLayer& t) {
+    BinaryFile f;
+    t.layer.AssignBinary(f, name);
+    return f;
+  };
+  auto text = [&](void (FileLayer::*open)(TextFile&)) {
+    return [&, open](ScriptedLayer& t) {
+      TextFile f;
+      t.layer.AssignText(f, name);
+      (t.layer.*open)(f);
+      EXPECT_EQ(t.layer.IoResult(), 0);
+      EXPECT_EQ(f.mode, open == &FileLayer::Reset ? FileMode::kInput : FileMode::kOutput);
+      EXPECT_EQ(f.handle, 5);
+    };
+  };
+  const FallBackCase cases[] = {
+      {"erase",
+       0x7141,
+       [&](ScriptedLayer& t) {
+         BinaryFile f = bound(t);
+         t.layer.EraseFile(f);
+       },
+       {"7141 SI=0000 long", "41 display"}},
+      {"open",
+       0x716C,
+       [&](ScriptedLayer& t) {
+         BinaryFile f = bound(t);
+         t.layer.OpenBinary(f, 1);
+       },
+       {"716C BX=0020 CX=0000 DX=0001 DI=0000 long", "3D AL=00 display"}},
+      {"create",
+       0x716C,
+       [&](ScriptedLayer& t) {
+         BinaryFile f = bound(t);
+         t.layer.CreateBinary(f, 1);
+       },
+       {"7141 SI=0000 long", "716C BX=0020 CX=0000 DX=0010 DI=0000 long", "3C CX=0000 display"}},
+      {"rename",
+       0x7156,
+       [&](ScriptedLayer& t) {
+         BinaryFile f = bound(t);
+         t.layer.RenameFile(f, "new.htm");
+         EXPECT_EQ(f.name, "new.htm");
+         EXPECT_EQ(f.longName, "");
+       },
+       {"7156 long 7", "56 display 7"}},
+      {"text create",
+       0x716C,
+       text(&FileLayer::Rewrite),
+       {"7141 SI=0000 long", "716C BX=0031 CX=0000 DX=0010 DI=0000 long", "3C CX=0000 long"}},
+      {"text input",
+       0x716C,
+       text(&FileLayer::Reset),
+       {"716C BX=0020 CX=0000 DX=0001 DI=0000 long", "3D AL=00 long"}},
+      {"text append",
+       0x716C,
+       text(&FileLayer::Append),
+       {"716C BX=0031 CX=0000 DX=0001 DI=0000 long", "3D AL=01 long",
+        "42 AL=02 BX=0005 CX=0000 DX=0000"}},
+  };
+  for (const FallBackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedLayer t(true);
+    t.dos.Queue(c.unsupported, webtrawl::testing::Unsupported());
+    c.call(t);
+    EXPECT_EQ(NamesGot(t, {{name, "long"}, {display, "display"}}, true), c.got);
   }
 }
 
