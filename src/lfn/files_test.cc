@@ -235,6 +235,22 @@ TEST(FindFirst, LongSearchReadsTheFindDataAndFindCloseClosesOnce) {
   EXPECT_EQ(rec.attribute, before.attribute);
 }
 
+// The mask goes to CL as given, with CH 0; the short search takes it in CX.
+TEST(FindFirst, PassesTheMaskItIsGiven) {
+  for (std::uint8_t mask : std::initializer_list<std::uint8_t>{0x00, 0x16, 0x3F, 0xFF}) {
+    SCOPED_TRACE(int{mask});
+    ScriptedLayer t(true);
+    t.dos.Queue(0x714E, Unsupported());
+    FindRecord rec;
+    t.layer.FindFirst("a.htm", mask, rec);
+    t.layer.FindFirst("a.htm", mask, rec);
+    ASSERT_EQ(t.dos.Calls().size(), 3u);
+    EXPECT_EQ(t.dos.Calls()[0].regs.cx, mask);
+    EXPECT_EQ(t.dos.Calls()[1].regs.cx, mask);
+    EXPECT_EQ(t.dos.Calls()[2].regs.cx, mask);
+  }
+}
+
 TEST(FindFirst, UnsupportedSearchTurnsToTheShortSearchForGood) {
   ScriptedLayer t(true);
   t.dos.Queue(0x714E, Unsupported());
