@@ -209,5 +209,20 @@ TEST(FileLayer, FallBacksWithAKeptLongName) {
   }
 }
 
+// 30h answers the major version in AL and the minor in AH: only AL decides whether the
+// environment holds the program's path (DOS 3 and later).
+TEST(FileLayer, ShortArgumentZeroReadsTheMajorVersionFromAL) {
+  const std::pair<std::uint16_t, bool> cases[] = {
+      {0x0A02, false}, {0x0302, false}, {0x0003, true}, {0x0005, true}, {0x0A07, true}};
+  for (const auto& [ax, hasPath] : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << "AX " << ax);
+    ScriptedLayer t(false);
+    t.dos.SetEnvironment({"PATH=C:\\DOS"}, "C:\\WEBTRAWL.EXE");
+    t.dos.Queue(0x30, webtrawl::testing::Ax(ax));
+    EXPECT_EQ(t.layer.ArgString(0), hasPath ? "C:\\WEBTRAWL.EXE" : "");
+    EXPECT_EQ(t.Services(), Log{"30"});
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl::lfn
