@@ -32,12 +32,13 @@ void FileLayer::Int21(platform::Regs& r) {
 
 bool FileLayer::DirService(std::uint16_t ax, std::string_view path) {
   io_result_ = 0;
-  std::string z = Cut(path, kMaxString);
+  const bool longService = (ax >> 8) == 0x71;
+  std::string z = longService ? std::string(path) : Cut(path, kMaxString);
   platform::Regs r;
   r.ax = ax;
   r.ds_dx = z.data();
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported && (ax >> 8) == 0x71) return false;
+  if (r.carry && r.ax == platform::kUnsupported && longService) return false;
   if (r.carry) io_result_ = r.ax;
   return true;
 }
@@ -85,23 +86,30 @@ bool FileLayer::SelectDrive(std::string_view path) {
   r.ax = 0x1900;
   Int21(r);
   if (r.al() == drive) return true;
-  // Changing the directory of the drive that stayed current would be the wrong directory.
   io_result_ = kBadDrive;
   return false;
 }
 
+// The change of directory goes on after a drive that did not become current: the path names
+// its drive itself, so it reaches that drive's directory, or fails as the platform fails it.
 void FileLayer::ShortChangeDir(std::string_view path) {
   io_result_ = 0;
-  if (!SelectDrive(path) || IsDriveAlone(path)) return;
+  const bool selected = SelectDrive(path);
+  if (IsDriveAlone(path)) return;
   DirService(0x3B00, path);
+  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
 }
 
 void FileLayer::LongChangeDir(std::string_view path) {
   io_result_ = 0;
-  if (!SelectDrive(path) || IsDriveAlone(path)) return;
-  if (DirService(0x713B, path)) return;
-  RevertToShortName(kChangeDir);
-  ShortChangeDir(path);
+  const bool selected = SelectDrive(path);
+  if (IsDriveAlone(path)) return;
+  if (!DirService(0x713B, path)) {
+    RevertToShortName(kChangeDir);
+    ShortChangeDir(path);
+    return;
+  }
+  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
 }
 
 // --- The current directory ---
@@ -181,7 +189,7 @@ bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
   if (!IsLong(kRenameFile)) return ShortRename(f, newName);
   io_result_ = 0;
   std::string from = f.platformName;
-  std::string to = Cut(newName, kMaxString);
+  std::string to(newName);
   platform::Regs r;
   r.ax = 0x7156;
   r.ds_dx = from.data();

@@ -51,11 +51,28 @@ TEST(Directories, RegistersAndCodes) {
        {"0E DL=03", "19", "713B \"d:\\\\web\""},
        0},
       {"drive alone", true, none, [](FileLayer& l) { l.ChangeDir("D:"); }, {"0E DL=03", "19"}, 0},
+      // The path names its drive, so the change goes on: its success leaves the 15, its
+      // failure gives its own code.
       {"drive not current",
        true,
        staysOnC,
        [](FileLayer& l) { l.ChangeDir("q:\\web"); },
-       {"0E DL=10", "19"},
+       {"0E DL=10", "19", "713B \"q:\\\\web\""},
+       15},
+      {"drive not current, change fails",
+       true,
+       [](ScriptedLayer& t) {
+         t.dos.SetDefault(0x19, Ax(2));
+         t.dos.Queue(0x713B, Fail(3));
+       },
+       [](FileLayer& l) { l.ChangeDir("q:x"); },
+       {"0E DL=10", "19", "713B \"q:x\""},
+       3},
+      {"drive not current short",
+       false,
+       staysOnC,
+       [](FileLayer& l) { l.ChangeDir("Q:\\"); },
+       {"0E DL=10", "19", "3B \"Q:\\\\\""},
        15},
       {"drive alone not current",
        true,

@@ -8,6 +8,11 @@
 // theirs in LastDosError. Codes are the platform's error numbers and the layer's own: 5 in place
 // of 50h (file exists) from an extended open, 15 a drive that cannot be selected, 101 a short
 // write, 102 a text file opened in an unexpected mode, 103 a file that is not open.
+//
+// Names and paths reach the long-name services (716Ch, 7141h, 7143h, 7156h, 714Eh, 7160h,
+// 7139h to 713Bh) whole, however long: a name the platform cannot take fails as the platform
+// fails it (a component over 255 characters: 3). The short-name services get a file object's
+// 79-character name field, and FindFirst's short search the name cut to 79.
 #ifndef LFN_FILE_LAYER_H_
 #define LFN_FILE_LAYER_H_
 
@@ -50,9 +55,10 @@ class FileLayer {
   // succeeded.
   int LastDosError() const { return last_dos_error_; }
 
-  // Binding: the file is reset (closed, handle 0, record size 0) and takes `name` (at most 255
-  // characters). Under long names a name of 80 characters or more is kept whole in longName and
-  // the name field gets its DisplayName; under short names the name field gets its first 79.
+  // Binding: the file is reset (closed, handle 0, record size 0) and takes `name`. Under long
+  // names a name of 80 characters or more is kept whole in longName, which the long-name
+  // services get, and the name field gets its DisplayName; under short names the name field
+  // gets its first 79.
   void AssignBinary(BinaryFile& f, std::string_view name);
   // Opens an existing file with the access of FileOpenMode. Success: handle set, mode in/out,
   // record size stored. Failure: the code in IoResult, the file closed. An open file is closed
@@ -73,7 +79,8 @@ class FileLayer {
 
   // Binds a text file as AssignBinary does and installs the active driver. An empty name is
   // standard input for Reset and standard output (handle 1, flushed after every write
-  // statement) for Rewrite and Append.
+  // statement) for Rewrite and Append. The layer writes text files and never reads them, so a
+  // file opened for input gets no read step: it is opened and closed, nothing more.
   void AssignText(TextFile& f, std::string_view name);
   // Create (truncate), open for input, open for appending. An object open for input or output
   // is closed first; one in any other mode gives 102. A failure leaves its code in IoResult and
@@ -89,7 +96,7 @@ class FileLayer {
   // Writes what is left in the buffer and closes; 103 when not open.
   void Close(TextFile& f);
 
-  // The first entry matching `name` (at most 255 characters) under the attribute `mask`.
+  // The first entry matching `name` under the attribute `mask`.
   // Success: LastDosError 0 and the record's attribute, time, size and name set (searchHandle
   // set by the long-name search). Failure: LastDosError holds the platform's code and the record
   // is unchanged.
@@ -106,12 +113,14 @@ class FileLayer {
   std::string ArgString(std::uint16_t n);
 
   // --- Directories and rename: results in IoResult ---
-  // Make, remove a directory (at most 255 characters).
+  // Make, remove a directory. The short-name services get the path cut to 255 characters.
   void MakeDir(std::string_view path);
   void RemoveDir(std::string_view path);
   // A path whose second character is ":" first selects that drive (0Eh, checked with 19h); a
-  // drive that does not become current gives 15 and ends the call, and a path of just the drive
-  // ends it too. Then the directory changes to the whole path.
+  // drive that does not become current gives 15. A path of just the drive ends there. Any other
+  // path then goes whole to the change of directory (713Bh, 3Bh under short names), so a path
+  // with a drive letter changes the directory of its own drive: a failure puts its code in
+  // IoResult in place of the 15, a success leaves the 15 standing.
   void ChangeDir(std::string_view path);
   // The current directory of `drive` (0 the current drive, 1 "A", 3 "C") as "C:\dir\sub",
   // cut to `capacity`. Failure: the code in IoResult, `result` unchanged.
@@ -136,11 +145,13 @@ class FileLayer {
   void SetTimeStamp(const BinaryFile& f, std::uint32_t time);
   void SetTimeStamp(const TextFile& f, std::uint32_t time);
 
-  // The first of `name`, then `name` in each directory of the ";"-separated `dirList` (empty
-  // entries skipped), that exists as a file: directories and volume labels are passed over. Each
-  // candidate is cut to 255 characters. Empty when none is found. A long-name attribute query
-  // that fails with 7100h or 7143h in AX counts as unsupported; one that succeeds never does,
-  // whatever AX holds, since it gave the attributes.
+  // The first of `name`, then `name` in each directory of the ";"-separated `dirList`, that
+  // exists as a file: directories and volume labels are passed over. A candidate is the entry, a
+  // "\" unless the entry ends in ":" or "\", and the name, so an empty entry gives "\" and the
+  // name; a ";" at the end of the list is no further entry. The long-name query gets each
+  // candidate whole, the short-name one cut to 255 characters. Empty when none is found. A
+  // long-name attribute query that fails with 7100h or 7143h in AX counts as unsupported; one that
+  // succeeds never does, whatever AX holds, since it gave the attributes.
   std::string SearchDirList(std::string_view name, std::string_view dirList);
   // The value of the environment variable `name` (cut to 255 characters); empty when it is not
   // there. Under long names the names are compared in any case; under short names `name` is
@@ -155,6 +166,10 @@ class FileLayer {
   // The short form in upper case of the existing `path`, found component by component with the
   // short-name search (4Eh, mask 3Fh): a component of more than 8 characters (spaces removed)
   // is sought as its first 6 and "~?", the name as its first 6 and "~?" when it has 9 or more.
+  // A path without a drive, or with a drive and no "\" right after it ("C:dir\x"), is made
+  // absolute with CurrentDir, which clears IoResult; its failure is ShortPath's (the code in
+  // LastDosError, IoResult 0). A code that an earlier operation left pending in IoResult is no
+  // failure of ShortPath, and a path that needs no CurrentDir leaves it pending.
   // Empty on failure: LastDosError 3 for a directory component not found, 2 for the name not
   // found, else the search's code.
   std::string ShortPath(std::string_view path);
@@ -162,8 +177,9 @@ class FileLayer {
   // With bit 08h the extension starts at the last "." of the last component; without it at
   // the first, and the parts are cut to 67, 8 and 4 characters, as the classic split does.
   PathParts SplitPath(std::string_view path);
-  // The current directory of the current drive with a trailing "\"; empty when it cannot be
-  // had (the code in IoResult). When the platform answers 7100h, bit 80h is cleared and the
+  // The current directory of the current drive with a trailing "\", through CurrentDir (which
+  // clears IoResult). LastDosError is 0 on success; when the directory cannot be had it holds the
+  // code and the result is empty. When the platform answers 7100h, bit 80h is cleared and the
   // classic query (47h) serves.
   std::string ExpandPath();
   // The full form of `path` (7160h CL=0), which need not exist. Unsupported: bit 10h is
@@ -213,7 +229,8 @@ class FileLayer {
   void LongRemoveDir(std::string_view path);
   void ShortChangeDir(std::string_view path);
   void LongChangeDir(std::string_view path);
-  // False when the path names a drive that did not become current (IoResult 15).
+  // Selects the drive that the path names, if it names one. False when that drive did not
+  // become current (IoResult 15).
   bool SelectDrive(std::string_view path);
   // The letter of `drive` (0 the current one, 1 "A").
   char DriveLetter(std::uint8_t drive);
@@ -234,20 +251,21 @@ class FileLayer {
   std::string LongSearchDirList(std::string_view name, std::string_view dirList);
   std::string ShortEnvValue(std::string_view name);
   std::string LongEnvValue(std::string_view name);
-  // 7160h with CL = `form` on `path` (cut to 255 characters). False when the service is
-  // unsupported. Otherwise true, with the platform's answer in `result`, or on failure `path` (cut)
+  // 7160h with CL = `form` on the whole `path`. False when the service is unsupported. Otherwise
+  // true, with the platform's answer (at most 255 characters) in `result`, or on failure `path`
   // in `result` and the code in LastDosError.
   bool PathService(std::uint8_t form, std::string_view path, std::string& result);
   // The emulation of FullPath by changing directory.
   std::string EmulatedFullPath(std::string_view path);
-  // CurrentDir(0) with a trailing "\"; empty when it failed.
-  std::string CurrentDirWithSlash(std::uint8_t drive);
+  // CurrentDir(drive) with a trailing "\" into `dir`; returns the code that CurrentDir left in
+  // IoResult (and clears it), 0 on success. `dir` is unchanged on failure.
+  int CurrentDirWithSlash(std::uint8_t drive, std::string& dir);
 
   // The name field for a name of 80 characters or more: drive letter, ":\...\" and the last
   // component cut to 72 characters.
   std::string DisplayName(std::string_view name);
-  // Long-name binding: a name of up to 79 characters goes into `field`; a longer one (cut to 255)
-  // is kept whole in `longName` and `field` gets its DisplayName.
+  // Long-name binding: a name of up to 79 characters goes into `field`; a longer one is kept
+  // whole in `longName` and `field` gets its DisplayName.
   void KeepName(std::string_view name, std::string& field, std::string& longName);
   // 716Ch. Returns false when the service is unsupported (the caller falls back); otherwise the
   // outcome is in IoResult and, on success, in handle, mode and size.
@@ -260,7 +278,6 @@ class FileLayer {
   int RunStep(TextStep step, TextFile& f);
   int TextOpen(TextFile& f);
   int ShortTextOpen(TextFile& f);
-  int TextRead(TextFile& f);
   int TextWrite(TextFile& f, bool checkShort);
   int TextClose(TextFile& f);
   // Returns false when a step failed (its code in IoResult).

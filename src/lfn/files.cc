@@ -46,7 +46,6 @@ void FileLayer::LongAssignBinary(BinaryFile& f, std::string_view name) {
 }
 
 void FileLayer::KeepName(std::string_view name, std::string& field, std::string& longName) {
-  name = name.substr(0, kMaxString);
   if (name.size() <= kNameField) {
     field = name;
     return;
@@ -278,7 +277,7 @@ void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& 
     return;
   }
   last_dos_error_ = 0;
-  std::string z = Cut(name, kMaxString);
+  std::string z(name);
   unsigned char data[318] = {};
   platform::Regs r;
   r.ax = 0x714E;

@@ -39,7 +39,6 @@ enum class TextStep : std::uint8_t {
   kNone,
   kLongOpen,    // TextOpen of the long-name driver
   kShortOpen,   // the open step of the short-name driver
-  kRead,        // TextRead
   kWrite,       // TextWrite
   kFlushWrite,  // TextFlushWrite
   kClose,       // TextClose
@@ -52,7 +51,7 @@ struct TextFile {
   std::uint16_t bufPos = 0;
   std::uint16_t bufEnd = 0;
   TextStep openStep = TextStep::kNone;
-  TextStep inOutStep = TextStep::kNone;
+  TextStep inOutStep = TextStep::kNone;  // the write step; none while open for input
   TextStep flushStep = TextStep::kNone;
   TextStep closeStep = TextStep::kNone;
   std::string longName;  // as for BinaryFile

@@ -38,6 +38,19 @@ TEST(OpenBinary, UnsupportedExtendedOpenRevertsOnlyThatOperation) {
   EXPECT_EQ(t.layer.LongNameFeatures(), 0x00FF);
 }
 
+TEST(OpenBinary, AnOpenFileIsClosedFirst) {
+  ScriptedLayer t(true);
+  BinaryFile f;
+  t.layer.AssignBinary(f, "a.htm");
+  t.layer.OpenBinary(f, 1);
+  t.layer.OpenBinary(f, 2);
+  EXPECT_EQ(t.layer.IoResult(), 0);
+  EXPECT_EQ(f.handle, 6);
+  EXPECT_EQ(f.recordSize, 2);
+  EXPECT_EQ(t.Services(), (Log{"716C", "3E", "716C"}));
+  EXPECT_EQ(t.dos.Log()[1], "3E BX=0005");
+}
+
 TEST(OpenBinary, AccessAndSharingByteFromFileOpenMode) {
   const std::pair<std::uint8_t, std::uint16_t> cases[] = {{0x00, 0x20}, {0x01, 0x31}, {0x02, 0x12},
                                                           {0x03, 0x03}, {0x42, 0x12}, {0x80, 0xA0}};
@@ -220,6 +233,22 @@ TEST(FindFirst, LongSearchReadsTheFindDataAndFindCloseClosesOnce) {
   EXPECT_EQ(t.layer.LastDosError(), 2);
   EXPECT_EQ(rec.name, before.name);
   EXPECT_EQ(rec.attribute, before.attribute);
+}
+
+// The mask goes to CL as given, with CH 0; the short search takes it in CX.
+TEST(FindFirst, PassesTheMaskItIsGiven) {
+  for (std::uint8_t mask : std::initializer_list<std::uint8_t>{0x00, 0x16, 0x3F, 0xFF}) {
+    SCOPED_TRACE(int{mask});
+    ScriptedLayer t(true);
+    t.dos.Queue(0x714E, Unsupported());
+    FindRecord rec;
+    t.layer.FindFirst("a.htm", mask, rec);
+    t.layer.FindFirst("a.htm", mask, rec);
+    ASSERT_EQ(t.dos.Calls().size(), 3u);
+    EXPECT_EQ(t.dos.Calls()[0].regs.cx, mask);
+    EXPECT_EQ(t.dos.Calls()[1].regs.cx, mask);
+    EXPECT_EQ(t.dos.Calls()[2].regs.cx, mask);
+  }
 }
 
 TEST(FindFirst, UnsupportedSearchTurnsToTheShortSearchForGood) {

@@ -197,6 +197,36 @@ TEST_P(LayerOnPosix, OpenReadInBlocksAndClose) {
   EXPECT_EQ(layer_.IoResult(), 5);  // a directory does not open
 }
 
+// A name of 265 characters opens whole under long names; one with a component over 255
+// characters fails as the platform fails it. Short names see only the first 79 characters.
+TEST_P(LayerOnPosix, LongNamesOpenWhole) {
+  const std::string dir(200, 'd');
+  const std::string leaf = std::string(60, 'f') + ".htm";
+  std::filesystem::create_directory(dir);
+  std::ofstream(dir + "/" + leaf) << "deep";
+  const std::string name = dir + "\\" + leaf;
+  ASSERT_EQ(name.size(), 265u);
+  BinaryFile f;
+  layer_.AssignBinary(f, name);
+  layer_.OpenBinary(f, 1);
+  if (LongNames()) {
+    ASSERT_EQ(layer_.IoResult(), 0);
+    char buffer[8];
+    EXPECT_EQ(layer_.BlockRead(f, buffer, sizeof buffer), 4);
+    layer_.CloseBinary(f);
+    FindRecord rec;
+    layer_.FindFirst(name, 0x37, rec);
+    EXPECT_EQ(layer_.LastDosError(), 0);
+    EXPECT_EQ(rec.name, leaf);
+    layer_.FindClose(rec);
+  } else {
+    EXPECT_EQ(layer_.IoResult(), 2);  // "ddd...d", 79 of them: not there
+  }
+  layer_.AssignBinary(f, std::string(256, 'x'));
+  layer_.OpenBinary(f, 1);
+  EXPECT_EQ(layer_.IoResult(), LongNames() ? 3 : 2);
+}
+
 TEST_P(LayerOnPosix, CreateWriteAndCloseATextFile) {
   std::ofstream("list.txt") << "old content that is longer";
   TextFile f;

@@ -56,11 +56,11 @@ PathParts FileLayer::SplitPath(std::string_view path) {
   return parts;
 }
 
-std::string FileLayer::CurrentDirWithSlash(std::uint8_t drive) {
-  std::string dir;
+int FileLayer::CurrentDirWithSlash(std::uint8_t drive, std::string& dir) {
   CurrentDir(drive, dir);
-  if (io_result_ != 0) return {};
-  return WithSlash(dir);
+  const int code = IoResult();
+  if (code == 0) dir = WithSlash(dir);
+  return code;
 }
 
 std::string FileLayer::ShortPath(std::string_view path) {
@@ -73,15 +73,18 @@ std::string FileLayer::ShortPath(std::string_view path) {
 
   std::string dir = parts.dir;
   std::string prefix;
+  // Only the code of a CurrentDir made here counts: one left pending by an earlier operation
+  // says nothing about this path.
+  int code = 0;
   if (dir.find(':') == std::string::npos) {
-    prefix = CurrentDirWithSlash(0);
+    code = CurrentDirWithSlash(0, prefix);
     if (!dir.empty() && dir[0] == '\\') prefix = prefix.substr(0, 2);
   } else if (const std::size_t slash = dir.find('\\'); slash == std::string::npos || slash > 2) {
-    prefix = CurrentDirWithSlash(DriveNumber(dir[0]));
+    code = CurrentDirWithSlash(DriveNumber(dir[0]), prefix);
     dir.erase(0, 2);
   }
-  if (io_result_ != 0) {
-    last_dos_error_ = IoResult();
+  if (code != 0) {
+    last_dos_error_ = code;
     return {};
   }
   dir = prefix + dir;
@@ -114,7 +117,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
 }
 
 bool FileLayer::PathService(std::uint8_t form, std::string_view path, std::string& result) {
-  std::string z = Cut(path, kMaxString);
+  std::string z(path);
   std::array<char, kPathBuffer> out{};
   platform::Regs r;
   r.ax = 0x7160;
@@ -145,15 +148,22 @@ std::string FileLayer::LongPath(std::string_view path) {
 }
 
 std::string FileLayer::ExpandPath() {
-  if (features_ & kExpandPathFeature) {
-    std::string dir = CurrentDirWithSlash(0);
-    if (last_ax_ != platform::kUnsupported) return dir;
-    features_ = static_cast<std::uint16_t>(features_ & ~kExpandPathFeature);
-    io_result_ = 0;
-  }
+  last_dos_error_ = 0;
   std::string dir;
+  if (features_ & kExpandPathFeature) {
+    const int code = CurrentDirWithSlash(0, dir);
+    if (last_ax_ != platform::kUnsupported) {
+      last_dos_error_ = code;
+      return dir;
+    }
+    features_ = static_cast<std::uint16_t>(features_ & ~kExpandPathFeature);
+    dir.clear();
+  }
   ShortCurrentDir(0, dir, kMaxString);
-  if (io_result_ != 0) return {};
+  if (const int code = IoResult()) {
+    last_dos_error_ = code;
+    return {};
+  }
   return WithSlash(dir);
 }
 

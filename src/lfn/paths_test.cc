@@ -97,6 +97,48 @@ TEST(ShortPath, WalksTheComponentsWithTheShortSearch) {
        {"4E CX=003F \"C:\\\\LongDi~?\""},
        "",
        3},
+      {"drive, then a directory without a backslash",
+       "C:dir\\x.htm",
+       {FoundShort(0x20, 0, 0, "X.HTM")},
+       "web",
+       {"7147 DL=03", "4E CX=003F \"C:\\\\web\\\\dir\\\\x.htm\""},
+       "C:\\WEB\\DIR\\X.HTM",
+       0},
+      {"name of 8",
+       "C:\\abcdefgh.htm",
+       {FoundShort(0x20, 0, 0, "ABCDEFGH.HTM")},
+       "",
+       {"4E CX=003F \"C:\\\\abcdefgh.htm\""},
+       "C:\\ABCDEFGH.HTM",
+       0},
+      {"name of 9",
+       "C:\\abcdefghi.htm",
+       {FoundShort(0x20, 0, 0, "ABCDEF~1.HTM")},
+       "",
+       {"4E CX=003F \"C:\\\\abcdef~?.htm\""},
+       "C:\\ABCDEF~1.HTM",
+       0},
+      {"name of 9 with a space",
+       "C:\\abcd efgh.htm",
+       {FoundShort(0x20, 0, 0, "ABCDEFGH.HTM")},
+       "",
+       {"4E CX=003F \"C:\\\\abcdefgh.htm\""},
+       "C:\\ABCDEFGH.HTM",
+       0},
+      {"component of 8",
+       "C:\\abcdefgh\\x.htm",
+       {FoundShort(0x20, 0, 0, "X.HTM")},
+       "",
+       {"4E CX=003F \"C:\\\\abcdefgh\\\\x.htm\""},
+       "C:\\ABCDEFGH\\X.HTM",
+       0},
+      {"component of 9",
+       "C:\\abcdefghi\\x.htm",
+       {FoundShort(0x10, 0, 0, "ABCDEF~1"), FoundShort(0x20, 0, 0, "X.HTM")},
+       "",
+       {"4E CX=003F \"C:\\\\abcdef~?\"", "4E CX=003F \"C:\\\\ABCDEF~1\\\\x.htm\""},
+       "C:\\ABCDEF~1\\X.HTM",
+       0},
       {"name not found", "C:\\x.htm", {Fail(18)}, "", {"4E CX=003F \"C:\\\\x.htm\""}, "", 2},
       {"name in a missing directory",
        "C:\\a\\x.htm",
@@ -125,6 +167,24 @@ TEST(ShortPath, FailedCurrentDirectoryGivesItsCode) {
   EXPECT_EQ(t.layer.IoResult(), 0);
 }
 
+// Closing a closed file leaves 103 pending; ShortPath, and LongPath and argument 0 through it,
+// answer for the path alone.
+TEST(ShortPath, APendingCodeOfAnEarlierOperationIsNoFailure) {
+  for (bool throughLongPath : {false, true}) {
+    SCOPED_TRACE(throughLongPath ? "LongPath under short names" : "ShortPath");
+    ScriptedLayer t(!throughLongPath);
+    BinaryFile closed;
+    t.layer.AssignBinary(closed, "a.htm");
+    t.layer.CloseBinary(closed);
+    t.dos.Queue(0x4E, FoundShort(0x20, 0, 0, "X.HTM"));
+    const std::string path = "C:\\x.htm";
+    EXPECT_EQ(throughLongPath ? t.layer.LongPath(path) : t.layer.ShortPath(path), "C:\\X.HTM");
+    EXPECT_EQ(t.layer.LastDosError(), 0);
+    EXPECT_EQ(t.dos.Log(), Log{"4E CX=003F \"C:\\\\x.htm\""});
+    EXPECT_EQ(t.layer.IoResult(), 103);  // still pending: nothing here read it
+  }
+}
+
 TEST(LongPath, AsksThePlatformAndKeepsThePathOnFailure) {
   ScriptedLayer t(true);
   t.dos.Queue(0x7160, Out("C:\\Program Files\\x.exe"));
@@ -145,11 +205,13 @@ TEST(LongPath, AsksThePlatformAndKeepsThePathOnFailure) {
 
 TEST(ExpandPath, CurrentDirectoryWithABackslash) {
   ScriptedLayer t(true);
-  t.dos.Queue(0x7147, Out("web"));
-  EXPECT_EQ(t.layer.ExpandPath(), "C:\\web\\");
   t.dos.Queue(0x7147, Fail(5));
   EXPECT_EQ(t.layer.ExpandPath(), "");
-  EXPECT_EQ(t.layer.IoResult(), 5);
+  EXPECT_EQ(t.layer.LastDosError(), 5);  // a path operation: the code is in LastDosError
+  EXPECT_EQ(t.layer.IoResult(), 0);
+  t.dos.Queue(0x7147, Out("web"));
+  EXPECT_EQ(t.layer.ExpandPath(), "C:\\web\\");
+  EXPECT_EQ(t.layer.LastDosError(), 0);
 
   // AX = 7100h after the call, though it succeeded: the classic query serves from now on.
   Answer odd = Out("web");
@@ -162,6 +224,12 @@ TEST(ExpandPath, CurrentDirectoryWithABackslash) {
   EXPECT_EQ(t.Services(), (Log{"19", "7147", "19", "47", "19", "47"}));
   EXPECT_EQ(t.layer.LongNameFeatures(), 0x007F);
   EXPECT_TRUE(t.layer.IsLong(kCurrentDir));
+  t.dos.Queue(0x47, Fail(15));
+  EXPECT_EQ(t.layer.ExpandPath(), "");
+  EXPECT_EQ(t.layer.LastDosError(), 15);
+  EXPECT_EQ(t.layer.IoResult(), 0);
+  EXPECT_EQ(t.layer.ExpandPath(), "C:\\");
+  EXPECT_EQ(t.layer.LastDosError(), 0);
 }
 
 TEST(FullPath, AsksThePlatformOrChangesIntoTheDirectory) {

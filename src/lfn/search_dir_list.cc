@@ -9,18 +9,18 @@ namespace {
 
 constexpr std::uint16_t kNotFoundHere = 0x08 | 0x10;  // a volume label or a directory
 
-// The name itself, then the name in each directory of the list.
+// The name itself, then the name in each directory of the list. An empty entry is the root of
+// the current drive ("\\" and the name); the ";" that ends the list opens no entry after it.
 std::vector<std::string> Candidates(std::string_view name, std::string_view dirList) {
-  std::vector<std::string> out{Cut(name, kMaxString)};
+  std::vector<std::string> out{std::string(name)};
   while (!dirList.empty()) {
     const std::size_t semicolon = dirList.find(';');
     const std::string_view dir = dirList.substr(0, semicolon);
     dirList.remove_prefix(semicolon == std::string_view::npos ? dirList.size() : semicolon + 1);
-    if (dir.empty()) continue;
     std::string candidate(dir);
-    if (dir.back() != ':' && dir.back() != '\\') candidate += '\\';
+    if (dir.empty() || (dir.back() != ':' && dir.back() != '\\')) candidate += '\\';
     candidate += name;
-    out.push_back(Cut(candidate, kMaxString));
+    out.push_back(std::move(candidate));
   }
   return out;
 }
@@ -52,6 +52,7 @@ std::string FileLayer::LongSearchDirList(std::string_view name, std::string_view
 
 std::string FileLayer::ShortSearchDirList(std::string_view name, std::string_view dirList) {
   for (std::string& candidate : Candidates(name, dirList)) {
+    CutTo(candidate, kMaxString);
     platform::Regs r;
     r.ax = 0x4300;
     r.ds_dx = candidate.data();

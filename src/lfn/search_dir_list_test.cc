@@ -34,15 +34,23 @@ TEST(SearchDirList, TakesTheFirstFileAmongTheCandidates) {
     t.dos.Queue(service, Attributes(0x10));  // a directory
     t.dos.Queue(service, Attributes(0x08));  // a volume label
     t.dos.Queue(service, Fail(3));
+    t.dos.Queue(service, Fail(2));
     t.dos.Queue(service, Attributes(0x21));
     EXPECT_EQ(t.layer.SearchDirList("a.exe", "c:\\bin;d:\\;;e:;x;y"), "x\\a.exe");
-    EXPECT_EQ(Names(t), (Log{"a.exe", "c:\\bin\\a.exe", "d:\\a.exe", "e:a.exe", "x\\a.exe"}));
+    EXPECT_EQ(Names(t),
+              (Log{"a.exe", "c:\\bin\\a.exe", "d:\\a.exe", "\\a.exe", "e:a.exe", "x\\a.exe"}));
     EXPECT_TRUE(t.layer.IsLong(kSearchDirList) == longNames);
 
-    t.dos.ClearLog();
+    // An empty list has no entry; a lone ";" has one, the empty one.
     t.dos.SetDefault(service, Fail(2));
-    EXPECT_EQ(t.layer.SearchDirList("a.exe", ""), "");
-    EXPECT_EQ(Names(t), Log{"a.exe"});
+    for (const auto& [list, names] : {std::pair<const char*, Log>{"", {"a.exe"}},
+                                      {";", {"a.exe", "\\a.exe"}},
+                                      {";x;", {"a.exe", "\\a.exe", "x\\a.exe"}}}) {
+      SCOPED_TRACE(list);
+      t.dos.ClearLog();
+      EXPECT_EQ(t.layer.SearchDirList("a.exe", list), "");
+      EXPECT_EQ(Names(t), names);
+    }
   }
 }
 
@@ -69,11 +77,18 @@ TEST(SearchDirList, UnsupportedOnALaterCandidateStartsTheShortSearchAfresh) {
   EXPECT_EQ(Names(t), (Log{"a", "b\\a", "a", "b\\a"}));
 }
 
-TEST(SearchDirList, CandidatesAreCutTo255) {
-  ScriptedLayer t(true);
-  t.dos.Queue(0x7143, Fail(2));
-  EXPECT_EQ(t.layer.SearchDirList("name.exe", std::string(250, 'd')),
-            std::string(250, 'd') + "\\name");
+// The long-name query takes a candidate of any length whole; the short-name one, as the classic
+// services take no more, its first 255 characters.
+TEST(SearchDirList, CandidatesGoWholeToTheLongQueryAndCutToTheShortOne) {
+  const std::string dir(250, 'd');
+  for (bool longNames : {true, false}) {
+    SCOPED_TRACE(longNames ? "long" : "short");
+    ScriptedLayer t(longNames);
+    t.dos.Queue(longNames ? 0x7143 : 0x4300, Fail(2));
+    const std::string found = t.layer.SearchDirList("name.exe", dir);
+    EXPECT_EQ(found, longNames ? dir + "\\name.exe" : dir + "\\name");
+    EXPECT_EQ(Names(t).back(), found);
+  }
 }
 
 }  // namespace

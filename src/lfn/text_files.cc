@@ -17,10 +17,7 @@ std::uint16_t ClassicTextService(FileMode mode) {
 // Standard input or output for a file bound to the empty name. Output is flushed after every
 // write statement, so that its lines interleave with the report in order.
 int OpenStandard(TextFile& f, platform::DosServices& dos) {
-  if (f.mode == FileMode::kInput) {
-    f.inOutStep = TextStep::kRead;
-    return 0;
-  }
+  if (f.mode == FileMode::kInput) return 0;
   f.inOutStep = f.flushStep = TextStep::kFlushWrite;
   f.handle = 1;
   f.mode = FileMode::kOutput;
@@ -148,8 +145,6 @@ int FileLayer::RunStep(TextStep step, TextFile& f) {
       return TextOpen(f);
     case TextStep::kShortOpen:
       return ShortTextOpen(f);
-    case TextStep::kRead:
-      return TextRead(f);
     case TextStep::kWrite:
       return TextWrite(f, true);
     case TextStep::kFlushWrite:
@@ -169,7 +164,6 @@ int FileLayer::TextOpen(TextFile& f) {
   if (requested == FileMode::kInput) {
     access = static_cast<std::uint8_t>(inherited | 0x20);
     action = 0x01;
-    f.inOutStep = TextStep::kRead;
   } else {
     access = static_cast<std::uint8_t>(inherited | 0x31);
     action = requested == FileMode::kOutput ? 0x10 : 0x01;
@@ -201,10 +195,7 @@ int FileLayer::ShortTextOpen(TextFile& f) {
   if (const int code = ClassicOpen(ClassicTextService(requested), f.name, f.handle); code != 0) {
     return code;
   }
-  if (requested == FileMode::kInput) {
-    f.inOutStep = TextStep::kRead;
-    return 0;
-  }
+  if (requested == FileMode::kInput) return 0;
   f.inOutStep = TextStep::kWrite;
   f.mode = FileMode::kOutput;
   if (requested == FileMode::kInOut) {
@@ -226,22 +217,6 @@ int FileLayer::SeekToEnd(std::uint16_t handle) {
   r.dx = 0;
   dos_.Int21(r);
   return r.carry ? r.ax : 0;
-}
-
-int FileLayer::TextRead(TextFile& f) {
-  platform::Regs r;
-  r.ax = 0x3F00;
-  r.bx = f.handle;
-  r.cx = f.bufSize;
-  r.ds_dx = f.buffer.data();
-  dos_.Int21(r);
-  f.bufPos = 0;
-  if (r.carry) {
-    f.bufEnd = 0;
-    return r.ax;
-  }
-  f.bufEnd = r.ax;
-  return 0;
 }
 
 int FileLayer::TextWrite(TextFile& f, bool checkShort) {

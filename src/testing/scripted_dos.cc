@@ -416,9 +416,17 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
     case 0x71A6:
       CopyOut(r.ds_dx, std::string(52, '\0'));
       return;
-    case 0x7160:
-      CopyZeroTerminated(r.es_di, ZeroTerminated(r.ds_si));
+    case 0x7160: {
+      // The answer has to fit the 261 bytes at ES:DI, as on the platform.
+      const std::string path = ZeroTerminated(r.ds_si);
+      if (path.size() > 260) {
+        r.carry = true;
+        r.ax = 3;
+        return;
+      }
+      CopyZeroTerminated(r.es_di, path);
       return;
+    }
     case 0x39:
     case 0x3A:
     case 0x3B:

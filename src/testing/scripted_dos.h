@@ -25,7 +25,7 @@
 //   47h, 7147h       an empty directory path
 //   4Eh, 714Eh       carry, 2 (nothing found)
 //   5700h, 71A7h     CX = DX = 0;  71A6h: a zeroed information buffer
-//   7160h            the path given, unchanged
+//   7160h            the path given, unchanged; carry, 3 for one over 260 characters
 //   the other services of platform/dos_services.h: success, registers unchanged
 //   anything else    carry, 7100h (unsupported)
 #ifndef TESTING_SCRIPTED_DOS_H_

@@ -62,5 +62,27 @@ TEST(ScriptedDos, FeedsContentInBlocksAndCapturesWrites) {
   EXPECT_EQ(dos.Log().back(), "40 BX=0001 CX=0004 \"hi\\r\\n\"");
 }
 
+// As on the platform, 7160h answers into 261 bytes: a path that does not fit fails with 3.
+TEST(ScriptedDos, PathConversionFitsItsAnswerBuffer) {
+  for (std::size_t length : {260u, 261u, 400u}) {
+    SCOPED_TRACE(length);
+    ScriptedDos dos;
+    std::string path(length, 'p');
+    std::string out(261, '\xAA');
+    Regs r;
+    r.ax = 0x7160;
+    r.ds_si = path.data();
+    r.es_di = out.data();
+    dos.Int21(r);
+    EXPECT_EQ(r.carry, length > 260);
+    if (r.carry) {
+      EXPECT_EQ(r.ax, 3);
+      EXPECT_EQ(out, std::string(261, '\xAA'));
+    } else {
+      EXPECT_EQ(std::string(out.c_str()), path);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl::testing
