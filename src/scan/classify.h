@@ -25,7 +25,7 @@ namespace webtrawl::scan {
 //   case (when Check83 / CheckUpperCase are above 0); a Link or Anchor for being empty;
 // - a Base value may change CRD and LinkPrefix, announcing what it does in " ?? " lines;
 // - a Link (percent-decoded in one left-to-right pass) or an Anchor (cut to 20 characters) is
-//   recorded as LinkPrefix + value, cut to 255, at the back of node.links or node.anchors, counting
+//   recorded as LinkPrefix + value, whole, at the back of node.links or node.anchors, counting
 //   RelativeCitesSeen or AnchorsSeen.
 void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::string& LinkPrefix,
                    std::string& CRD, FileNode& node, std::uint32_t line);

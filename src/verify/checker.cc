@@ -115,22 +115,22 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
                                          std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
-  std::string crd = Cut(CRD, kMaxName);
-  std::string file = Cut(filePart, kMaxName);
   NameStep step;
   // Only the volubility 5 trace shows the joined name, so no other run pays for building it.
   if (options.Volubility >= 5) {
-    step.joined = Cut(crd + file, kMaxName);
+    step.joined.reserve(CRD.size() + filePart.size());
+    step.joined = CRD;
+    step.joined += filePart;
     out.Write("\r\n TestName \"");
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (file.find("...") != std::string::npos) {
+  if (filePart.find("...") != std::string_view::npos) {
     out.Write(messagePrefix);
     out.Write(" treble-dot");
     EndProblem(run_);
   }
-  Resolution resolved = ResolveName(std::move(crd), std::move(file));
+  Resolution resolved = ResolveName(std::string(CRD), std::string(filePart));
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
       out.Write(messagePrefix);
@@ -149,7 +149,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
-    std::string prefix = Cut(LinkPrefix, kMaxName);
+    std::string prefix(LinkPrefix);
     Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
             step.down);
   }
@@ -259,7 +259,7 @@ void Checker::Walk(std::size_t bottom) {
     }
     const RefEntry& link = level.node->links[level.nextLink];
     std::size_t hash = link.text.find('#');
-    std::string filePart = Cut(std::string_view(link.text).substr(0, hash), kMaxName);
+    std::string filePart = link.text.substr(0, hash);
     std::string fragment;
     if (hash != std::string::npos)
       fragment = Cut(std::string_view(link.text).substr(hash + 1), kMaxAnchor);
@@ -267,7 +267,6 @@ void Checker::Walk(std::size_t bottom) {
     messagePrefix += " \"";
     messagePrefix += link.text;
     messagePrefix += "\":";
-    CutTo(messagePrefix, kMaxString);
     if (run_.options.Volubility >= 4) {
       run_.console.Write(' ');
       run_.console.Write(messagePrefix);

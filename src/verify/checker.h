@@ -4,7 +4,8 @@
 // and anchors, and so, depth first, every file that the root reaches for the first time.
 //
 // The walk keeps its levels on a stack of its own, not on the machine stack, so a chain of links
-// of any length is followed to its end.
+// of any length is followed to its end. Names are used whole, never cut: the trace lines, the list
+// file and the problem lines show a long name as it is.
 #ifndef VERIFY_CHECKER_H_
 #define VERIFY_CHECKER_H_
 

@@ -18,11 +18,10 @@ Resolution ResolveName(std::string crd, std::string filePart) {
   for (std::size_t slash; (slash = filePart.find('/', start)) != std::string::npos;
        start = slash + 1) {
     crd.append(filePart, start, slash + 1 - start);
-    CutTo(crd, kMaxName);
   }
   Resolution r;
   r.baseName = filePart.substr(start);
-  r.name = Cut(crd + r.baseName, kMaxName);
+  r.name = crd + r.baseName;
   r.crd = std::move(crd);
   return r;
 }

@@ -1,7 +1,8 @@
 // Resolution of a link's file part against the current relative directory (CRD) of the file that
 // holds it. Names are plain text: a leading "/" restarts from the working directory, a leading
 // "../" drops the last directory of CRD while there is one, and every other component, "." and ".."
-// included, is kept as written. Nothing is folded: upper and lower case stay apart.
+// included, is kept as written. Nothing is folded (upper and lower case stay apart), and nothing is
+// cut.
 #ifndef VERIFY_RESOLVE_H_
 #define VERIFY_RESOLVE_H_
 
@@ -11,13 +12,12 @@
 namespace webtrawl::verify {
 
 struct Resolution {
-  std::string name;      // CRD after resolution followed by the base name, cut to 80 characters
+  std::string name;      // CRD after resolution followed by the base name
   std::string crd;       // the directory part: empty or ending in "/"
-  std::string baseName;  // the last component (no "/"; may be empty), not cut
+  std::string baseName;  // the last component (no "/"; may be empty)
 };
 
-// Resolves `filePart` (already cut to 80 characters) from the directory `crd` (empty or ending in
-// "/"). The directory after each step is cut to 80 characters.
+// Resolves `filePart` from the directory `crd` (empty or ending in "/").
 Resolution ResolveName(std::string crd, std::string filePart);
 
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters

@@ -40,12 +40,13 @@ TEST(ResolveName, FollowsTheCurrentRelativeDirectory) {
   }
 }
 
-TEST(ResolveName, CutsTheDirectoryAndTheNameToEightyCharacters) {
-  std::string dir(50, 'd');
-  Resolution r = ResolveName(dir + "/", dir + "/" + "page.htm");
-  EXPECT_EQ(r.crd.size(), 80u);
-  EXPECT_EQ(r.name, r.crd);  // no room is left for the base name
-  EXPECT_EQ(r.baseName, "page.htm");
+TEST(ResolveName, KeepsLongNamesWhole) {
+  const std::string dir(200, 'd');
+  const std::string base = std::string(150, 'b') + ".htm";
+  Resolution r = ResolveName(dir + "/", dir + "/" + base);
+  EXPECT_EQ(r.crd, dir + "/" + dir + "/");
+  EXPECT_EQ(r.name, r.crd + base);
+  EXPECT_EQ(r.baseName, base);
 }
 
 TEST(IsHtmlName, LooksAtTheLastFourCharacters) {
