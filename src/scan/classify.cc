@@ -1,5 +1,6 @@
 #include "scan/classify.h"
 
+#include "common/dot_segments.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 #include "scan/form_checks.h"
@@ -73,7 +74,8 @@ void HandleBase(RunContext& run, const std::string& value, std::string& LinkPref
   if (PrefixMatch(value, base)) {
     if (value.size() >= base.size()) {
       LinkPrefix.clear();
-      CRD = value.substr(base.size());
+      // The directory is spelt as resolution spells it, so the files it reaches keep one name.
+      CRD = RemoveDotSegments(std::string_view(value).substr(base.size()));
     } else {
       CRD.clear();
       LinkPrefix = base.substr(value.size());

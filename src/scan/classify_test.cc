@@ -210,6 +210,16 @@ TEST(ClassifyValue, BaseHandling) {
       {"a query is dropped first", b + "sub/?x", b,
        " ?? HREF=OptB+CRD : so it is the current Web directory; OK. <cr>", "p/", "sub/"},
       {"a long tail is kept whole", b + std::string(200, 'x') + "/", b, nullptr, "", nullptr},
+      // The directory is cleaned as a link's is; the comparisons take the value as written.
+      {"dot segments are removed from the directory", b + "x/./y/../z/", b,
+       " ?? BASE is \"http://h/d/x/./y/../z/\"\r\n ?? OptB is \"http://h/d/\"\r\n"
+       " ?? PartMatch : being tried <cr>",
+       "", "x/z/"},
+      {"a directory that climbs above the top", b + "../../a/", b, nullptr, "", "../../a/"},
+      {"OptB + CRD as written", b + "./sub/", b,
+       " ?? BASE is \"http://h/d/./sub/\"\r\n ?? OptB is \"http://h/d/\"\r\n"
+       " ?? PartMatch : being tried <cr>",
+       "", "sub/"},
       {"a long prefix is kept whole", "http://h/", "http://h/" + std::string(200, 'y') + "/",
        nullptr, nullptr, ""},
   };

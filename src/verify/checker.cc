@@ -116,7 +116,8 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   Console& out = run_.console;
   const Options& options = run_.options;
   NameStep step;
-  // Only the volubility 5 trace shows the joined name, so no other run pays for building it.
+  // Only the volubility 5 trace shows the joined name, so no other run pays for building it. It
+  // shows the name as the link gives it, before its dot segments are removed.
   if (options.Volubility >= 5) {
     step.joined.reserve(CRD.size() + filePart.size());
     step.joined = CRD;
@@ -130,7 +131,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(" treble-dot");
     EndProblem(run_);
   }
-  Resolution resolved = ResolveName(std::string(CRD), std::string(filePart));
+  Resolution resolved = ResolveName(CRD, filePart);
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
       out.Write(messagePrefix);

@@ -33,9 +33,11 @@ class Checker {
   // in job-list mode), the list file closed, and the unused NAMEs reported when that check is on.
   void RootPass(std::string_view root);
 
-  // The node of `filePart` resolved from `CRD`, probing, reading and verifying it first when the
-  // name is new; null when the name resolves to nothing. `messagePrefix` opens every problem line
-  // about the name; `depth` is the number of links followed to reach it.
+  // The node of `filePart` resolved from `CRD` (ResolveName: dot segments removed), probing,
+  // reading and verifying it first when the name is new; null when the name resolves to nothing.
+  // `messagePrefix` opens every problem line about the name; `depth` is the number of links
+  // followed to reach it. The volubility 5 lines show `CRD` and `filePart` joined as given; every
+  // other line shows the resolved name.
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
                      std::string_view messagePrefix, std::uint32_t depth);
 
