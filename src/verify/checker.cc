@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
+constexpr int kAccessDenied = 5;
 
 // The file being read, block by block through its handle.
 class FileBlocks : public scan::BlockSource {
@@ -49,6 +50,9 @@ void Checker::RootPass(std::string_view root) {
     out.Write("Doing ");
     out.WriteLine(root);
   }
+  // Creating the list file empties what stands under its name; a page of the site must not be
+  // lost to it, so a name that passes the HTML test is refused before anything is touched.
+  if (IsHtmlName(options.BatFil)) ListFileError(kAccessDenied);
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
@@ -71,8 +75,10 @@ void Checker::RootPass(std::string_view root) {
 }
 
 void Checker::CheckListFile() {
-  int code = files_.IoResult();
-  if (code == 0) return;
+  if (int code = files_.IoResult(); code != 0) ListFileError(code);
+}
+
+void Checker::ListFileError(int code) {
   listOpen_ = false;
   Console& out = run_.console;
   out.Write("** List file \"");

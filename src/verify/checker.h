@@ -31,6 +31,8 @@ class Checker {
 
   // One root file: "Doing ", the list file re-created, the root tested (or its job block written
   // in job-list mode), the list file closed, and the unused NAMEs reported when that check is on.
+  // A list-file name that passes the HTML test is refused before anything is created or emptied:
+  // `** List file "NAME": file access denied` and the help screen, which ends the run.
   void RootPass(std::string_view root);
 
   // The node of `filePart` resolved from `CRD` (ResolveName: dot segments removed), probing,
@@ -38,6 +40,7 @@ class Checker {
   // `messagePrefix` opens every problem line about the name; `depth` is the number of links
   // followed to reach it. The volubility 5 lines show `CRD` and `filePart` joined as given; every
   // other line shows the resolved name.
+
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
                      std::string_view messagePrefix, std::uint32_t depth);
 
@@ -82,7 +85,10 @@ class Checker {
   void SeekAnchor(const std::string& messagePrefix, const std::string& fragment, FileNode* target);
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
+  // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.
   void CheckListFile();
+  // `** List file "NAME": ` and the text of `code`, then the help screen, which ends the run.
+  void ListFileError(int code);
 
   RunContext& run_;
   lfn::FileLayer& files_;
