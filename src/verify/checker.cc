@@ -15,18 +15,25 @@ constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
 constexpr int kAccessDenied = 5;
 
-// The file being read, block by block through its handle.
+// The file being read, block by block through its handle. A read that fails ends the stream as
+// the end of the file does; its code is kept, so that the failure is reported and not taken for
+// the end.
 class FileBlocks : public scan::BlockSource {
  public:
   FileBlocks(lfn::FileLayer& files, lfn::BinaryFile& file) : files_(files), file_(file) {}
   std::size_t ReadBlock(char* dst, std::size_t max) override {
     auto count = static_cast<std::uint16_t>(std::min<std::size_t>(max, 0xFFFF));
-    return files_.BlockRead(file_, dst, count);
+    std::size_t got = files_.BlockRead(file_, dst, count);
+    if (got == 0) error_ = files_.IoResult();
+    return got;
   }
+  // The code of the read that ended the stream; 0 when it ended at the end of the file.
+  int error() const { return error_; }
 
  private:
   lfn::FileLayer& files_;
   lfn::BinaryFile& file_;
+  int error_ = 0;
 };
 
 }  // namespace
@@ -227,15 +234,20 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   const bool html = IsHtmlName(baseName);
   if (!html) stats.NotHTM++;
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
+  int readError = 0;
   if (read) {
     FileBlocks blocks(files_, file_);
     scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
+    readError = blocks.error();
   }
   files_.CloseBinary(file_);
-  // A failed read ends the file like its end does, and a failed close of a file opened for reading
-  // loses nothing: neither may be taken for an error of the list file.
+  // A failed close of a file opened for reading loses nothing, and must not be taken for an error
+  // of the list file.
   files_.IoResult();
   if (trace) out.WriteLine(" Closed.");
+  // What was read before a failed read stands: the file is verified with the links and anchors
+  // found up to there.
+  if (readError != 0) ReportDosError(run_, messagePrefix, "Read", readError);
   if (read) {
     pending_ = Level();
     pending_.node = node;

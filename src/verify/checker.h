@@ -40,7 +40,11 @@ class Checker {
   // `messagePrefix` opens every problem line about the name; `depth` is the number of links
   // followed to reach it. The volubility 5 lines show `CRD` and `filePart` joined as given; every
   // other line shows the resolved name.
-
+  //
+  // A read of the file that fails ends its reading like the end of the file, and is reported as
+  // its open error would be (ReportDosError with `messagePrefix` and "Read"); the file still
+  // counts as found and opened, and is verified with the links and anchors read before the
+  // failure.
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
                      std::string_view messagePrefix, std::uint32_t depth);
 

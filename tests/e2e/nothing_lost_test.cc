@@ -1,6 +1,8 @@
-// The list file never destroys a page: a list-file name that passes the HTML test is refused
-// before anything is created or emptied.
+// Nothing is destroyed or lost: a list-file name that passes the HTML test is refused before
+// anything is created or emptied, and a block read that fails is reported, not taken for the end
+// of the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,9 +13,9 @@
 namespace webtrawl::e2e {
 namespace {
 
-using ListFile = Site;
+using NothingLost = Site;
 
-TEST_F(ListFile, ANameThatPassesTheHtmlTestIsRefusedAndThePageKept) {
+TEST_F(NothingLost, ANameThatPassesTheHtmlTestIsRefusedAndThePageKept) {
   const std::string index = "<a href=\"other.htm\">\n<a name=\"top\">\n";
   const std::string other = "<a href=\"index.htm#top\">\n";
   struct Case {
@@ -46,7 +48,7 @@ TEST_F(ListFile, ANameThatPassesTheHtmlTestIsRefusedAndThePageKept) {
 
 // A first root with a list file that is no page is checked; the refusal comes at the root whose
 // pass would create the page-named list file, after that root's "Doing" line.
-TEST_F(ListFile, TheRefusalComesWhereTheListFileWouldBeCreated) {
+TEST_F(NothingLost, TheRefusalComesWhereTheListFileWouldBeCreated) {
   File("a.htm", "<p>a</p>");
   File("b.htm", "<p>b</p>");
   EXPECT_EQ(Run({"/V1", "/Jlist.txt", "a.htm", "/Ja.htm", "b.htm"}),
@@ -55,6 +57,22 @@ TEST_F(ListFile, TheRefusalComesWhereTheListFileWouldBeCreated) {
                 Help());
   EXPECT_EQ(Read("a.htm"), "<p>a</p>");
   EXPECT_EQ(Read("list.txt"), Crlf("Test a.htm\n"));
+}
+
+// Reading /proc/self/mem at offset 0 fails with EIO: a regular file that opens and cannot be read.
+TEST_F(NothingLost, AFailedReadIsReportedAndTheFileStillCounts) {
+  File("index.htm", "<a href=\"mem.htm#x\">\n<a href=\"mem.htm\">\n");
+  ASSERT_EQ(::symlink("/proc/self/mem", (root_ + "/mem.htm").c_str()), 0);
+  const Counts counts = {.files = 2, .cites = 2, .nameFound = 1, .anchorMissing = 1};
+  EXPECT_EQ(Run({"/Jlist.txt"}), Crlf("Doing index.htm\n"
+                                      " LinkSeek   1,   1; index.htm\n"
+                                      "@ index.htm    1 \"mem.htm#x\": file access denied <cr>"
+                                      " LinkSeek   2,   2; mem.htm\n"
+                                      "@ index.htm    1 \"mem.htm#x\": NAME not found <cr>") +
+                                     Tail(counts));
+  EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest mem.htm\n"));
+  EXPECT_EQ(Run({"/V3", "mem.htm"}),
+            Crlf("Doing mem.htm\n Read: file access denied <cr>") + Tail({}));
 }
 
 }  // namespace
