@@ -57,5 +57,36 @@ TEST(Checker, TheEndOfTheFileIsNoFailure) {
   EXPECT_EQ(run.stats.Filenames.Found, 1);
 }
 
+// A BASE that names a directory above the web address of the working directory gives the rest of
+// its file a link prefix, which the files it reaches take on: a long one is handed on whole.
+TEST(Checker, ALongLinkPrefixIsHandedOnWhole) {
+  const std::string dir(120, 'd');
+  testing::ScriptedLayer sl(true);
+  sl.layer.FileOpenMode = 0;
+  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "index.htm"));
+  sl.dos.Queue(0x3F, testing::Out("<base href=\"http://h/\">\n<a href=\"b.htm\">\n"));
+  sl.dos.Queue(0x3F, testing::Ax(0));
+  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "b.htm"));
+  sl.dos.Queue(0x3F, testing::Out("<a href=\"c.htm\">\n"));
+  RunContext run(sl.console);
+  run.options.Volubility = 1;
+  run.options.Check83 = kMiss;
+  run.options.OptB = "http://h/" + dir + "/";
+  Checker checker(run, sl.layer, NoHelp);
+  checker.RootPass("index.htm");
+  EXPECT_EQ(sl.console.Captured(),
+            "Doing index.htm\r\n"
+            "@ index.htm    1 <BASE HREF= ...> not (yet?) fully handled OK ?\r\n"
+            " ?? BASE is \"http://h/\"\r\n"
+            " ?? OptB is \"http://h/" +
+                dir +
+                "/\"\r\n"
+                " ?? PartMatch : being tried\r\n"
+                " LinkSeek   1,   1; index.htm\r\n"
+                " LinkSeek   2,   2; " +
+                dir + "/b.htm\r\n@ " + dir + "/b.htm    1 \"" + dir +
+                "/c.htm\": file not found\r\n");
+}
+
 }  // namespace
 }  // namespace webtrawl::verify

@@ -99,5 +99,39 @@ TEST_F(Names, AHundredAndTwentyCharacterPathIsFoundReadAndShownWhole) {
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest " + name + "\n"));
 }
 
+TEST_F(Names, TheFullTraceShowsALongNameWhole) {
+  const std::string name =
+      std::string(40, 'd') + "/" + std::string(40, 'e') + "/" + std::string(34, 'p') + ".htm";
+  File("index.htm", "<a href=\"./" + name + "\">");
+  File(name, "<p>x</p>\n");
+  EXPECT_EQ(Run({"/V5", "/L0"}),
+            Crlf("Doing index.htm\n"
+                 "\n TestName \"index.htm\"\n"
+                 "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 1 lines  Closed.\n"
+                 " VerifyFile \"index.htm\" :-\n"
+                 " @ index.htm    1 \"./" +
+                 name +
+                 "\":\n"
+                 " TestName \"./" +
+                 name +
+                 "\"\n"
+                 "\n TestName \"" +
+                 name +
+                 "\"  Prepend  FindFirst FF-OK  Opening  Ingesting  Ingested 2 lines  Closed.\n"
+                 " VerifyFile \"" +
+                 name +
+                 "\" :-\n"
+                 " VerifyFile \"" +
+                 name +
+                 "\" done; file 2.\n"
+                 " TestName \"./" +
+                 name +
+                 "\" done.\n"
+                 " VerifyFile \"index.htm\" done; file 2.\n"
+                 " TestName \"index.htm\" done.\n") +
+                Tail({.files = 2, .cites = 1, .nameFound = 1, .over83 = "?"}));
+}
+
 }  // namespace
 }  // namespace webtrawl::e2e
