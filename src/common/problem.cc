@@ -9,7 +9,6 @@ std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
   prefix.append(fileName);
   prefix += ' ';
   prefix += RightAligned(line, 4);
-  CutTo(prefix, kMaxString);
   return prefix;
 }
 

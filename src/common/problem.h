@@ -15,7 +15,7 @@
 namespace webtrawl {
 
 // "@ ", the file name, a blank and the line right-aligned in 4 columns ('@ a.htm    7'; a longer
-// number takes its full width), cut to 255 characters.
+// number takes its full width). A long file name is shown whole.
 std::string ProblemAt(std::string_view fileName, std::uint32_t line);
 
 // At Volubility 2 or more writes " <cr>" (no line end) and waits for a line on standard input;

@@ -21,7 +21,7 @@ TEST(ProblemAt, RightAlignsTheLineInFourColumns) {
   EXPECT_EQ(ProblemAt("index.htm", 7), "@ index.htm    7");
   EXPECT_EQ(ProblemAt("a.htm", 65535), "@ a.htm 65535");
   EXPECT_EQ(ProblemAt("a.htm", 1234567), "@ a.htm 1234567");
-  EXPECT_EQ(ProblemAt(std::string(300, 'x'), 1).size(), 255u);
+  EXPECT_EQ(ProblemAt(std::string(300, 'x'), 1), "@ " + std::string(300, 'x') + "    1");
 }
 
 struct EndCase {

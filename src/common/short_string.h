@@ -1,7 +1,8 @@
-// Short strings: the program stores every text as a byte string with a declared maximum (80 for
-// names, paths and option texts, 20 for anchor names and fragments, 255 at most) and cuts a longer
-// value to that maximum when it stores it. Comparisons are exact (same length, same bytes) unless
-// they go through UpStr, which folds only the letters a to z.
+// Short strings and their cuts. A tag body and a value cut out of it hold at most 255 characters,
+// and anchor names and fragments are cut to 20 when they are stored. Names are not cut: link
+// prefixes, directories, file parts and resolved names are used whole, so that a long path is
+// probed, read and shown under its own name. Comparisons are exact (same length, same bytes)
+// unless they go through UpStr, which folds only the letters a to z.
 #ifndef COMMON_SHORT_STRING_H_
 #define COMMON_SHORT_STRING_H_
 
@@ -13,7 +14,7 @@
 namespace webtrawl {
 
 inline constexpr std::size_t kMaxString = 255;
-inline constexpr std::size_t kMaxName = 80;
+inline constexpr std::size_t kMaxName = 80;  // the command line's arguments
 inline constexpr std::size_t kMaxAnchor = 20;
 
 // The first `max` characters of `s` (all of it when it is shorter).

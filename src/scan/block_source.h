@@ -11,7 +11,8 @@ class BlockSource {
  public:
   virtual ~BlockSource() = default;
   // Reads up to `max` bytes into `dst`; returns how many arrived, 0 at the end of the file. A read
-  // that fails counts as the end of the file.
+  // that fails also returns 0 and so ends the scan; a source that can fail keeps the failure for
+  // its owner to report.
   virtual std::size_t ReadBlock(char* dst, std::size_t max) = 0;
 };
 

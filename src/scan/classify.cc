@@ -1,5 +1,6 @@
 #include "scan/classify.h"
 
+#include "common/dot_segments.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 #include "scan/form_checks.h"
@@ -73,10 +74,11 @@ void HandleBase(RunContext& run, const std::string& value, std::string& LinkPref
   if (PrefixMatch(value, base)) {
     if (value.size() >= base.size()) {
       LinkPrefix.clear();
-      CRD = Cut(std::string_view(value).substr(base.size()), kMaxName);
+      // The directory is spelt as resolution spells it, so the files it reaches keep one name.
+      CRD = RemoveDotSegments(std::string_view(value).substr(base.size()));
     } else {
       CRD.clear();
-      LinkPrefix = Cut(std::string_view(base).substr(value.size()), kMaxName);
+      LinkPrefix = base.substr(value.size());
     }
     out.Write(" ?? PartMatch : being tried");
   } else {
@@ -97,7 +99,6 @@ void Record(RunContext& run, std::string& value, RefKind kind, const std::string
     entry.text = LinkPrefix;
     entry.text += value;
   }
-  CutTo(entry.text, kMaxString);
   if (kind == RefKind::Link) {
     node.links.push_back(std::move(entry));
     ++run.stats.RelativeCitesSeen;

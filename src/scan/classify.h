@@ -23,9 +23,11 @@ namespace webtrawl::scan {
 //   recorded;
 // - a Link is checked for a backslash (the line, counting LinksBackslash) or else for 8.3 form and
 //   case (when Check83 / CheckUpperCase are above 0); a Link or Anchor for being empty;
-// - a Base value may change CRD and LinkPrefix, announcing what it does in " ?? " lines;
+// - a Base value may change CRD and LinkPrefix, announcing what it does in " ?? " lines; it is
+//   compared as written, and a CRD it sets has its dot segments removed (RemoveDotSegments), so
+//   the files it reaches get the names that links written without them give;
 // - a Link (percent-decoded in one left-to-right pass) or an Anchor (cut to 20 characters) is
-//   recorded as LinkPrefix + value, cut to 255, at the back of node.links or node.anchors, counting
+//   recorded as LinkPrefix + value, whole, at the back of node.links or node.anchors, counting
 //   RelativeCitesSeen or AnchorsSeen.
 void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::string& LinkPrefix,
                    std::string& CRD, FileNode& node, std::uint32_t line);

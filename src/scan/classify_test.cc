@@ -155,21 +155,21 @@ TEST(ClassifyValue, ALevelAtOrBelowZeroSkipsTheFormCheck) {
   }
 }
 
-TEST(ClassifyValue, RecordsWithTheLinkPrefixCutTo255) {
+TEST(ClassifyValue, RecordsWithTheWholeLinkPrefix) {
   Console console;
   RunContext run(console);
   run.options.Check83 = kMiss;
   FileNode node;
-  std::string prefix = std::string(80, 'p');
+  std::string prefix = std::string(120, 'p');
   std::string crd;
-  std::string link = std::string(200, 'l');
-  std::string anchor = "name";
+  std::string link = std::string(255, 'l');
+  std::string anchor = std::string(30, 'n');
   ClassifyValue(run, link, RefKind::Link, prefix, crd, node, 1);
   ClassifyValue(run, anchor, RefKind::Anchor, prefix, crd, node, 2);
   ASSERT_EQ(node.links.size(), 1u);
-  EXPECT_EQ(node.links[0].text, std::string(80, 'p') + std::string(175, 'l'));
+  EXPECT_EQ(node.links[0].text, std::string(120, 'p') + std::string(255, 'l'));
   ASSERT_EQ(node.anchors.size(), 1u);
-  EXPECT_EQ(node.anchors[0].text, std::string(80, 'p') + "name");
+  EXPECT_EQ(node.anchors[0].text, std::string(120, 'p') + std::string(20, 'n'));
 }
 
 struct BaseCase {
@@ -209,7 +209,19 @@ TEST(ClassifyValue, BaseHandling) {
        "p/", "sub/"},
       {"a query is dropped first", b + "sub/?x", b,
        " ?? HREF=OptB+CRD : so it is the current Web directory; OK. <cr>", "p/", "sub/"},
-      {"a long tail is cut to 80", b + std::string(90, 'x') + "/", b, nullptr, "", nullptr},
+      {"a long tail is kept whole", b + std::string(200, 'x') + "/", b, nullptr, "", nullptr},
+      // The directory is cleaned as a link's is; the comparisons take the value as written.
+      {"dot segments are removed from the directory", b + "x/./y/../z/", b,
+       " ?? BASE is \"http://h/d/x/./y/../z/\"\r\n ?? OptB is \"http://h/d/\"\r\n"
+       " ?? PartMatch : being tried <cr>",
+       "", "x/z/"},
+      {"a directory that climbs above the top", b + "../../a/", b, nullptr, "", "../../a/"},
+      {"OptB + CRD as written", b + "./sub/", b,
+       " ?? BASE is \"http://h/d/./sub/\"\r\n ?? OptB is \"http://h/d/\"\r\n"
+       " ?? PartMatch : being tried <cr>",
+       "", "sub/"},
+      {"a long prefix is kept whole", "http://h/", "http://h/" + std::string(200, 'y') + "/",
+       nullptr, nullptr, ""},
   };
   for (const BaseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +237,9 @@ TEST(ClassifyValue, BaseHandling) {
     if (c.report != nullptr) {
       EXPECT_EQ(console.Captured(), c.report);
     }
-    EXPECT_EQ(prefix, c.prefix_after);
-    EXPECT_EQ(crd, c.crd_after != nullptr ? std::string(c.crd_after) : std::string(80, 'x'));
+    EXPECT_EQ(prefix, c.prefix_after != nullptr ? std::string(c.prefix_after)
+                                                : std::string(200, 'y') + "/");
+    EXPECT_EQ(crd, c.crd_after != nullptr ? std::string(c.crd_after) : std::string(200, 'x') + "/");
     EXPECT_TRUE(node.links.empty());
     EXPECT_TRUE(node.anchors.empty());
     EXPECT_EQ(run.stats.RelativeCitesSeen + run.stats.EmptyValues + run.stats.LinksOver83, 0u);

@@ -213,8 +213,10 @@ TEST(RandomInput, IngestFindsThePlainTagsWhereverTheReadsEnd) {
     ASSERT_TRUE(got == want) << "html '" << html << "'\ngot:\n"
                              << got.report << "\nwant:\n"
                              << want.report;
-    for (const RefEntry& e : node.links) ASSERT_LE(e.text.size(), kMaxString);
-    for (const RefEntry& e : node.anchors) ASSERT_LE(e.text.size(), kMaxName + kMaxAnchor);
+    // An entry is the prefix in force (at most a tag's value) and its value, both bounded by the
+    // tag's 255 characters.
+    for (const RefEntry& e : node.links) ASSERT_LE(e.text.size(), kMaxString + kMaxString);
+    for (const RefEntry& e : node.anchors) ASSERT_LE(e.text.size(), kMaxString + kMaxAnchor);
   }
 }
 
@@ -239,10 +241,12 @@ TEST(RandomInput, AnyTagOrValueIsTakenWithoutHarm) {
 
     std::string value = text.substr(0, 255);
     ClassifyValue(run, value, static_cast<RefKind>(1 + rng() % 3), prefix, crd, node, 2);
-    for (const RefEntry& e : node.links) ASSERT_LE(e.text.size(), kMaxString);
-    for (const RefEntry& e : node.anchors) ASSERT_LE(e.text.size(), kMaxString);
-    ASSERT_LE(prefix.size(), kMaxName);
-    ASSERT_LE(crd.size(), kMaxName);
+    // A BASE may set the prefix and the directory from the value; an entry is the prefix in force
+    // and a value that the tag's 255 characters bound.
+    ASSERT_LE(prefix.size(), kMaxString);
+    ASSERT_LE(crd.size(), kMaxString);
+    for (const RefEntry& e : node.links) ASSERT_LE(e.text.size(), kMaxString + kMaxString);
+    for (const RefEntry& e : node.anchors) ASSERT_LE(e.text.size(), kMaxString + kMaxAnchor);
   }
 }
 

@@ -13,19 +13,27 @@ namespace {
 
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
+constexpr int kAccessDenied = 5;
 
-// The file being read, block by block through its handle.
+// The file being read, block by block through its handle. A read that fails ends the stream as
+// the end of the file does; its code is kept, so that the failure is reported and not taken for
+// the end.
 class FileBlocks : public scan::BlockSource {
  public:
   FileBlocks(lfn::FileLayer& files, lfn::BinaryFile& file) : files_(files), file_(file) {}
   std::size_t ReadBlock(char* dst, std::size_t max) override {
     auto count = static_cast<std::uint16_t>(std::min<std::size_t>(max, 0xFFFF));
-    return files_.BlockRead(file_, dst, count);
+    std::size_t got = files_.BlockRead(file_, dst, count);
+    if (got == 0) error_ = files_.IoResult();
+    return got;
   }
+  // The code of the read that ended the stream; 0 when it ended at the end of the file.
+  int error() const { return error_; }
 
  private:
   lfn::FileLayer& files_;
   lfn::BinaryFile& file_;
+  int error_ = 0;
 };
 
 }  // namespace
@@ -49,6 +57,9 @@ void Checker::RootPass(std::string_view root) {
     out.Write("Doing ");
     out.WriteLine(root);
   }
+  // Creating the list file empties what stands under its name; a page of the site must not be
+  // lost to it, so a name that passes the HTML test is refused before anything is touched.
+  if (IsHtmlName(options.BatFil)) ListFileError(kAccessDenied);
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
@@ -71,8 +82,10 @@ void Checker::RootPass(std::string_view root) {
 }
 
 void Checker::CheckListFile() {
-  int code = files_.IoResult();
-  if (code == 0) return;
+  if (int code = files_.IoResult(); code != 0) ListFileError(code);
+}
+
+void Checker::ListFileError(int code) {
   listOpen_ = false;
   Console& out = run_.console;
   out.Write("** List file \"");
@@ -115,22 +128,23 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
                                          std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
-  std::string crd = Cut(CRD, kMaxName);
-  std::string file = Cut(filePart, kMaxName);
   NameStep step;
-  // Only the volubility 5 trace shows the joined name, so no other run pays for building it.
+  // Only the volubility 5 trace shows the joined name, so no other run pays for building it. It
+  // shows the name as the link gives it, before its dot segments are removed.
   if (options.Volubility >= 5) {
-    step.joined = Cut(crd + file, kMaxName);
+    step.joined.reserve(CRD.size() + filePart.size());
+    step.joined = CRD;
+    step.joined += filePart;
     out.Write("\r\n TestName \"");
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (file.find("...") != std::string::npos) {
+  if (filePart.find("...") != std::string_view::npos) {
     out.Write(messagePrefix);
     out.Write(" treble-dot");
     EndProblem(run_);
   }
-  Resolution resolved = ResolveName(std::move(crd), std::move(file));
+  Resolution resolved = ResolveName(CRD, filePart);
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
       out.Write(messagePrefix);
@@ -149,7 +163,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
-    std::string prefix = Cut(LinkPrefix, kMaxName);
+    std::string prefix(LinkPrefix);
     Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
             step.down);
   }
@@ -220,15 +234,20 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   const bool html = IsHtmlName(baseName);
   if (!html) stats.NotHTM++;
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
+  int readError = 0;
   if (read) {
     FileBlocks blocks(files_, file_);
     scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
+    readError = blocks.error();
   }
   files_.CloseBinary(file_);
-  // A failed read ends the file like its end does, and a failed close of a file opened for reading
-  // loses nothing: neither may be taken for an error of the list file.
+  // A failed close of a file opened for reading loses nothing, and must not be taken for an error
+  // of the list file.
   files_.IoResult();
   if (trace) out.WriteLine(" Closed.");
+  // What was read before a failed read stands: the file is verified with the links and anchors
+  // found up to there.
+  if (readError != 0) ReportDosError(run_, messagePrefix, "Read", readError);
   if (read) {
     pending_ = Level();
     pending_.node = node;
@@ -259,7 +278,7 @@ void Checker::Walk(std::size_t bottom) {
     }
     const RefEntry& link = level.node->links[level.nextLink];
     std::size_t hash = link.text.find('#');
-    std::string filePart = Cut(std::string_view(link.text).substr(0, hash), kMaxName);
+    std::string filePart = link.text.substr(0, hash);
     std::string fragment;
     if (hash != std::string::npos)
       fragment = Cut(std::string_view(link.text).substr(hash + 1), kMaxAnchor);
@@ -267,7 +286,6 @@ void Checker::Walk(std::size_t bottom) {
     messagePrefix += " \"";
     messagePrefix += link.text;
     messagePrefix += "\":";
-    CutTo(messagePrefix, kMaxString);
     if (run_.options.Volubility >= 4) {
       run_.console.Write(' ');
       run_.console.Write(messagePrefix);

@@ -4,7 +4,8 @@
 // and anchors, and so, depth first, every file that the root reaches for the first time.
 //
 // The walk keeps its levels on a stack of its own, not on the machine stack, so a chain of links
-// of any length is followed to its end.
+// of any length is followed to its end. Names are used whole, never cut: the trace lines, the list
+// file and the problem lines show a long name as it is.
 #ifndef VERIFY_CHECKER_H_
 #define VERIFY_CHECKER_H_
 
@@ -30,11 +31,20 @@ class Checker {
 
   // One root file: "Doing ", the list file re-created, the root tested (or its job block written
   // in job-list mode), the list file closed, and the unused NAMEs reported when that check is on.
+  // A list-file name that passes the HTML test is refused before anything is created or emptied:
+  // `** List file "NAME": file access denied` and the help screen, which ends the run.
   void RootPass(std::string_view root);
 
-  // The node of `filePart` resolved from `CRD`, probing, reading and verifying it first when the
-  // name is new; null when the name resolves to nothing. `messagePrefix` opens every problem line
-  // about the name; `depth` is the number of links followed to reach it.
+  // The node of `filePart` resolved from `CRD` (ResolveName: dot segments removed), probing,
+  // reading and verifying it first when the name is new; null when the name resolves to nothing.
+  // `messagePrefix` opens every problem line about the name; `depth` is the number of links
+  // followed to reach it. The volubility 5 lines show `CRD` and `filePart` joined as given; every
+  // other line shows the resolved name.
+  //
+  // A read of the file that fails ends its reading like the end of the file, and is reported as
+  // its open error would be (ReportDosError with `messagePrefix` and "Read"); the file still
+  // counts as found and opened, and is verified with the links and anchors read before the
+  // failure.
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
                      std::string_view messagePrefix, std::uint32_t depth);
 
@@ -79,7 +89,10 @@ class Checker {
   void SeekAnchor(const std::string& messagePrefix, const std::string& fragment, FileNode* target);
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
+  // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.
   void CheckListFile();
+  // `** List file "NAME": ` and the text of `code`, then the help screen, which ends the run.
+  void ListFileError(int code);
 
   RunContext& run_;
   lfn::FileLayer& files_;

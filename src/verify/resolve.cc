@@ -1,29 +1,23 @@
 #include "verify/resolve.h"
 
+#include "common/dot_segments.h"
 #include "common/short_string.h"
 
 namespace webtrawl::verify {
 
-Resolution ResolveName(std::string crd, std::string filePart) {
-  if (!filePart.empty() && filePart.front() == '/') {
-    filePart.erase(0, 1);
-    crd.clear();
+Resolution ResolveName(std::string_view crd, std::string_view filePart) {
+  if (filePart.starts_with('/')) {
+    filePart.remove_prefix(1);
+    crd = {};
   }
-  while (filePart.starts_with("../") && !crd.empty()) {
-    filePart.erase(0, 3);
-    crd.pop_back();
-    while (!crd.empty() && crd.back() != '/') crd.pop_back();
-  }
-  std::size_t start = 0;
-  for (std::size_t slash; (slash = filePart.find('/', start)) != std::string::npos;
-       start = slash + 1) {
-    crd.append(filePart, start, slash + 1 - start);
-    CutTo(crd, kMaxName);
-  }
+  const std::size_t slash = filePart.rfind('/');
+  const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string directory(crd);
+  directory.append(filePart.substr(0, baseStart));
   Resolution r;
-  r.baseName = filePart.substr(start);
-  r.name = Cut(crd + r.baseName, kMaxName);
-  r.crd = std::move(crd);
+  r.crd = RemoveDotSegments(directory);
+  r.baseName = filePart.substr(baseStart);
+  r.name = r.crd + r.baseName;
   return r;
 }
 

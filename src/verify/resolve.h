@@ -1,7 +1,10 @@
 // Resolution of a link's file part against the current relative directory (CRD) of the file that
-// holds it. Names are plain text: a leading "/" restarts from the working directory, a leading
-// "../" drops the last directory of CRD while there is one, and every other component, "." and ".."
-// included, is kept as written. Nothing is folded: upper and lower case stay apart.
+// holds it, to the one name under which the registry knows the file. A leading "/" restarts from
+// the working directory; the directory part then loses its dot segments as a browser removes them
+// ("./" dropped, "x/../" removed, a climb above the working directory kept at the front, "//"
+// kept), so "./b.htm", "x/../b.htm" and "b.htm" are one name. The base name is kept as written,
+// "." and ".." included. Nothing is folded (upper and lower case stay apart), nothing is probed,
+// and nothing is cut.
 #ifndef VERIFY_RESOLVE_H_
 #define VERIFY_RESOLVE_H_
 
@@ -11,14 +14,13 @@
 namespace webtrawl::verify {
 
 struct Resolution {
-  std::string name;      // CRD after resolution followed by the base name, cut to 80 characters
-  std::string crd;       // the directory part: empty or ending in "/"
-  std::string baseName;  // the last component (no "/"; may be empty), not cut
+  std::string name;      // `crd` followed by `baseName`; empty when the link names nothing
+  std::string crd;       // the directory part without dot segments: empty or ending in "/"
+  std::string baseName;  // the last component, as written (no "/"; may be empty)
 };
 
-// Resolves `filePart` (already cut to 80 characters) from the directory `crd` (empty or ending in
-// "/"). The directory after each step is cut to 80 characters.
-Resolution ResolveName(std::string crd, std::string filePart);
+// Resolves `filePart` from the directory `crd` (empty or ending in "/").
+Resolution ResolveName(std::string_view crd, std::string_view filePart);
 
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters
 // is compared whole, and so never passes).

@@ -23,8 +23,6 @@ TEST(ResolveName, FollowsTheCurrentRelativeDirectory) {
       {"a/", "../../b/c.htm", "../b/c.htm", "../b/", "c.htm"},
       {"a/b/", "/top.htm", "top.htm", "", "top.htm"},
       {"a/", "c/", "a/c/", "a/c/", ""},
-      {"a/", "./x.htm", "a/./x.htm", "a/./", "x.htm"},
-      {"a/", "b/../c.htm", "a/b/../c.htm", "a/b/../", "c.htm"},
       {"a/b/", "..//x.htm", "a//x.htm", "a//", "x.htm"},
       {"a/", "/", "", "", ""},
       {"a/", "../", "", "", ""},
@@ -40,12 +38,54 @@ TEST(ResolveName, FollowsTheCurrentRelativeDirectory) {
   }
 }
 
-TEST(ResolveName, CutsTheDirectoryAndTheNameToEightyCharacters) {
-  std::string dir(50, 'd');
-  Resolution r = ResolveName(dir + "/", dir + "/" + "page.htm");
-  EXPECT_EQ(r.crd.size(), 80u);
-  EXPECT_EQ(r.name, r.crd);  // no room is left for the base name
-  EXPECT_EQ(r.baseName, "page.htm");
+TEST(ResolveName, RemovesDotSegmentsSoThatOneFileHasOneName) {
+  struct Case {
+    const char* rule;
+    const char* crd;
+    const char* filePart;
+    const char* name;
+    const char* crdAfter;
+    const char* baseName;
+  } cases[] = {
+      {"./ is dropped", "a/", "./x.htm", "a/x.htm", "a/", "x.htm"},
+      {"./ from the top", "", "./b.htm", "b.htm", "", "b.htm"},
+      {"./ inside the path", "", "a/./././b/./c.htm", "a/b/c.htm", "a/b/", "c.htm"},
+      {"../ removes the directory before it", "", "x/../b.htm", "b.htm", "", "b.htm"},
+      {"../ inside the path", "a/", "b/../c.htm", "a/c.htm", "a/", "c.htm"},
+      {"../ removes a directory of CRD", "a/b/", "c/../../d.htm", "a/d.htm", "a/", "d.htm"},
+      {"a folder is not probed", "", "nodir/../p.htm", "p.htm", "", "p.htm"},
+      {"climbs above the top stay", "", "../../x.htm", "../../x.htm", "../../", "x.htm"},
+      {"a climb from a climbing CRD adds one", "../", "../y.htm", "../../y.htm", "../../", "y.htm"},
+      {"a climbing CRD keeps its climb", "../a/", "../../y.htm", "../../y.htm", "../../", "y.htm"},
+      {"a climb then a folder then ../", "", "../a/../b.htm", "../b.htm", "../", "b.htm"},
+      {"// stays", "a/", "b//c.htm", "a/b//c.htm", "a/b//", "c.htm"},
+      {"../ after // removes the empty component", "a/", "b//../c.htm", "a/b/c.htm", "a/b/",
+       "c.htm"},
+      {"base name . stays", "a/", ".", "a/.", "a/", "."},
+      {"base name .. stays", "a/", "b/..", "a/b/..", "a/b/", ".."},
+      {"./ from the top is the empty name", "", "./", "", "", ""},
+      {"./ names the directory itself", "a/", "./", "a/", "a/", ""},
+      {"a leading / then ./", "a/", "/./x.htm", "x.htm", "", "x.htm"},
+      {"from a folder reached through ./", "a/b/", "./../../x.htm", "x.htm", "", "x.htm"},
+      {"three dots are a plain component", "a/", ".../x.htm", "a/.../x.htm", "a/.../", "x.htm"},
+      {"case is not folded", "A/", "../a/X.htm", "a/X.htm", "a/", "X.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rule) + ": " + c.crd + " + " + c.filePart);
+    Resolution r = ResolveName(c.crd, c.filePart);
+    EXPECT_EQ(r.name, c.name);
+    EXPECT_EQ(r.crd, c.crdAfter);
+    EXPECT_EQ(r.baseName, c.baseName);
+  }
+}
+
+TEST(ResolveName, KeepsLongNamesWhole) {
+  const std::string dir(200, 'd');
+  const std::string base = std::string(150, 'b') + ".htm";
+  Resolution r = ResolveName(dir + "/", dir + "/" + base);
+  EXPECT_EQ(r.crd, dir + "/" + dir + "/");
+  EXPECT_EQ(r.name, r.crd + base);
+  EXPECT_EQ(r.baseName, base);
 }
 
 TEST(IsHtmlName, LooksAtTheLastFourCharacters) {

@@ -170,10 +170,10 @@ TEST_F(Scan, TagsInAOneFileSite) {
        "",
        "",
        {.cites = 1, .nameFound = 1, .anchorUntested = 1, .notHtm = 1}},
-      // A tag cut to 255 characters: the message prefix is cut to 255 too.
+      // A tag cut to 255 characters; the message prefix shows the link it leaves whole.
       {"<A HREF=\"" + big + ".gif\">",
        At(1, "\"" + big.substr(0, 247) + "\" not 8.3"),
-       "@ index.htm    1 \"" + big.substr(0, 237) + " file not found\r\n",
+       At(1, "\"" + big.substr(0, 247) + "\": file not found"),
        {.cites = 1, .nameMissing = 1, .over83 = "1"}},
       // Comments and tags under 8 characters.
       {"<!-- a <A HREF=x.gif> b -->", "", "", {}},

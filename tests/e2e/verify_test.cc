@@ -78,10 +78,10 @@ TEST_F(Verify, EachLinkOfARootAtVolubilityOne) {
       {"<a href=\"../zq9q.htm\">",
        Crlf("@ index.htm    1 \"../zq9q.htm\": file not found\n"),
        {.cites = 1, .nameMissing = 1}},
-      // Names are not normalised: each spelling is its own node, probed and read.
+      // Dot segments are removed: every spelling is the one node, probed and read once.
       {"<a href=\"page.htm\">\n<a href=\"./page.htm#sec\">\n<a href=\"sub/../page.htm#sec\">",
-       kPage + Crlf(" LinkSeek   3,   2; ./page.htm\n LinkSeek   4,   2; sub/../page.htm\n"),
-       {.files = 4, .anchors = 3, .cites = 3, .nameFound = 3, .anchorFound = 2}},
+       kPage,
+       {.files = 2, .anchors = 1, .cites = 3, .nameFound = 1, .anchorFound = 2}},
       {"<a href=\"/page.htm#sec\">",
        kPage,
        {.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}},

@@ -1,0 +1,103 @@
+#include "verify/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace webtrawl::verify {
+namespace {
+
+// A node whose anchors are "a0", "a1", ... with the texts of `repeats` put back at the positions
+// given: {3, 0} makes anchor 3 a second "a0".
+FileNode& NodeWithAnchors(Registry& registry, const std::string& name, std::size_t count,
+                          const std::vector<std::pair<std::size_t, std::size_t>>& repeats) {
+  FileNode& node = registry.NewNode(name);
+  for (std::size_t i = 0; i < count; ++i) {
+    RefEntry anchor;
+    anchor.text = "a" + std::to_string(i);
+    anchor.line = static_cast<std::uint32_t>(i + 1);
+    node.anchors.push_back(anchor);
+  }
+  for (auto [at, copyOf] : repeats) node.anchors[at].text = "a" + std::to_string(copyOf);
+  return node;
+}
+
+// A file of up to 16 anchors is walked, a longer one looked up in an index: both find the first
+// occurrence in source order.
+TEST(Registry, FirstAnchorFindsTheFirstOccurrence) {
+  struct Case {
+    std::size_t count;
+    std::vector<std::pair<std::size_t, std::size_t>> repeats;
+    const char* text;
+    long index;
+  } cases[] = {
+      {0, {}, "a0", -1},
+      {1, {}, "a0", 0},
+      {16, {}, "a15", 15},
+      {16, {}, "a16", -1},
+      {16, {{15, 0}}, "a0", 0},
+      {16, {{7, 2}, {15, 2}}, "a2", 2},
+      {16, {{3, 12}}, "a12", 3},
+      {17, {}, "a16", 16},
+      {17, {}, "a0", 0},
+      {17, {}, "a17", -1},
+      {17, {{16, 0}}, "a0", 0},
+      {17, {{5, 1}, {16, 1}}, "a1", 1},
+      {17, {{2, 14}, {9, 14}}, "a14", 2},
+      {17, {{16, 15}}, "a15", 15},
+      {40, {{39, 20}, {30, 20}}, "a20", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " anchors, " << c.text);
+    Registry registry;
+    FileNode& node = NodeWithAnchors(registry, "p.htm", c.count, c.repeats);
+    EXPECT_EQ(registry.FirstAnchor(node, c.text), c.index);
+    // A second look gives the same answer.
+    EXPECT_EQ(registry.FirstAnchor(node, c.text), c.index);
+  }
+}
+
+TEST(Registry, FirstAnchorComparesExactly) {
+  Registry registry;
+  FileNode& small = NodeWithAnchors(registry, "s.htm", 3, {});
+  FileNode& large = NodeWithAnchors(registry, "l.htm", 20, {});
+  for (FileNode* node : {&small, &large}) {
+    SCOPED_TRACE(node->name);
+    EXPECT_EQ(registry.FirstAnchor(*node, "A1"), -1);
+    EXPECT_EQ(registry.FirstAnchor(*node, "a1 "), -1);
+    EXPECT_EQ(registry.FirstAnchor(*node, "a"), -1);
+    EXPECT_EQ(registry.FirstAnchor(*node, ""), -1);
+    EXPECT_EQ(registry.FirstAnchor(*node, "a2"), 2);
+  }
+}
+
+// Each file has its own anchors: a large file's index answers for that file only.
+TEST(Registry, EachNodeAnswersForItsOwnAnchors) {
+  Registry registry;
+  FileNode& one = NodeWithAnchors(registry, "one.htm", 20, {});
+  FileNode& two = NodeWithAnchors(registry, "two.htm", 25, {{0, 22}});
+  EXPECT_EQ(registry.FirstAnchor(one, "a19"), 19);
+  EXPECT_EQ(registry.FirstAnchor(two, "a22"), 0);
+  EXPECT_EQ(registry.FirstAnchor(one, "a22"), -1);
+  EXPECT_EQ(registry.FirstAnchor(two, "a19"), 19);
+}
+
+TEST(Registry, FindIsExactAndReplaceWithForgetsEarlierNodes) {
+  Registry registry;
+  FileNode& a = registry.NewNode("a.htm");
+  registry.NewNode("sub/");
+  EXPECT_EQ(registry.Find("a.htm"), &a);
+  EXPECT_EQ(registry.Find("A.HTM"), nullptr);
+  EXPECT_EQ(registry.Find("sub"), nullptr);
+  EXPECT_NE(registry.Find("sub/"), nullptr);
+  FileNode& job = registry.ReplaceWith("job.htm");
+  EXPECT_EQ(registry.Find("a.htm"), nullptr);
+  EXPECT_EQ(registry.Find("job.htm"), &job);
+  std::vector<std::string> walked;
+  registry.ForEachNewestFirst([&](FileNode& node) { walked.push_back(node.name); });
+  EXPECT_EQ(walked, std::vector<std::string>{"job.htm"});
+}
+
+}  // namespace
+}  // namespace webtrawl::verify
