@@ -15,6 +15,14 @@ namespace webtrawl {
 // result is again empty or ends in "/".
 std::string RemoveDotSegments(std::string_view directory);
 
+// `directory` (a result of RemoveDotSegments) with the climbs that come back into the working
+// directory folded away: each "../" at its front that is followed by the name of the directory it
+// climbed out of is removed together with that name. `workingDirectory` is the working
+// directory's path from the root of its file system, components separated by "/" ("usr/doc/api"
+// for "/usr/doc/api"). So from "/usr/doc/api", "../api/" is "" and "../../doc/api/x/" is "x/",
+// while "../specs/" stays. Anything that does not climb is returned as it is.
+std::string FoldReentry(std::string_view directory, std::string_view workingDirectory);
+
 }  // namespace webtrawl
 
 #endif  // COMMON_DOT_SEGMENTS_H_

@@ -145,6 +145,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     EndProblem(run_);
   }
   Resolution resolved = ResolveName(CRD, filePart);
+  if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
       out.Write(messagePrefix);
@@ -168,6 +169,21 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
             step.down);
   }
   return step;
+}
+
+const std::string& Checker::WorkingDirectory() {
+  if (!workingDirectory_) {
+    // Asked only once a name climbs out, so a run that never climbs makes no extra call. A
+    // directory that cannot be had folds nothing.
+    std::string current;
+    files_.CurrentDir(0, current, std::string::npos);
+    if (files_.IoResult() != 0) current.clear();
+    const std::size_t root = current.find(":\\");
+    current.erase(0, root == std::string::npos ? 0 : root + 2);
+    std::replace(current.begin(), current.end(), '\\', '/');
+    workingDirectory_ = std::move(current);
+  }
+  return *workingDirectory_;
 }
 
 void Checker::FinishTestName(const std::string& joined) {

@@ -10,6 +10,7 @@
 #define VERIFY_CHECKER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,9 @@ class Checker {
                          std::string_view filePart, std::string_view messagePrefix,
                          std::uint32_t depth);
   void FinishTestName(const std::string& joined);
+  // The working directory as a "/"-separated path from the root of the file system, asked of the
+  // layer the first time it is needed; empty when it cannot be had.
+  const std::string& WorkingDirectory();
   // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
   // was read.
   void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
@@ -103,6 +107,7 @@ class Checker {
   lfn::TextFile list_;
   bool listOpen_ = false;
   std::vector<Level> levels_;
+  std::optional<std::string> workingDirectory_;
   // The level whose VerifyFile is next to start, made by Prepend.
   Level pending_;
 };

@@ -21,6 +21,15 @@ Resolution ResolveName(std::string_view crd, std::string_view filePart) {
   return r;
 }
 
+bool ClimbsOut(const Resolution& r) {
+  return r.crd.starts_with("../");
+}
+
+void Reenter(Resolution& r, std::string_view workingDirectory) {
+  r.crd = FoldReentry(r.crd, workingDirectory);
+  r.name = r.crd + r.baseName;
+}
+
 bool IsHtmlName(std::string_view baseName) {
   std::string_view tail = baseName.size() > 4 ? baseName.substr(baseName.size() - 4) : baseName;
   std::string up = UpStr(tail);

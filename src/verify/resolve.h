@@ -22,6 +22,13 @@ struct Resolution {
 // Resolves `filePart` from the directory `crd` (empty or ending in "/").
 Resolution ResolveName(std::string_view crd, std::string_view filePart);
 
+// True when the resolved directory climbs above the working directory ("../" at its front).
+bool ClimbsOut(const Resolution& r);
+
+// Folds the climbs of `r` that come back into the working directory (FoldReentry):
+// `workingDirectory` is its path from the root of the file system, "/"-separated.
+void Reenter(Resolution& r, std::string_view workingDirectory);
+
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters
 // is compared whole, and so never passes).
 bool IsHtmlName(std::string_view baseName);
