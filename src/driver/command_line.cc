@@ -111,8 +111,8 @@ bool AsksForHelp(std::string_view argument) {
 }
 
 void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& checker) {
-  for (std::uint16_t index = 1; index <= files.ArgCount(); ++index) {
-    std::string argument = Cut(files.ArgString(index), kMaxName);
+  for (std::uint32_t index = 1; index <= files.ArgCount(); ++index) {
+    const std::string argument = files.ArgString(index);
     if (AsksForHelp(argument)) ShowHelp(run);
     if (argument.front() == '/') {
       TakeOption(run, argument);

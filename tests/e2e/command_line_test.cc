@@ -60,7 +60,7 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
       {{"/L256"}, ParamErrorLine("/L256")},
       {{"/Hx"}, ParamErrorLine("/Hx")},
       {{"/Z"}, ParamErrorLine("/Z")},
-      {{"/Z" + longTail}, ParamErrorLine("/Z" + longTail.substr(0, 78))},
+      {{"/Z" + longTail}, ParamErrorLine("/Z" + longTail)},
       // Any piece of "/? -? /h -h /H -H" brings the help, a root's name as well.
       {{"/h"}, Help()},
       {{"-?"}, Help()},
