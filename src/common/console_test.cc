@@ -51,9 +51,10 @@ TEST(Console, TheEndsOfATestConsoleCarryTheirStatusOutputAndLine) {
 class ConsoleDeathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string dir = ::testing::TempDir();
-    report_ = dir + "/console_test_report";
-    closed_ = dir + "/console_test_closed";
+    // Tests run in parallel processes: each one names its own files.
+    const std::string base = ::testing::TempDir() + "/console_test_" + std::to_string(::getpid());
+    report_ = base + "_report";
+    closed_ = base + "_closed";
     ::unlink(report_.c_str());
     ::unlink(closed_.c_str());
   }
