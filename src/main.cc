@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,31 @@
 
 extern char** environ;
 
+namespace {
+
+// A standard handle that is closed when the program starts would be taken by the next file the
+// run opens: the report would land in the list file, or a pause would read a line of a page.
+// The null device holds its place instead.
+void OpenClosedStandardHandles() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  OpenClosedStandardHandles();
+  // A reader of the report that goes away makes the write fail with EPIPE, which ends the run
+  // with status 1, in place of a signal that would leave the list file unclosed.
+  std::signal(SIGPIPE, SIG_IGN);
   webtrawl::Console console(STDOUT_FILENO, STDIN_FILENO);
+  console.EndOnOutOfMemory();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> environment;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) environment.emplace_back(*e);

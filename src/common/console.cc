@@ -4,22 +4,62 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace webtrawl {
 namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
+constexpr std::size_t kMemoryReserve = 1 << 20;
 
-void WriteAll(int fd, std::string_view data) {
+// Returns 0, or the error of the write that failed.
+int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed or full standard output loses the rest; nothing to report to
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
+}
+
+// The new-handler is one per process, so what it needs is too: the console that ends the run and
+// the reserve it gives back first.
+Console* out_of_memory_console = nullptr;
+void* memory_reserve = nullptr;
+
+void OutOfMemory() {
+  if (memory_reserve != nullptr) {
+    std::free(memory_reserve);
+    memory_reserve = nullptr;
+    out_of_memory_console->EndWithFault("out of memory");
+  }
+  // Out of memory again while the end runs: the line all the same, and no more of the end.
+  static constexpr char kLine[] = "webtrawl: out of memory\n";
+  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  std::_Exit(1);
+}
+
+std::string Describe(int status, const std::string& output, const std::string& errorLine) {
+  std::string text = "the program ended with exit status " + std::to_string(status);
+  if (!errorLine.empty()) text += ", standard error \"" + errorLine + "\"";
+  constexpr std::size_t kShown = 4000;
+  text += "; the report";
+  if (output.size() > kShown) text += " (its last " + std::to_string(kShown) + " bytes)";
+  text += ":\n";
+  text += output.size() > kShown ? output.substr(output.size() - kShown) : output;
+  return text;
 }
 
 }  // namespace
+
+ProgramEnded::ProgramEnded(int s, std::string o, std::string e)
+    : status(s),
+      output(std::move(o)),
+      errorLine(std::move(e)),
+      what_(Describe(status, output, errorLine)) {}
 
 Console::Console(int out_fd, int in_fd) : out_fd_(out_fd), in_fd_(in_fd) {}
 
@@ -76,22 +116,50 @@ void Console::ReadLine() {
 }
 
 void Console::Flush() {
-  if (in_memory_ || buffer_.empty()) return;
-  WriteAll(out_fd_, buffer_);
+  if (in_memory_ || output_failed_ || buffer_.empty()) return;
+  const int error = WriteAll(out_fd_, buffer_);
   buffer_.clear();
+  if (error == 0) return;
+  output_failed_ = true;
+  // A reader that has gone away wants no more, and needs no message; the exit status says that
+  // the report is not whole.
+  if (error == EPIPE) EndWithFault("");
+  EndWithFault(std::string("cannot write the report: ") + std::strerror(error));
 }
 
 void Console::AtEnd(std::function<void()> action) {
   at_end_.push_back(std::move(action));
 }
 
-void Console::EndProgram() {
+void Console::RunEndActions() {
   auto actions = std::move(at_end_);
   at_end_.clear();
   for (auto& action : actions) action();
+}
+
+void Console::EndProgram() {
+  RunEndActions();
   Flush();
-  if (in_memory_) WriteAll(2, captured_);
+  if (in_memory_) throw ProgramEnded(0, captured_, "");
   std::_Exit(0);
+}
+
+void Console::EndWithFault(std::string_view what) {
+  RunEndActions();
+  // The report as far as it goes, unless it is the report that failed. Should this write fail in
+  // turn, that failure ends the program with its own line, in place of this one.
+  Flush();
+  std::string line;
+  if (!what.empty()) line = "webtrawl: " + std::string(what) + "\n";
+  if (in_memory_) throw ProgramEnded(1, captured_, line);
+  WriteAll(STDERR_FILENO, line);
+  std::_Exit(1);
+}
+
+void Console::EndOnOutOfMemory() {
+  out_of_memory_console = this;
+  if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
+  std::set_new_handler(OutOfMemory);
 }
 
 }  // namespace webtrawl

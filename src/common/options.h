@@ -33,8 +33,8 @@ struct Options {
   bool BackslashCheck = true;               // no option changes it
   std::string OptB;                         // /Btext the HREF of the working directory
   bool JobListMode = false;                 // //  the job list instead of testing
-  std::uint16_t SeekDepth = 65535;          // /Dn file seek depth limit
-  std::uint16_t SeekCount = 65535;          // /Fn file seek count limit
+  std::uint32_t SeekDepth = 65535;          // /Dn file seek depth limit, 0 to 4294967295
+  std::uint32_t SeekCount = 65535;          // /Fn file seek count limit, 0 to 4294967295
   std::string BatCmd = "Test";              // /Ktext the word that begins each list-file line
   std::string BatFil = "NUL";               // /Jtext the list file
 };

@@ -33,8 +33,10 @@ struct EndCase {
 
 TEST(EndProblem, PausesOnlyAtVolubilityTwoOrMore) {
   const EndCase cases[] = {
-      {2, true, " <cr>", "two\n"}, {5, true, " <cr>", "two\n"}, {1, true, "\r\n", ""},
-      {-56, true, "\r\n", ""},     {2, false, "\r\n", ""},      {0, false, "\r\n", ""},
+      {2, true, " <cr>", "two\n"},      {5, true, " <cr>", "two\n"},
+      {1, true, "\r\n", "one\ntwo\n"},  {-56, true, "\r\n", "one\ntwo\n"},
+      {2, false, "\r\n", "one\ntwo\n"}, {0, false, "\r\n", "one\ntwo\n"},
+      {127, true, " <cr>", "two\n"},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "volubility " << c.volubility << " stop " << c.stop);
@@ -43,15 +45,22 @@ TEST(EndProblem, PausesOnlyAtVolubilityTwoOrMore) {
     run.options.Volubility = static_cast<Volubility>(c.volubility);
     EndProblemIf(run, c.stop);
     EXPECT_EQ(console.Captured(), c.output);
+    EXPECT_EQ(console.InputLeft(), c.input_left);
   }
 }
 
-TEST(EndProblem, EndOfInputReturnsAtOnce) {
-  Console console("");
+TEST(EndProblem, EachPauseReadsOneLineAndTheEndOfInputReturnsAtOnce) {
+  Console console("one\n\ntwo");
   RunContext run(console);
   EndProblem(run);
+  EXPECT_EQ(console.InputLeft(), "\ntwo");
   EndProblem(run);
-  EXPECT_EQ(console.Captured(), " <cr> <cr>");
+  EXPECT_EQ(console.InputLeft(), "two");
+  EndProblem(run);
+  EndProblem(run);
+  EndProblem(run);
+  EXPECT_EQ(console.InputLeft(), "");
+  EXPECT_EQ(console.Captured(), " <cr> <cr> <cr> <cr> <cr>");
 }
 
 TEST(ReportDosError, NamesTheOperationAboveVolubilityTwo) {
@@ -75,17 +84,6 @@ TEST(ReportDosError, NamesTheOperationAboveVolubilityTwo) {
     ReportDosError(run, "", "Open", c.code);
     EXPECT_EQ(console.Captured(), c.output);
   }
-}
-
-TEST(Console, EndProgramRunsEndActionsAndExitsWithZero) {
-  EXPECT_EXIT(
-      {
-        Console console;
-        console.Write("report");
-        console.AtEnd([&] { console.Write(" list closed"); });
-        console.EndProgram();
-      },
-      testing::ExitedWithCode(0), "report list closed");
 }
 
 }  // namespace

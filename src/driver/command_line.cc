@@ -10,6 +10,10 @@
 namespace webtrawl {
 namespace {
 
+// The largest magnitude that any option takes; reading stops beyond it, long before the value
+// could overflow.
+constexpr std::int64_t kLargestMagnitude = 0xFFFFFFFFLL;
+
 int DigitValue(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
   if (!hex) return -1;
@@ -25,10 +29,12 @@ void SetLevel(RunContext& run, std::string_view argument, std::int8_t& field) {
   field = static_cast<std::int8_t>(static_cast<std::uint8_t>(*value));
 }
 
-void SetLimit(RunContext& run, std::string_view argument, std::uint16_t& field) {
-  auto value = ReadNumber(argument.substr(2), 0, 65535);
+// Sets a seek limit from 0 to 4294967295, so that a site of more than 65,535 files can be read
+// whole.
+void SetLimit(RunContext& run, std::string_view argument, std::uint32_t& field) {
+  auto value = ReadNumber(argument.substr(2), 0, 0xFFFFFFFF);
   if (!value) ParamError(run, argument);
-  field = static_cast<std::uint16_t>(*value);
+  field = static_cast<std::uint32_t>(*value);
 }
 
 void TakeOption(RunContext& run, std::string_view argument) {
@@ -85,7 +91,7 @@ void TakeOption(RunContext& run, std::string_view argument) {
 
 }  // namespace
 
-std::optional<std::int32_t> ReadNumber(std::string_view text, std::int32_t min, std::int32_t max) {
+std::optional<std::int64_t> ReadNumber(std::string_view text, std::int64_t min, std::int64_t max) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -98,12 +104,11 @@ std::optional<std::int32_t> ReadNumber(std::string_view text, std::int32_t min, 
     int digit = DigitValue(text[i], hex);
     if (digit < 0) return std::nullopt;
     magnitude = magnitude * (hex ? 16 : 10) + digit;
-    if (magnitude > 2147483648LL) return std::nullopt;
+    if (magnitude > kLargestMagnitude) return std::nullopt;
   }
-  std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > 2147483647LL) return std::nullopt;
+  const std::int64_t value = negative ? -magnitude : magnitude;
   if (value < min || value > max) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  return value;
 }
 
 bool AsksForHelp(std::string_view argument) {
@@ -111,8 +116,8 @@ bool AsksForHelp(std::string_view argument) {
 }
 
 void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& checker) {
-  for (std::uint16_t index = 1; index <= files.ArgCount(); ++index) {
-    std::string argument = Cut(files.ArgString(index), kMaxName);
+  for (std::uint32_t index = 1; index <= files.ArgCount(); ++index) {
+    const std::string argument = files.ArgString(index);
     if (AsksForHelp(argument)) ShowHelp(run);
     if (argument.front() == '/') {
       TakeOption(run, argument);

@@ -15,8 +15,8 @@ namespace webtrawl {
 
 // The value of a numeric option: leading blanks, an optional "+" or "-", then decimal digits or "$"
 // and hexadecimal digits (either case), using up the whole text. Empty when the text is malformed,
-// beyond the signed 32-bit range, or outside `min` to `max`.
-std::optional<std::int32_t> ReadNumber(std::string_view text, std::int32_t min, std::int32_t max);
+// its magnitude is beyond 4294967295, or the value lies outside `min` to `max`.
+std::optional<std::int64_t> ReadNumber(std::string_view text, std::int64_t min, std::int64_t max);
 
 // True when `argument` is a piece of "/? -? /h -h /H -H" (so "/", "h", a blank and the like).
 bool AsksForHelp(std::string_view argument);

@@ -8,7 +8,7 @@ namespace {
 TEST(ReadNumber, ReadsSignedDecimalAndDollarHex) {
   struct Case {
     const char* text;
-    std::optional<std::int32_t> value;
+    std::optional<std::int64_t> value;
   } cases[] = {
       {"3", 3},
       {"+3", 3},
@@ -36,6 +36,31 @@ TEST(ReadNumber, ReadsSignedDecimalAndDollarHex) {
   }
   EXPECT_EQ(ReadNumber("65535", 0, 65535), 65535);
   EXPECT_EQ(ReadNumber("70000", 0, 65535), std::nullopt);
+}
+
+// The seek limits take the whole unsigned 32-bit range, in the same syntax.
+TEST(ReadNumber, SeekLimitsUpTo4294967295) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"4294967295", 4294967295},
+      {"  +4294967295", 4294967295},
+      {"$FFFFFFFF", 4294967295},
+      {"2147483648", 2147483648},
+      {"70000", 70000},
+      {"4294967296", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"-1", std::nullopt},
+      {"-4294967295", std::nullopt},
+      {"99999999999999999999999999", std::nullopt},
+      {"$FFFFFFFFFFFFFFFFFFFF", std::nullopt},
+      {"4294967295x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadNumber(c.text, 0, 0xFFFFFFFF), c.value);
+  }
 }
 
 TEST(AsksForHelp, AnyPieceOfTheHelpText) {

@@ -5,8 +5,8 @@
 
 namespace webtrawl::lfn {
 
-std::uint16_t LongArgScan(std::string_view tail, std::uint16_t n, std::string* arg) {
-  std::uint16_t count = 0;
+std::vector<std::string> LongArgSplit(std::string_view tail) {
+  std::vector<std::string> args;
   std::size_t i = 0;
   const std::size_t end = tail.size();
   for (;;) {
@@ -14,11 +14,10 @@ std::uint16_t LongArgScan(std::string_view tail, std::uint16_t n, std::string* a
     // one is open closes it, and a count serves; the whole line arrives, so it has no bound.
     std::size_t open = 0;
     while (i < end && tail[i] == ' ') ++i;
-    if (i == end) return count;
+    if (i == end) return args;
     for (; i < end && tail[i] == '"'; ++i) ++open;
-    if (i == end) return count;
-    ++count;
-    std::string text;
+    if (i == end) return args;
+    std::string& text = args.emplace_back();
     for (;;) {
       for (; open > 0 && i < end; ++i) {
         if (tail[i] == '"') {
@@ -31,27 +30,19 @@ std::uint16_t LongArgScan(std::string_view tail, std::uint16_t n, std::string* a
       if (i == end || tail[i] == ' ') break;
       for (; i < end && tail[i] == '"'; ++i) ++open;
     }
-    if (count == n) {
-      *arg = std::move(text);
-      return count;
-    }
   }
 }
 
-std::uint16_t ShortArgScan(std::string_view tail, std::uint16_t n, std::string* arg) {
+std::vector<std::string> ShortArgSplit(std::string_view tail) {
   auto isSeparator = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  std::uint16_t count = 0;
+  std::vector<std::string> args;
   std::size_t i = 0;
   for (;;) {
     while (i < tail.size() && isSeparator(tail[i])) ++i;
-    if (i == tail.size()) return count;
+    if (i == tail.size()) return args;
     const std::size_t start = i;
     while (i < tail.size() && !isSeparator(tail[i])) ++i;
-    ++count;
-    if (count == n) {
-      *arg = std::string(tail.substr(start, i - start));
-      return count;
-    }
+    args.emplace_back(tail.substr(start, i - start));
   }
 }
 
@@ -69,40 +60,33 @@ std::string ProgramPath(std::string_view block) {
   return Cut(path, kMaxString);
 }
 
-std::uint16_t FileLayer::ArgCount() {
-  return IsLong(kArgCount) ? LongArgCount() : ShortArgCount();
+std::uint32_t FileLayer::ArgCount() {
+  return static_cast<std::uint32_t>(Split(IsLong(kArgCount)).size());
 }
 
-std::string FileLayer::ArgString(std::uint16_t n) {
-  return IsLong(kArgString) ? LongArgString(n) : ShortArgString(n);
+std::string FileLayer::ArgString(std::uint32_t n) {
+  const bool longName = IsLong(kArgString);
+  if (n == 0) return longName ? LongProgramPath() : ShortProgramPath();
+  const std::vector<std::string>& args = Split(longName);
+  return n <= args.size() ? args[n - 1] : std::string();
 }
 
-std::uint16_t FileLayer::LongArgCount() {
-  return LongArgScan(command_tail_, 0, nullptr);
+const std::vector<std::string>& FileLayer::Split(bool longName) {
+  std::optional<std::vector<std::string>>& split = longName ? long_split_ : short_split_;
+  if (!split) split = longName ? LongArgSplit(command_tail_) : ShortArgSplit(command_tail_);
+  return *split;
 }
 
-std::uint16_t FileLayer::ShortArgCount() {
-  return ShortArgScan(command_tail_, 0, nullptr);
+std::string FileLayer::LongProgramPath() {
+  return Cut(LongPath(ProgramPath(dos_.EnvironmentBlock())), kMaxString);
 }
 
-std::string FileLayer::LongArgString(std::uint16_t n) {
-  if (n == 0) return Cut(LongPath(ProgramPath(dos_.EnvironmentBlock())), kMaxString);
-  std::string arg;
-  LongArgScan(command_tail_, n, &arg);
-  return Cut(arg, kMaxString);
-}
-
-std::string FileLayer::ShortArgString(std::uint16_t n) {
-  if (n == 0) {
-    platform::Regs r;
-    r.ax = 0x3000;
-    dos_.Int21(r);
-    if (r.al() < 3) return {};
-    return ProgramPath(dos_.EnvironmentBlock());
-  }
-  std::string arg;
-  ShortArgScan(command_tail_, n, &arg);
-  return Cut(arg, kMaxString);
+std::string FileLayer::ShortProgramPath() {
+  platform::Regs r;
+  r.ax = 0x3000;
+  dos_.Int21(r);
+  if (r.al() < 3) return {};
+  return ProgramPath(dos_.EnvironmentBlock());
 }
 
 }  // namespace webtrawl::lfn

@@ -19,9 +19,9 @@ struct TailCase {
 
 Args AllArgs(FileLayer& layer) {
   Args args;
-  const std::uint16_t count = layer.ArgCount();
-  for (std::uint16_t n = 1; n <= count; ++n) args.push_back(layer.ArgString(n));
-  EXPECT_EQ(layer.ArgString(static_cast<std::uint16_t>(count + 1)), "");
+  const std::uint32_t count = layer.ArgCount();
+  for (std::uint32_t n = 1; n <= count; ++n) args.push_back(layer.ArgString(n));
+  EXPECT_EQ(layer.ArgString(count + 1), "");
   return args;
 }
 
@@ -46,9 +46,10 @@ TEST(Args, TailsUnderBothSplits) {
         "b",
         "\xE4"},
        {"a", "b", "\xE4"}},
-      // The platform hands over the whole line: more than 127 characters, 300 open quotes.
-      {quotes + "x y", {"x y"}, {quotes.substr(0, 255), "y"}},
-      {std::string(300, 'a') + " b", {std::string(255, 'a'), "b"}, {std::string(255, 'a'), "b"}},
+      // The platform hands over the whole line: more than 127 characters, 300 open quotes, and
+      // arguments longer than 255 characters are used whole.
+      {quotes + "x y", {"x y"}, {quotes + "x", "y"}},
+      {std::string(300, 'a') + " b", {std::string(300, 'a'), "b"}, {std::string(300, 'a'), "b"}},
   };
   for (const TailCase& c : cases) {
     SCOPED_TRACE("tail '" + c.tail + "'");
@@ -57,6 +58,40 @@ TEST(Args, TailsUnderBothSplits) {
     ScriptedLayer shortLayer(false, c.tail);
     EXPECT_EQ(AllArgs(shortLayer.layer), c.shortArgs);
   }
+}
+
+// Counts and numbers past 16 bits: argument 65,536 is not argument 0 again, and the count of
+// 65,536 arguments is not 0.
+TEST(Args, MoreThan65535Arguments) {
+  for (std::uint32_t count : {65535u, 65536u, 70000u}) {
+    SCOPED_TRACE(count);
+    std::string tail;
+    for (std::uint32_t n = 1; n <= count; ++n) tail += "a" + std::to_string(n) + " ";
+    for (bool longNames : {true, false}) {
+      ScriptedLayer t(longNames, tail);
+      EXPECT_EQ(t.layer.ArgCount(), count);
+      EXPECT_EQ(t.layer.ArgString(1), "a1");
+      EXPECT_EQ(t.layer.ArgString(65535), "a65535");
+      EXPECT_EQ(t.layer.ArgString(count), "a" + std::to_string(count));
+      EXPECT_EQ(t.layer.ArgString(count + 1), "");
+      EXPECT_EQ(t.layer.ArgString(0xFFFFFFFF), "");
+    }
+  }
+}
+
+// Each rule keeps its own split: an entry switched to the other rule splits the tail its way.
+TEST(Args, EachRuleKeepsItsOwnSplit) {
+  ScriptedLayer t(true, "\"a b\" c\td");
+  EXPECT_EQ(t.layer.ArgCount(), 2u);
+  EXPECT_EQ(t.layer.ArgString(1), "a b");
+  t.layer.RevertToShortName(kArgString);
+  EXPECT_EQ(t.layer.ArgString(1), "\"a");
+  EXPECT_EQ(t.layer.ArgString(4), "d");
+  EXPECT_EQ(t.layer.ArgCount(), 2u);
+  t.layer.RevertToShortName(kArgCount);
+  EXPECT_EQ(t.layer.ArgCount(), 4u);
+  t.layer.SwitchEntry(kArgString, true);
+  EXPECT_EQ(t.layer.ArgString(2), "c\td");
 }
 
 TEST(Args, ArgumentZeroIsTheProgramPathFromTheEnvironment) {

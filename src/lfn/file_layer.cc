@@ -13,6 +13,8 @@ void FileLayer::SelectBackEnd() {
     for (int entry = 0; entry < kEntryCount; ++entry) SwitchEntry(entry, true);
   }
   command_tail_ = dos_.CommandTail();
+  long_split_.reset();
+  short_split_.reset();
 }
 
 void FileLayer::SwitchEntry(int entry, bool longName) {

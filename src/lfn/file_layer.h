@@ -17,8 +17,10 @@
 #define LFN_FILE_LAYER_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "lfn/file_op_table.h"
@@ -105,12 +107,14 @@ class FileLayer {
   // LastDosError.
   void FindClose(FindRecord& rec);
 
-  // The number of arguments in the command tail, and argument n (1 to ArgCount; empty beyond).
-  // Under long names arguments are split at spaces and double quotes group; under short names at
-  // every character up to 20h. Argument 0 is the program's path from the environment block:
-  // under long names its LongPath, under short names as stored (empty before DOS 3).
-  std::uint16_t ArgCount();
-  std::string ArgString(std::uint16_t n);
+  // The number of arguments in the command tail, and argument n (1 to ArgCount, whole; empty
+  // beyond). Under long names arguments are split at spaces and double quotes group; under short
+  // names at every character up to 20h. Each rule splits the tail once, at its first use, and
+  // keeps the split, so a call costs no scan of the tail. Argument 0 is the program's path from
+  // the environment block: under long names its LongPath, under short names as stored (empty
+  // before DOS 3).
+  std::uint32_t ArgCount();
+  std::string ArgString(std::uint32_t n);
 
   // --- Directories and rename: results in IoResult ---
   // Make, remove a directory. The short-name services get the path cut to 255 characters.
@@ -201,10 +205,10 @@ class FileLayer {
   void LongEraseFile(const std::string& platformName, const std::string& nameField);
   void ShortAssignText(TextFile& f, std::string_view name);
   void LongAssignText(TextFile& f, std::string_view name);
-  std::uint16_t ShortArgCount();
-  std::uint16_t LongArgCount();
-  std::string ShortArgString(std::uint16_t n);
-  std::string LongArgString(std::uint16_t n);
+  // The arguments of the tail under the long-name or the short-name rule.
+  const std::vector<std::string>& Split(bool longName);
+  std::string ShortProgramPath();
+  std::string LongProgramPath();
   void ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec);
 
   // What the operations on a file object by name or handle need of it.
@@ -294,6 +298,7 @@ class FileLayer {
   int last_dos_error_ = 0;
   std::uint16_t last_ax_ = 0;  // AX after the last call through Int21
   std::string command_tail_;
+  std::optional<std::vector<std::string>> long_split_, short_split_;
 };
 
 }  // namespace webtrawl::lfn

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "lfn/file_layer.h"
+#include "testing/program_end.h"
 #include "testing/scripted_dos.h"
 #include "testing/scripted_layer.h"
 
@@ -55,15 +56,13 @@ TEST(SwitchEntry, NineteenChangesNothingAndRevertTouchesOneEntry) {
   EXPECT_EQ(t.console.Captured(), "");
 }
 
-TEST(SwitchEntryDeathTest, OtherNumbersEndTheProgramWithUuups) {
+TEST(SwitchEntry, OtherNumbersEndTheProgramWithUuups) {
   for (int entry : {20, -1}) {
     SCOPED_TRACE(entry);
-    EXPECT_EXIT(
-        {
-          ScriptedLayer t(false);
-          t.layer.SwitchEntry(entry, true);
-        },
-        ::testing::ExitedWithCode(0), "^Uuups\\.\r\n$");
+    ScriptedLayer t(false);
+    const ProgramEnded end = webtrawl::testing::EndOf([&] { t.layer.SwitchEntry(entry, true); });
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.output, "Uuups.\r\n");
   }
 }
 

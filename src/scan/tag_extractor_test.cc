@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/scan_test_support.h"
+#include "testing/program_end.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -87,7 +88,7 @@ TEST(Ingest, HandsOnTagsAndSkipsComments) {
   };
   for (const TagCase& c : cases) {
     for (const auto& sizes : ReadPatterns(c.html.size())) {
-      SCOPED_TRACE(testing::Message()
+      SCOPED_TRACE(::testing::Message()
                    << "html '" << c.html << "' reads of " << (sizes.empty() ? 16384 : sizes[0]));
       Outcome out = ReadWith(c.html, sizes);
       EXPECT_EQ(out.links, c.links);
@@ -119,7 +120,7 @@ TEST(Ingest, CountsLineFeedsOnly) {
   };
   for (const Case& c : cases) {
     for (const auto& sizes : ReadPatterns(c.html.size())) {
-      SCOPED_TRACE(testing::Message() << "html '" << c.html << "'");
+      SCOPED_TRACE(::testing::Message() << "html '" << c.html << "'");
       EXPECT_EQ(ReadWith(c.html, sizes).links, c.links);
     }
   }
@@ -206,23 +207,13 @@ TEST(Ingest, KeepsTheCallersStringsAndHandsThemOn) {
   EXPECT_EQ(crd, "");
 }
 
-// A regular expression that matches `text` and nothing else.
-std::string Exactly(std::string_view text) {
-  std::string re = "^";
-  for (char c : text) {
-    if (std::string_view(".[]{}()*+?^$|\\").find(c) != std::string_view::npos) re += '\\';
-    re += c;
-  }
-  return re + "$";
-}
-
 struct WideCase {
   std::string name;
   std::string html;
   std::uint32_t line;  // the line counter at the end of the block
 };
 
-TEST(IngestDeathTest, ATagTooWideForTheSlideEndsTheRun) {
+TEST(Ingest, ATagTooWideForTheSlideEndsTheRun) {
   std::string ten_mib(10 << 20, '\xff');
   ten_mib[0] = '<';
   for (std::size_t i = 1; i < ten_mib.size(); i += 1000) ten_mib[i] = '\n';
@@ -235,14 +226,10 @@ TEST(IngestDeathTest, ATagTooWideForTheSlideEndsTheRun) {
   };
   for (const WideCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          ReadWith(c.html, {});
-          std::_Exit(3);
-        },
-        testing::ExitedWithCode(0),
-        Exactly("\r\n*** File a.htm Line " + std::to_string(c.line) +
-                " Problem; < ... > too wide for buffer slide?\r\n"));
+    const ProgramEnded end = webtrawl::testing::EndOf([&] { ReadWith(c.html, {}); });
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.output, "\r\n*** File a.htm Line " + std::to_string(c.line) +
+                              " Problem; < ... > too wide for buffer slide?\r\n");
   }
 }
 

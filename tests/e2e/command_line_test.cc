@@ -43,6 +43,10 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
       {{"/V200"}, Summary({})},
       {{"/V$FF"}, Summary({})},
       {{"/D65535", "/F65535"}, kIndexRun + Tail({})},
+      // Limits past 16 bits are kept whole: 65536 is not 0.
+      {{"/D65536"}, kIndexRun + Tail({})},
+      {{"/F65536"}, kIndexRun + Tail({})},
+      {{"/D4294967295", "/F$FFFFFFFF"}, kIndexRun + Tail({})},
       {{"/Pxyz"}, kIndexRun + Tail({})},
       {{"/:", "/P", "/Bhttp://h/", "/Kcmd", "/JNUL"}, kIndexRun + Tail({})},
       // Parameter errors, the numbers out of range among them.
@@ -55,12 +59,13 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
       {{"/V$100"}, ParamErrorLine("/V$100")},
       {{"/V-1"}, ParamErrorLine("/V-1")},
       {{"/V99999999999"}, ParamErrorLine("/V99999999999")},
-      {{"/D70000"}, ParamErrorLine("/D70000")},
-      {{"/F65536"}, ParamErrorLine("/F65536")},
+      {{"/D4294967296"}, ParamErrorLine("/D4294967296")},
+      {{"/F$100000000"}, ParamErrorLine("/F$100000000")},
+      {{"/D-1"}, ParamErrorLine("/D-1")},
       {{"/L256"}, ParamErrorLine("/L256")},
       {{"/Hx"}, ParamErrorLine("/Hx")},
       {{"/Z"}, ParamErrorLine("/Z")},
-      {{"/Z" + longTail}, ParamErrorLine("/Z" + longTail.substr(0, 78))},
+      {{"/Z" + longTail}, ParamErrorLine("/Z" + longTail)},
       // Any piece of "/? -? /h -h /H -H" brings the help, a root's name as well.
       {{"/h"}, Help()},
       {{"-?"}, Help()},

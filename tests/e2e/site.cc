@@ -1,10 +1,13 @@
 #include "tests/e2e/site.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,19 +55,50 @@ std::string Site::Read(const std::string& name) const {
 }
 
 std::string Site::Run(const std::vector<std::string>& args, const std::string& input) {
+  return Run(args, input, Process{});
+}
+
+std::string Site::Run(const std::vector<std::string>& args, const std::string& input,
+                      const Process& process) {
   fs::create_directories(root_ + ".out");
   const std::string in = root_ + ".out/stdin", out = root_ + ".out/stdout",
                     err = root_ + ".out/stderr";
   std::ofstream(in, std::ios::binary) << input;
+  std::ofstream(out, std::ios::binary).flush();
+  std::ofstream(err, std::ios::binary).flush();
+  // The reading end is closed before the program starts, so its first write meets no reader.
+  int pipeEnds[2] = {-1, -1};
+  if (process.brokenPipe) {
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+  }
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(root_.c_str()) != 0) ::_exit(126);
+    const std::string& outName = process.output.empty() ? out : process.output;
     int fd_in = ::open(in.c_str(), O_RDONLY);
-    int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd_out = process.brokenPipe ? pipeEnds[1]
+                                    : ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd_in, 0);
     ::dup2(fd_out, 1);
     ::dup2(fd_err, 2);
+    for (int fd : {fd_in, fd_out, fd_err}) {
+      if (fd > 2) ::close(fd);
+    }
+    for (int fd : process.closed) ::close(fd);
+    rlimit fileSize{};
+    ::getrlimit(RLIMIT_FSIZE, &fileSize);
+    fileSize.rlim_cur = std::min<rlim_t>(process.fileSize, fileSize.rlim_max);
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(125);
+    if (process.addressSpace != 0) {
+      const rlimit space{process.addressSpace, process.addressSpace};
+      if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(125);
+    }
+    // A signal the test process ignores would be ignored by the program too.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::alarm(process.seconds);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(WEBTRAWL_BINARY));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -72,6 +106,7 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     ::execv(WEBTRAWL_BINARY, argv.data());
     ::_exit(127);
   }
+  if (process.brokenPipe) ::close(pipeEnds[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
   exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

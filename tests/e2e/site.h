@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,29 @@ class Site : public ::testing::Test {
   // The content of a file of the site.
   std::string Read(const std::string& name) const;
 
+  // How the program's process is set up beyond its arguments and input.
+  struct Process {
+    // Standard handles (0, 1, 2) closed when the program starts.
+    std::vector<int> closed = {};
+    // Standard output on this file (such as "/dev/full") in place of the captured one.
+    std::string output = {};
+    // Standard output a pipe whose reader has gone.
+    bool brokenPipe = false;
+    // The address space of the process (RLIMIT_AS), in bytes; 0 for no limit.
+    std::uint64_t addressSpace = 0;
+    // A run still going after this many seconds is stopped by SIGALRM (exit code 128 + 14), and
+    // one that writes a file past this size by SIGXFSZ (128 + 25), so that a run that does not
+    // end cannot fill the disk either.
+    unsigned seconds = 120;
+    std::uint64_t fileSize = 256u << 20;
+  };
+
   // Runs the program in the site's root with `args` and `input` on standard input; returns its
-  // standard output. The exit code goes to exitCode_, standard error to stderr_.
+  // standard output (empty when it is not captured). The exit code goes to exitCode_ (128 and
+  // the signal's number for a run that a signal ended), standard error to stderr_.
   std::string Run(const std::vector<std::string>& args, const std::string& input = "");
+  std::string Run(const std::vector<std::string>& args, const std::string& input,
+                  const Process& process);
 
   std::string root_;
   int exitCode_ = -1;

@@ -77,10 +77,11 @@ TEST_F(Trace, LineNumbersOfFiveDigitsTakeTheirWidth) {
                 Tail({.anchors = 1, .unused = "1", .unquoted = "1"}));
 }
 
-TEST_F(Trace, AnArgumentIsCutTo80Characters) {
-  const std::string name(80, 'a');
+// An argument reaches the root pass whole, however long: its lines show it uncut.
+TEST_F(Trace, AnArgumentIsUsedWhole) {
+  const std::string name = std::string(80, 'a') + ".htm";
   EXPECT_EQ(
-      Run({name + ".htm"}),
+      Run({name}),
       Crlf("Doing " + name + "\n file not found <cr>** Some error \"" + name + "\".\n") + Help());
 }
 
