@@ -14,7 +14,6 @@
 namespace webtrawl {
 
 inline constexpr std::size_t kMaxString = 255;
-inline constexpr std::size_t kMaxName = 80;  // the command line's arguments
 inline constexpr std::size_t kMaxAnchor = 20;
 
 // The first `max` characters of `s` (all of it when it is shorter).
