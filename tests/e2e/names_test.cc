@@ -74,6 +74,23 @@ TEST_F(Names, AClimbFromAFolderReachedThroughDotFindsItsFile) {
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest a/b/p.htm\nTest x.htm\n"));
 }
 
+// A page outside the folder the run starts in that links back into it ("../api/x.htm" seen from
+// api/) names a file that is already known: it is not read a second time.
+TEST_F(Names, AClimbBackIntoTheWorkingDirectoryIsTheSameName) {
+  File("api/index.htm", "<a href=\"../specs/s.htm\">\n<a href=\"x.htm\">");
+  File("specs/s.htm", "<a href=\"../api/x.htm#t\">\n<a href=\"../api/index.htm\">");
+  File("api/x.htm", "<a name=\"t\">");
+  Process process;
+  process.directory = "api";
+  EXPECT_EQ(Run({"/V1", "/J../list.txt"}, "", process),
+            Crlf("Doing index.htm\n"
+                 " LinkSeek   1,   1; index.htm\n"
+                 " LinkSeek   2,   2; ../specs/s.htm\n"
+                 " LinkSeek   3,   3; x.htm\n") +
+                Tail({.files = 3, .anchors = 1, .cites = 4, .nameFound = 2, .anchorFound = 1}));
+  EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest ../specs/s.htm\nTest x.htm\n"));
+}
+
 // Components of 40 characters make a name of 120: it is probed under its own name, read,
 // and shown whole in the progress line, the list file and its problem lines.
 TEST_F(Names, AHundredAndTwentyCharacterPathIsFoundReadAndShownWhole) {

@@ -74,7 +74,8 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   }
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(root_.c_str()) != 0) ::_exit(126);
+    const std::string where = process.directory.empty() ? root_ : root_ + "/" + process.directory;
+    if (::chdir(where.c_str()) != 0) ::_exit(126);
     const std::string& outName = process.output.empty() ? out : process.output;
     int fd_in = ::open(in.c_str(), O_RDONLY);
     int fd_out = process.brokenPipe ? pipeEnds[1]

@@ -40,6 +40,8 @@ class Site : public ::testing::Test {
     // end cannot fill the disk either.
     unsigned seconds = 120;
     std::uint64_t fileSize = 256u << 20;
+    // The folder of the site the program runs in; the site's root when empty.
+    std::string directory = {};
   };
 
   // Runs the program in the site's root with `args` and `input` on standard input; returns its
