@@ -6,15 +6,15 @@
 // - Drives: only C: (0-based 2) exists and is the POSIX root. 0Eh never fails (AL = 3) and leaves
 //   C: current; 19h always gives 2. A name starting with another drive fails with 3; 47h and
 //   7147h for a drive other than 0 or 3 fail with 15.
-// - Devices: a last component whose part before its first "." is NUL or CON (any case) is the
-//   device, when the directory before it exists (else 3). NUL swallows writes and reads 0 bytes;
-//   CON and handles 0 to 2 write through the console (in order with the report) and read
-//   standard input after flushing the console. Searches report a device as a file (20h, size 0,
-//   the time of the call). 4400h gives DX = 80D3h for CON and handles 0 to 2, 8084h for NUL,
-//   0002h for a file.
+// - Devices: only the name "NUL" itself, in any case, is a device: the null device, which
+//   swallows writes and reads 0 bytes. "NUL.", "C:NUL", "sub\NUL", "nul.htm", "con", "con.htm"
+//   and every other name are files like any other, so nothing reads the console as a file.
+//   Handles 0 to 2 write through the console (in order with the report) and read standard input
+//   after flushing the console. Searches report NUL as a file (20h, size 0, the time of the
+//   call). 4400h gives DX = 80D3h for handles 0 to 2, 8084h for NUL, 0002h for a file.
 // - Handles: 0 to 2 are standard input, output and error (closing them does nothing); opened files
-//   get the lowest free handle from 5 up. Only regular files and the devices open: any other kind
-//   of entry (a directory, FIFO, socket, device node) fails with 5 at once, without waiting.
+//   get the lowest free handle from 5 up. Only regular files and the null device open: any other
+//   kind of entry (a directory, FIFO, socket, device node) fails with 5 at once, without waiting.
 // - Read-only: the attribute 01h means that the file has no write permission bit. Setting it
 //   clears all write bits, clearing it gives the owner the write bit back. A file with 01h does not
 //   open for writing, is not truncated and is not erased (5), whoever runs the program.
@@ -80,8 +80,11 @@ class PosixDos : public DosServices {
   std::string EnvironmentBlock() const override;
 
  private:
+  // What a handle reads and writes: a file through `fd`, the null device, or (for handles 0 to
+  // 2 only, never for a name) the console and standard input.
+  enum class Kind { kFile, kNull, kStandard };
   struct OpenFile {
-    Device device = Device::kNone;  // kNone: the file descriptor `fd`
+    Kind kind = Kind::kFile;
     int fd = -1;
     int access = 2;  // 0 read, 1 write, 2 both
     bool open = false;

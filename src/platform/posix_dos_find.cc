@@ -26,10 +26,6 @@ std::string Join(const std::string& dir, std::string_view name) {
   return path;
 }
 
-const char* DeviceName(Device device) {
-  return device == Device::kNul ? "NUL" : "CON";
-}
-
 struct Found {
   struct stat st = {};
   std::string long_name;
@@ -44,12 +40,11 @@ bool Allowed(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required) 
   return (attributes & required) == required;
 }
 
-Found DeviceEntry(Device device, std::string_view component) {
+Found NullDeviceEntry() {
   Found found;
   found.st.st_mode = S_IFCHR | 0666;
   found.st.st_mtim = found.st.st_atim = Now();
-  found.long_name = component;
-  found.short_name = DeviceName(device);
+  found.long_name = found.short_name = "NUL";
   return found;
 }
 
@@ -170,8 +165,8 @@ void PosixDos::FindShort(Regs& r) {
   }
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(r, kPathNotFound);
-  if (pn.device != Device::kNone) {
-    FillDta(r.es_di, DeviceEntry(pn.device, component));
+  if (pn.null_device) {
+    FillDta(r.es_di, NullDeviceEntry());
     return Succeed(r);
   }
   Found found;
@@ -218,12 +213,8 @@ void PosixDos::FindLong(Regs& r) {
   std::string_view component = LastComponent(pn.path);
   std::string dir(DirectoryPart(pn.path));
   Found found;
-  if (pn.device != Device::kNone) {
-    struct stat st;
-    if (!dir.empty() && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-      return Fail(r, kPathNotFound);
-    }
-    found = DeviceEntry(pn.device, component);
+  if (pn.null_device) {
+    found = NullDeviceEntry();
   } else if (!HasWildcards(component)) {
     // The checker's probe of every link comes here: one stat, and for the alias of a name that
     // is not 8.3 the directory's listing, taken from the disk only when the directory changed.
@@ -287,10 +278,9 @@ void PosixDos::PathForm(Regs& r) {
   if (r.cl() != 0) {
     std::string walked = absolute;
     std::string device_name;
-    if (pn.device != Device::kNone && absolute != "/") {
-      device_name = UpStr(LastComponent(absolute));
-      walked = absolute.substr(0, absolute.rfind('/'));
-      if (walked.empty()) walked = "/";
+    if (pn.null_device) {
+      device_name = "NUL";
+      walked = cwd;
     }
     std::uint16_t code = r.cl() == 1 ? WalkPath(directories_, walked, nullptr, &form)
                                      : WalkPath(directories_, walked, &form, nullptr);

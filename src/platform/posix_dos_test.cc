@@ -43,6 +43,10 @@ class PosixDosTest : public ::testing::Test {
     std::ofstream(name, std::ios::binary) << text;
   }
   void Dir(const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0); }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   // The root in DOS form, "C:\tmp\wt...".
   std::string DosRoot() const { return ToDos(root_); }
@@ -104,9 +108,17 @@ TEST_F(PosixDosTest, OpenErrorNumbers) {
       {std::string(255, 'x'), 2},
       {std::string(256, 'x'), 3},
       {"\x80\xFF\xE9.htm", 2},
+      // Only "NUL" itself is a device; every other name is looked up as a file.
       {"nul", 0},
-      {"CON.htm", 0},
-      {"sub\\Nul.txt", 0},
+      {"NUL", 0},
+      {"nUl", 0},
+      {"CON.htm", 2},
+      {"con", 2},
+      {"NUL.", 2},
+      {"C:NUL", 2},
+      {"nul.lst", 2},
+      {"sub\\NUL", 2},
+      {"sub\\Nul.txt", 2},
       {"nodir\\NUL", 3},
   };
   for (const Case& c : cases) {
@@ -208,8 +220,8 @@ TEST_F(PosixDosTest, ExtendedOpenActions) {
   EXPECT_TRUE(std::filesystem::exists("fresh.txt"));
 }
 
-TEST_F(PosixDosTest, DevicesAndStandardHandles) {
-  Regs nul = Call(0x3D02, "sub\\NUL.htm");
+TEST_F(PosixDosTest, NullDeviceAndStandardHandles) {
+  Regs nul = Call(0x3D02, "Nul");
   ASSERT_FALSE(nul.carry);
   char text[] = "swallowed";
   Regs w;
@@ -223,25 +235,62 @@ TEST_F(PosixDosTest, DevicesAndStandardHandles) {
   Regs got = Handle(0x3F00, nul.ax, rd);
   EXPECT_FALSE(got.carry);
   EXPECT_EQ(got.ax, 0);
-  EXPECT_EQ(Handle(0x4400, nul.ax).dx & 0x80, 0x80);
+  EXPECT_EQ(Handle(0x4400, nul.ax).dx, 0x8084);
+  EXPECT_FALSE(std::filesystem::exists("Nul"));
 
-  Regs con = Call(0x3D01, "con");
-  char hello[] = "to con ";
-  w.cx = 7;
+  char hello[] = "to the console ";
+  w.cx = 15;
   w.ds_dx = hello;
   Handle(0x4000, 1, w);
-  Handle(0x4000, con.ax, w);
   Handle(0x4000, 2, w);
-  EXPECT_EQ(console_.Captured(), "to con to con to con ");
-  EXPECT_FALSE(std::filesystem::exists("sub/NUL.htm"));
-  EXPECT_FALSE(std::filesystem::exists("con"));
-
-  for (int h : {0, 1, 2, int{con.ax}}) {
+  EXPECT_EQ(console_.Captured(), "to the console to the console ");
+  for (int h : {0, 1, 2}) {
     SCOPED_TRACE(h);
-    EXPECT_EQ(Handle(0x4400, static_cast<std::uint16_t>(h)).dx & 0x80, 0x80);
+    EXPECT_EQ(Handle(0x4400, static_cast<std::uint16_t>(h)).dx, 0x80D3);
   }
   Regs file = Call(0x3D00, "index.htm");
-  EXPECT_EQ(Handle(0x4400, file.ax).dx & 0x80, 0);
+  EXPECT_EQ(Handle(0x4400, file.ax).dx, 0x0002);
+}
+
+// Names that DOS would take for devices are files here: a site can hold them and have them read.
+TEST_F(PosixDosTest, DeviceLikeNamesAreFiles) {
+  for (const char* name : {"con", "CON.htm", "nul.htm", "aux.htm", "NUL.", "nul.lst", "sub\\NUL",
+                           "C:NUL", "prn", "com1.htm"}) {
+    SCOPED_TRACE(name);
+    Regs r = Call(0x3C00, name);
+    ASSERT_FALSE(r.carry);
+    std::string text = std::string("page ") + name;
+    Regs w;
+    w.cx = static_cast<std::uint16_t>(text.size());
+    w.ds_dx = text.data();
+    EXPECT_EQ(Handle(0x4000, r.ax, w).ax, text.size());
+    EXPECT_EQ(Handle(0x4400, r.ax).dx, 0x0002);
+    Handle(0x3E00, r.ax);
+
+    r = Call(0x3D00, name);
+    ASSERT_FALSE(r.carry);
+    char buffer[64] = {};
+    Regs rd;
+    rd.cx = sizeof buffer;
+    rd.ds_dx = buffer;
+    EXPECT_EQ(Handle(0x3F00, r.ax, rd).ax, text.size());
+    EXPECT_EQ(std::string(buffer), text);
+    Handle(0x3E00, r.ax);
+
+    unsigned char data[318] = {};
+    Regs f;
+    f.cx = 0x37;
+    f.es_di = data;
+    f = Call(0x714E, name, f);
+    ASSERT_FALSE(f.carry);
+    EXPECT_EQ(data[0x20], text.size());  // the file's size, where a device has none
+    Handle(0x71A1, f.ax);
+  }
+  EXPECT_EQ(Read("sub/NUL"), "page sub\\NUL");
+  EXPECT_EQ(Read("NUL"), "page C:NUL");
+  // With a file "NUL" in the directory, the name "NUL" is still the device.
+  Regs nul = Call(0x3D00, "NUL");
+  EXPECT_EQ(Handle(0x4400, nul.ax).dx, 0x8084);
 }
 
 TEST_F(PosixDosTest, EraseAndRename) {
@@ -468,7 +517,10 @@ TEST_F(PosixDosTest, LongFindFirst) {
       {"nodir\\*", 0x37, 3, "", "", 0},
       {"index.htm\\*", 0x37, 3, "", "", 0},
       {"D:\\*.*", 0x37, 3, "", "", 0},
-      {"sub\\NUL", 0x37, 0, "NUL", "NUL", 0x20},
+      {"NUL", 0x37, 0, "NUL", "NUL", 0x20},
+      {"nul", 0x37, 0, "NUL", "NUL", 0x20},
+      {"sub\\NUL", 0x37, 2, "", "", 0},
+      {"con", 0x37, 2, "", "", 0},
       {"", 0x37, 2, "", "", 0},
   };
   std::set<std::uint16_t> handles;
@@ -551,7 +603,10 @@ TEST_F(PosixDosTest, ShortFindFirst) {
       {"nodir\\missing.htm", 0x37, 3, ""},
       {"nodir\\*.*", 0x37, 3, ""},
       {"A:\\*.*", 0x37, 3, ""},
-      {"con", 0x37, 0, "CON"},
+      {"con", 0x37, 2, ""},
+      {"NUL", 0x37, 0, "NUL"},
+      {"sub\\NUL", 0x37, 2, ""},
+      {"", 0x37, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -588,7 +643,7 @@ TEST_F(PosixDosTest, PathFormsGiveEachOtherBack) {
   EXPECT_EQ(form(2, "longdi~1\\longfi~1.htm"), full);
   EXPECT_EQ(form(1, form(2, short_form)), short_form);
   EXPECT_EQ(form(2, "C:\\"), "C:\\");
-  EXPECT_EQ(form(1, "sub\\NUL"), form(1, "sub") + "\\NUL");
+  EXPECT_EQ(form(1, "nul"), form(1, DosRoot()) + "\\NUL");
 
   struct Case {
     std::uint8_t cl;
@@ -601,6 +656,7 @@ TEST_F(PosixDosTest, PathFormsGiveEachOtherBack) {
       {0, "D:\\x", 3},
       {1, "", 2},
       {0, "nodir\\x.htm", 0},
+      {1, "sub\\NUL", 2},
   };
   for (const Case& c : errors) {
     SCOPED_TRACE(c.path);
