@@ -241,19 +241,22 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
     if (AddHandle(r, device)) r.cx = 1;
     return;
   }
-  // Look before opening: opening a FIFO or a device node could wait or act on the device.
+  // Look before opening: opening a FIFO or a device node could wait or act on the device. The
+  // name may change between the look and the open, so the open itself neither truncates nor
+  // follows a link to create: what it opened is checked first, and only a regular file is cut.
   const char* path = pn.path.c_str();
   struct stat st;
   int flags = OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool truncate = false;
   std::uint16_t taken;
   if (::stat(path, &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(r, kAccessDenied);
     if (existing == 0) return Fail(r, kFileExists);
-    bool truncate = existing == kActionTruncate;
+    truncate = existing == kActionTruncate;
     if ((access != 0 || truncate) && IsReadOnly(st)) return Fail(r, kAccessDenied);
-    if (truncate) flags |= O_TRUNC;
     taken = truncate ? 3 : 1;
   } else if (errno == ENOENT && (action & kActionCreate) != 0) {
+    // O_EXCL also refuses a dangling symbolic link instead of creating its target.
     flags |= O_CREAT | O_EXCL;
     taken = 2;
   } else {
@@ -261,8 +264,14 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   }
   mode_t mode = (attributes & 0x01) != 0 ? 0444 : 0666;
   int fd = ::open(path, flags, mode);
-  if (fd < 0) return Fail(r, DosError(errno, pn.path));
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0) {
+    // A name that stat could not follow but that stands there (a dangling link) is no file to
+    // open or truncate; only a create of a new file is told that the name is taken.
+    if (errno == EEXIST && existing != 0) return Fail(r, kAccessDenied);
+    return Fail(r, DosError(errno, pn.path));
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (truncate && (IsReadOnly(st) || ::ftruncate(fd, 0) != 0))) {
     ::close(fd);
     return Fail(r, kAccessDenied);
   }
@@ -450,10 +459,12 @@ void PosixDos::Erase(Regs& r) {
   PosixName pn = ToPosix(name);
   if (pn.error != 0) return Fail(r, pn.error);
   if (pn.null_device) return Fail(r, kAccessDenied);
+  // Only a regular file standing under the name itself is erased. A device node, FIFO or socket
+  // cannot be erased (as DOS cannot erase a device), nor a symbolic link: erasing one before a
+  // create would put a new file where the link stood.
   struct stat st;
-  if (::stat(pn.path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
-    return Fail(r, kAccessDenied);
-  }
+  if (::lstat(pn.path.c_str(), &st) != 0) return Fail(r, DosError(errno, pn.path));
+  if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return Fail(r, kAccessDenied);
   if (::unlink(pn.path.c_str()) != 0) return Fail(r, DosError(errno, pn.path));
   Succeed(r);
 }

@@ -43,8 +43,16 @@
 // - 716Ch actions: 01h open, 02h truncate, 10h create, as DOS combines them (01h, 02h, 10h, 11h,
 //   12h); an existing file with action 10h fails with 50h. CX then gives 1 opened, 2 created or
 //   3 truncated. 3Ch is 716Ch with action 12h and read-write access.
-// - Erase (41h, 7141h) takes its name literally, wildcards too. Rename (56h, 7156h) fails with 50h
-//   when the new name exists. 40h with CX = 0 cuts a file at its current position, as DOS does.
+// - Creating never removes or replaces what stands under the name. An existing regular file is
+//   emptied in place (the same file; a symbolic link to one is followed and stays a link). A
+//   directory, device node, FIFO or socket fails with 5 whatever the action; a dangling symbolic
+//   link fails with 5 (50h for action 10h) and its target is not made. What was opened is
+//   checked before it is cut, so a name swapped for a special file meanwhile is not touched.
+// - Erase (41h, 7141h) takes its name literally, wildcards too, and erases only a regular file
+//   that stands under the name itself: a directory, device node, FIFO, socket or symbolic link
+//   (dangling or not) fails with 5 and stays, as does a read-only file. Rename (56h, 7156h) fails
+//   with 50h when the new name exists. 40h with CX = 0 cuts a file at its current position, as
+//   DOS does.
 // - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
 #ifndef PLATFORM_POSIX_DOS_H_
 #define PLATFORM_POSIX_DOS_H_

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -291,6 +294,154 @@ TEST_F(PosixDosTest, DeviceLikeNamesAreFiles) {
   // With a file "NUL" in the directory, the name "NUL" is still the device.
   Regs nul = Call(0x3D00, "NUL");
   EXPECT_EQ(Handle(0x4400, nul.ax).dx, 0x8084);
+}
+
+// The kinds of entry a tree can hold under a name, each under its own.
+class PosixDosEntriesTest : public PosixDosTest {
+ protected:
+  void SetUp() override {
+    PosixDosTest::SetUp();
+    File("plain.txt", "old text");
+    File("target.txt", "target text");
+    ASSERT_EQ(::symlink("target.txt", "link.txt"), 0);
+    ASSERT_EQ(::symlink("nowhere.txt", "dangling.txt"), 0);
+    Dir("dir.txt");
+    ASSERT_EQ(::mkfifo("fifo.txt", 0666), 0);
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un at = {};
+    at.sun_family = AF_UNIX;
+    std::strcpy(at.sun_path, "sock.txt");
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    // A node with the numbers of the null device: harmless if it were ever opened.
+    has_device_ = ::mknod("device.txt", S_IFCHR | 0600, makedev(1, 3)) == 0;
+  }
+  void TearDown() override {
+    ::close(socket_);
+    PosixDosTest::TearDown();
+  }
+
+  // The special entries, the device node only where it could be made.
+  std::vector<std::string> Specials() const {
+    std::vector<std::string> names = {"dangling.txt", "dir.txt", "fifo.txt", "sock.txt"};
+    if (has_device_) names.push_back("device.txt");
+    return names;
+  }
+
+  // What stands under `name`, its link not followed.
+  static std::string KindOf(const std::string& name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISDIR(st.st_mode)) return "dir";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    if (S_ISCHR(st.st_mode)) return "device";
+    return "file of " + std::to_string(st.st_size);
+  }
+
+  int socket_ = -1;
+  bool has_device_ = false;
+};
+
+TEST_F(PosixDosEntriesTest, CreatingEmptiesARegularFileInPlaceAndTouchesNothingElse) {
+  struct Service {
+    const char* what;
+    std::uint16_t ax;
+    std::uint16_t action;           // DX of 716Ch
+    std::uint16_t plain, dangling;  // the error for a regular file and for a dangling link
+  } services[] = {
+      {"3Ch", 0x3C00, 0, 0, 5},
+      {"716Ch create or truncate", 0x716C, 0x12, 0, 5},
+      {"716Ch truncate", 0x716C, 0x02, 0, 2},
+      {"716Ch open or create", 0x716C, 0x11, 0, 5},
+      {"716Ch create new", 0x716C, 0x10, 0x50, 0x50},
+  };
+  for (const Service& service : services) {
+    SCOPED_TRACE(service.what);
+    File("plain.txt", "old text");
+    File("target.txt", "target text");
+    struct stat before;
+    ASSERT_EQ(::stat("plain.txt", &before), 0);
+    auto create = [&](const std::string& name) {
+      Regs r;
+      r.bx = 0x0001;  // write
+      r.dx = service.action;
+      r = Call(service.ax, name, r);
+      if (!r.carry) Handle(0x3E00, r.ax);
+      return Error(r);
+    };
+    const bool cuts = service.action != 0x11 && service.action != 0x10;
+    const std::string emptied = cuts ? "file of 0" : "file of 8";
+    EXPECT_EQ(create("plain.txt"), service.plain);
+    EXPECT_EQ(KindOf("plain.txt"), service.plain == 0 ? emptied : "file of 8");
+    struct stat after;
+    ASSERT_EQ(::stat("plain.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a new one under its name
+
+    EXPECT_EQ(create("link.txt"), service.plain);
+    EXPECT_EQ(KindOf("link.txt"), "link");
+    EXPECT_EQ(KindOf("target.txt"), service.plain == 0 && cuts ? "file of 0" : "file of 11");
+
+    EXPECT_EQ(create("dangling.txt"), service.dangling);
+    EXPECT_EQ(KindOf("nowhere.txt"), "missing");  // the link's target is not made
+    for (const std::string& name : Specials()) {
+      SCOPED_TRACE(name);
+      const std::string kind = KindOf(name);
+      if (name != "dangling.txt") {
+        EXPECT_EQ(create(name), 5);
+      }
+      EXPECT_EQ(KindOf(name), kind);
+    }
+  }
+}
+
+TEST_F(PosixDosEntriesTest, OnlyARegularFileIsErased) {
+  for (int service : {0x4100, 0x7141}) {
+    SCOPED_TRACE(service);
+    const auto ax = static_cast<std::uint16_t>(service);
+    File("plain.txt", "old text");
+    for (const std::string& name : Specials()) {
+      SCOPED_TRACE(name);
+      const std::string kind = KindOf(name);
+      EXPECT_EQ(Error(Call(ax, name)), 5);
+      EXPECT_EQ(KindOf(name), kind);
+    }
+    EXPECT_EQ(Error(Call(ax, "link.txt")), 5);
+    EXPECT_EQ(KindOf("link.txt"), "link");
+    EXPECT_EQ(KindOf("target.txt"), "file of 11");
+    EXPECT_EQ(Error(Call(ax, "plain.txt")), 0);
+    EXPECT_EQ(KindOf("plain.txt"), "missing");
+    EXPECT_EQ(Error(Call(ax, "plain.txt\\")), 3);
+    EXPECT_EQ(Error(Call(ax, "target.txt\\")), 3);
+  }
+}
+
+// Reading opens a regular file (through a link too) and nothing else, at once: a FIFO without a
+// writer would otherwise wait for one.
+TEST_F(PosixDosEntriesTest, OnlyRegularFilesOpenForReading) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    const auto access = static_cast<std::uint8_t>(mode);
+    EXPECT_EQ(OpenError("plain.txt", access), 0);
+    EXPECT_EQ(OpenError("link.txt", access), 0);
+    EXPECT_EQ(OpenError("dangling.txt", access), 2);
+    for (const std::string& name : Specials()) {
+      if (name == "dangling.txt") continue;
+      SCOPED_TRACE(name);
+      EXPECT_EQ(OpenError(name, access), 5);
+      Regs r;
+      r.bx = access;
+      r.dx = 0x01;
+      EXPECT_EQ(Error(Call(0x716C, name, r)), 5);
+    }
+  }
+  Regs r = Call(0x3D00, "link.txt");
+  char buffer[32] = {};
+  Regs rd;
+  rd.cx = sizeof buffer;
+  rd.ds_dx = buffer;
+  EXPECT_EQ(Handle(0x3F00, r.ax, rd).ax, 11);
+  EXPECT_STREQ(buffer, "target text");
 }
 
 TEST_F(PosixDosTest, EraseAndRename) {

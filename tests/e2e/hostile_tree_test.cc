@@ -3,6 +3,8 @@
 // nothing is destroyed and nothing waits.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,7 +15,26 @@
 namespace webtrawl::e2e {
 namespace {
 
-using HostileTree = Site;
+class HostileTree : public Site {
+ protected:
+  // What stands under `name` in the site, its link not followed.
+  std::string KindOf(const std::string& name) const {
+    struct stat st;
+    if (::lstat((root_ + "/" + name).c_str(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISDIR(st.st_mode)) return "dir";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    if (S_ISCHR(st.st_mode)) return "device";
+    return "file";
+  }
+  void Link(const std::string& target, const std::string& name) {
+    ASSERT_EQ(::symlink(target.c_str(), (root_ + "/" + name).c_str()), 0);
+  }
+  static std::string Refused(const std::string& list) {
+    return Crlf("Doing index.htm\n** List file \"" + list + "\": file access denied\n") + Help();
+  }
+};
 
 // Only the list-file name "NUL" is a device: pages called con, nul or aux are read like any other,
 // with no wait on standard input and no empty read.
@@ -37,6 +58,66 @@ TEST_F(HostileTree, PagesNamedLikeDevicesAreRead) {
                                                                  .anchorFound = 3,
                                                                  .anchorUntested = 1,
                                                                  .notHtm = 1}));
+}
+
+// A list file is made only where a regular file can be emptied or a new one made: whatever else
+// stands under its name is refused and left as it was.
+TEST_F(HostileTree, AListFileNeverReplacesASpecialEntry) {
+  File("index.htm", "<a name=\"top\">");
+  File("notes.txt", "notes kept\n");
+  ASSERT_EQ(::mkfifo((root_ + "/fifo.lst").c_str(), 0644), 0);
+  Link("notes.txt", "link.lst");
+  Link("nowhere.txt", "dangling.lst");
+  Dir("dir.lst");
+  File("dir.lst/inside.txt", "inside");
+  const struct {
+    const char* list;
+    const char* kind;
+  } cases[] = {
+      {"fifo.lst", "fifo"},
+      {"dangling.lst", "link"},
+      {"dir.lst", "dir"},
+      // Creating the list erases first, and a link is not erased: the file it leads to is kept.
+      {"link.lst", "link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_EQ(Run({std::string("/J") + c.list}), Refused(c.list));
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(KindOf(c.list), c.kind);
+  }
+  EXPECT_EQ(KindOf("nowhere.txt"), "missing");
+  EXPECT_EQ(Read("notes.txt"), "notes kept\n");
+  EXPECT_EQ(Read("dir.lst/inside.txt"), "inside");
+}
+
+TEST_F(HostileTree, AListFileNeverReplacesADeviceNode) {
+  // A node with the null device's numbers, so that nothing can harm a device if it is opened.
+  if (::mknod((root_ + "/device.lst").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "no device node can be made here (making one needs root)";
+  }
+  File("index.htm", "<a name=\"top\">");
+  EXPECT_EQ(Run({"/Jdevice.lst"}), Refused("device.lst"));
+  EXPECT_EQ(KindOf("device.lst"), "device");
+}
+
+// A regular list file is emptied and written; "NUL" in any case is the null device, and a file
+// next to it named "nul.lst" or "NUL." is an ordinary list file.
+TEST_F(HostileTree, AListFileIsARegularFileOrTheNullDevice) {
+  File("index.htm", "<a name=\"top\">");
+  const std::string report =
+      Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n") + Tail({.anchors = 1});
+  for (const char* list : {"old.lst", "nul.lst", "NUL.", "Con"}) {
+    SCOPED_TRACE(list);
+    File(list, "an old list that is longer than the new one\n");
+    EXPECT_EQ(Run({std::string("/J") + list}), report);
+    EXPECT_EQ(Read(list), "Test index.htm\r\n");
+  }
+  for (const char* list : {"NUL", "nul", "nUL"}) {
+    SCOPED_TRACE(list);
+    EXPECT_EQ(Run({std::string("/J") + list}), report);
+    EXPECT_EQ(KindOf(list), "missing");
+  }
 }
 
 }  // namespace
