@@ -18,17 +18,20 @@
 // - Read-only: the attribute 01h means that the file has no write permission bit. Setting it
 //   clears all write bits, clearing it gives the owner the write bit back. A file with 01h does not
 //   open for writing, is not truncated and is not erased (5), whoever runs the program.
-// - Searches: 714Eh looks a name without wildcards up directly (one stat for an 8.3 name) and
-//   matches a wildcard pattern against the long names of the directory in directory order (see
-//   MatchLong in short_names.h; case-sensitive); "." and ".." are never matched by a pattern.
-//   4Eh does the same against the short names (MatchShort, any case), and takes the directory
-//   components and a name without wildcards by their long or their short names. Attributes: 10h
-//   directory, 20h anything else, plus 01h as above. An entry is found only when its 10h bit is
-//   in the mask; with mask 08h alone nothing is found (there are no volume labels). 714Eh also
-//   demands the CH bits. No entry: 2 or 3 for a name without wildcards (the rule of dos_error.h),
-//   18 for a pattern. 714Eh returns a search handle from 100h up (the lowest free) that 71A1h
-//   closes (6 for a handle that is not open); there is no find-next, so a search holds nothing.
-//   The find data's short name field (130h) always holds the short name.
+// - Searches: a name without wildcards in its last component is looked up directly, whole:
+//   714Eh with one stat of the name as given (an 8.3 name needs nothing more), 4Eh by walking its
+//   components by their long or their short names. So a name ending in separators ("sub\",
+//   "sub//", "C:\", "C:/") finds the directory it names (its name in the record; "\" for the
+//   root), and a file followed by a separator is not found (3). A wildcard pattern is matched
+//   against the entries of the directory in directory order, by 714Eh against the long names
+//   (MatchLong in short_names.h; case-sensitive), by 4Eh against the short names (MatchShort,
+//   any case); "." and ".." are never matched by a pattern. Attributes: 10h directory, 20h
+//   anything else, plus 01h as above. An entry is found only when its 10h bit is in the mask;
+//   with mask 08h alone nothing is found (there are no volume labels). 714Eh also demands the CH
+//   bits. No entry: 2 or 3 by the rule of dos_error.h, for a pattern that matches nothing too
+//   (2 when its directory exists). 714Eh returns a search handle from 100h up (the lowest free)
+//   that 71A1h closes (6 for a handle that is not open); there is no find-next, so a search
+//   holds nothing. The find data's short name field (130h) always holds the short name.
 // - Short names (short_names.h) are computed from the directory as it is at the time of the call;
 //   the listings behind them are kept while the directory stays unchanged (directory_cache.h).
 //   7160h CL=1 replaces every component of the full path by its short name, CL=2 by the entry's

@@ -120,5 +120,31 @@ TEST_F(HostileTree, AListFileIsARegularFileOrTheNullDevice) {
   }
 }
 
+// A name ending in a separator names the directory before it; a page so written is no directory.
+TEST_F(HostileTree, NamesEndingInASeparatorFindTheDirectory) {
+  Dir("sub");
+  File("page.htm", "<a name=\"p\">");
+  File("index.htm",
+       "<a href=\"sub\\\">\n<a href=\"sub//\">\n<a href=\"%43%3a\\\">\n"
+       "<a href=\"page.htm/\">\n<a href=\"page.htm\\\\\">\n<a href=\"nosub//\">");
+  const std::string report =
+      Crlf(
+          "Doing index.htm\n"
+          "@ index.htm    1 \"sub\\\" has \"\\\" <cr>"
+          "@ index.htm    3 \"%43%3a\\\" has \"\\\" <cr>"
+          "@ index.htm    5 \"page.htm\\\\\" has \"\\\" <cr>"
+          " LinkSeek   1,   1; index.htm\n"
+          "@ index.htm    1 \"sub\\\": directory found <cr>"
+          "@ index.htm    3 \"C:\\\": directory found <cr>"
+          "@ index.htm    4 \"page.htm/\": non-directory found <cr>"
+          "@ index.htm    5 \"page.htm\\\\\": path not found <cr>"
+          "@ index.htm    6 \"nosub//\": path not found <cr>") +
+      Tail({.cites = 6, .dirMissing = 2, .dirFound = 1, .nameMissing = 3, .backslash = 3});
+  EXPECT_EQ(Run({}), report);
+  // As a root, "sub//" is the directory that is there, as "sub/" is, and the run goes on.
+  EXPECT_EQ(Run({"sub//"}), "Doing sub//\r\n" + report);
+  EXPECT_EQ(exitCode_, 0);
+}
+
 }  // namespace
 }  // namespace webtrawl::e2e
