@@ -449,6 +449,66 @@ TEST_F(PosixDosEntriesTest, OnlyRegularFilesOpenForReading) {
   EXPECT_STREQ(buffer, "target text");
 }
 
+// A read that fails below is an error with its code, not an end of the file.
+TEST_F(PosixDosTest, AFailedReadAnswersItsCode) {
+  // /proc/self/mem is a regular file whose first page is not mapped: reading it fails with EIO.
+  ASSERT_EQ(::symlink("/proc/self/mem", "mem.htm"), 0);
+  Regs r = Call(0x3D00, "mem.htm");
+  if (r.carry) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+  char buffer[16];
+  Regs rd;
+  rd.cx = sizeof buffer;
+  rd.ds_dx = buffer;
+  rd.ax = 0x1234;
+  rd = Handle(0x3F00, r.ax, rd);
+  EXPECT_TRUE(rd.carry);
+  EXPECT_EQ(rd.ax, 5);
+  Handle(0x3E00, r.ax);
+}
+
+// Names reach the file system whole: a path may be far longer than 255 characters, and only a
+// component that the file system cannot take fails, as it fails it (3).
+TEST_F(PosixDosTest, NamesAreUsedWhole) {
+  const std::string a(200, 'a'), b(255, 'b'), page = std::string(250, 'p') + ".htm";
+  const std::string dir = a + "\\" + b, path = dir + "\\" + page;
+  EXPECT_EQ(Error(Call(0x7139, a)), 0);
+  EXPECT_EQ(Error(Call(0x3900, dir)), 0);
+  Regs r = Call(0x3C00, path);
+  ASSERT_FALSE(r.carry);
+  Handle(0x3E00, r.ax);
+  EXPECT_TRUE(std::filesystem::is_regular_file(a + "/" + b + "/" + page));
+  EXPECT_EQ(OpenError(path), 0);
+  EXPECT_EQ(Call(0x4300, path).cx, 0x20);
+  unsigned char data[318];
+  Regs f;
+  f.cx = 0x37;
+  f.es_di = data;
+  f = Call(0x714E, path, f);
+  ASSERT_FALSE(f.carry);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data + 0x2C)), page);
+  Handle(0x71A1, f.ax);
+  unsigned char dta[43];
+  f.es_di = dta;
+  EXPECT_FALSE(Call(0x4E00, dir + "\\*.htm", f).carry);
+  EXPECT_FALSE(Call(0x4E00, path, f).carry);
+
+  const std::string too_long(256, 'x');
+  for (const std::string& name : {too_long, too_long + "\\x.htm", dir + "\\" + too_long,
+                                  too_long + "\\", a + "\\" + too_long + "\\*"}) {
+    SCOPED_TRACE(name.size());
+    for (int ax :
+         {0x3C00, 0x3D00, 0x4100, 0x4300, 0x4E00, 0x3900, 0x3B00, 0x7141, 0x714E, 0x716C}) {
+      SCOPED_TRACE(ax);
+      Regs call;
+      call.cx = 0x37;
+      call.dx = 0x12;
+      call.es_di = data;
+      EXPECT_EQ(Error(Call(static_cast<std::uint16_t>(ax), name, call)), 3);
+    }
+  }
+  EXPECT_EQ(Error(Call(0x7141, path)), 0);
+}
+
 TEST_F(PosixDosTest, EraseAndRename) {
   File("ro.txt", "");
   ASSERT_EQ(::chmod("ro.txt", 0444), 0);

@@ -2,9 +2,13 @@
 // are expected, and names written with separators at their end. Each gives a clear report,
 // nothing is destroyed and nothing waits.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -144,6 +148,30 @@ TEST_F(HostileTree, NamesEndingInASeparatorFindTheDirectory) {
   // As a root, "sub//" is the directory that is there, as "sub/" is, and the run goes on.
   EXPECT_EQ(Run({"sub//"}), "Doing sub//\r\n" + report);
   EXPECT_EQ(exitCode_, 0);
+}
+
+// Pages that are no regular files are reported as not accessible, at once: a FIFO without a
+// writer is not waited on, a socket is not connected to.
+TEST_F(HostileTree, SpecialFilesNamedAsPagesAreReportedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((root_ + "/fifo.htm").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un at = {};
+  at.sun_family = AF_UNIX;
+  const std::string path = root_ + "/sock.htm";
+  ASSERT_LT(path.size(), sizeof at.sun_path);
+  std::strcpy(at.sun_path, path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(sock, 1), 0);
+  File("index.htm", "<a href=\"fifo.htm#a\">\n<a href=\"sock.htm\">\n<a href=\"page.htm\">");
+  File("page.htm", "");
+  EXPECT_EQ(Run({}), Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                          "@ index.htm    1 \"fifo.htm#a\": file access denied <cr>"
+                          "@ index.htm    2 \"sock.htm\": file access denied <cr>"
+                          " LinkSeek   2,   2; page.htm\n") +
+                         Tail({.files = 2, .cites = 3, .nameMissing = 2, .nameFound = 1}));
+  ::close(sock);
+  EXPECT_EQ(KindOf("fifo.htm"), "fifo");
+  EXPECT_EQ(KindOf("sock.htm"), "socket");
 }
 
 }  // namespace
