@@ -56,6 +56,10 @@
 //   (dangling or not) fails with 5 and stays, as does a read-only file. Rename (56h, 7156h) fails
 //   with 50h when the new name exists. 40h with CX = 0 cuts a file at its current position, as
 //   DOS does.
+// - Names reach the file system whole, however long the path; nothing is cut at 80 or 255
+//   characters. A component the file system cannot take (over 255 characters) fails with 3.
+// - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
+//   short count that a caller would take for the end of the file.
 // - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
 #ifndef PLATFORM_POSIX_DOS_H_
 #define PLATFORM_POSIX_DOS_H_
