@@ -246,7 +246,7 @@ TEST_P(LayerOnPosix, CreateWriteAndCloseATextFile) {
 
 // The checker's default list file.
 TEST_P(LayerOnPosix, ListFileNulTakesEverythingWithoutError) {
-  for (const char* name : {"NUL", "nul.txt", "Long Directory\\NUL"}) {
+  for (const char* name : {"NUL", "nul", "Nul"}) {
     SCOPED_TRACE(name);
     TextFile f;
     layer_.AssignText(f, name);
@@ -260,7 +260,7 @@ TEST_P(LayerOnPosix, ListFileNulTakesEverythingWithoutError) {
     EXPECT_EQ(f.mode, FileMode::kClosed);
   }
   EXPECT_FALSE(std::filesystem::exists("NUL"));
-  EXPECT_FALSE(std::filesystem::exists("nul.txt"));
+  EXPECT_FALSE(std::filesystem::exists("nul"));
 }
 
 TEST_P(LayerOnPosix, FindFirstOnAFileADirectoryAndAMissingName) {

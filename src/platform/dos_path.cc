@@ -42,7 +42,7 @@ PosixName ToPosix(std::string_view dos_name) {
   for (char& c : result.path) {
     if (c == '\\') c = '/';
   }
-  result.device = DeviceOf(LastComponent(result.path));
+  result.null_device = IsNullDevice(dos_name);
   return result;
 }
 
@@ -56,11 +56,8 @@ std::string_view DirectoryPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-Device DeviceOf(std::string_view component) {
-  std::string_view stem = component.substr(0, component.find('.'));
-  if (SameUpper(stem, "NUL")) return Device::kNul;
-  if (SameUpper(stem, "CON")) return Device::kCon;
-  return Device::kNone;
+bool IsNullDevice(std::string_view dos_name) {
+  return SameUpper(dos_name, "NUL");
 }
 
 bool HasWildcards(std::string_view component) {

@@ -1,7 +1,8 @@
 // DOS names on a POSIX file system. There is one drive, C:, and it is the POSIX root: "C:\a\b"
 // is "/a/b" and "C:a" is "a" in the current directory. "\" and "/" both separate components.
-// A last component whose part before its first "." is NUL or CON (any case) is that device, in
-// any directory.
+// The one device is the null device, and only the name "NUL" itself (any case) is it: "NUL.",
+// "C:NUL", "sub\NUL", "nul.htm" and "con.htm" are names of files like any other, so a site may
+// hold pages of those names and have them read.
 #ifndef PLATFORM_DOS_PATH_H_
 #define PLATFORM_DOS_PATH_H_
 
@@ -11,12 +12,10 @@
 
 namespace webtrawl::platform {
 
-enum class Device { kNone, kNul, kCon };
-
 struct PosixName {
-  std::uint16_t error = 0;  // 3 when the name starts with a drive other than C:, else 0
-  std::string path;         // the POSIX path; "" for the empty name
-  Device device = Device::kNone;
+  std::uint16_t error = 0;   // 3 when the name starts with a drive other than C:, else 0
+  std::string path;          // the POSIX path; "" for the empty name
+  bool null_device = false;  // the name is "NUL"
 };
 
 // Copies the zero-terminated name at `p` into `name` (so an embedded zero cuts it, as under
@@ -30,7 +29,8 @@ std::string_view LastComponent(std::string_view path);
 // The text up to and including the last "/"; "" when there is none.
 std::string_view DirectoryPart(std::string_view path);
 
-Device DeviceOf(std::string_view component);
+// True for "NUL" in any case, and for nothing else.
+bool IsNullDevice(std::string_view dos_name);
 bool HasWildcards(std::string_view component);
 
 // `path` made absolute against `cwd` (itself absolute), with "." and ".." taken out by text and

@@ -18,16 +18,6 @@ namespace {
 constexpr std::uint16_t kFirstFileHandle = 5;
 constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
 
-// A device name counts only in a directory that exists, so that "sub\NUL" tells whether "sub"
-// is there, as under DOS.
-std::uint16_t DeviceDirectoryError(const std::string& path) {
-  std::string dir(DirectoryPart(path));
-  if (dir.empty()) return 0;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return kPathNotFound;
-}
-
 int OpenFlags(int access) {
   switch (access) {
     case 0:
@@ -244,27 +234,29 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   }
   PosixName pn = ToPosix(name);
   if (pn.error != 0) return Fail(r, pn.error);
-  if (pn.device != Device::kNone) {
-    if (std::uint16_t code = DeviceDirectoryError(pn.path)) return Fail(r, code);
+  if (pn.null_device) {
     OpenFile device;
-    device.device = pn.device;
+    device.kind = Kind::kNull;
     device.access = access;
     if (AddHandle(r, device)) r.cx = 1;
     return;
   }
-  // Look before opening: opening a FIFO or a device node could wait or act on the device.
+  // Look before opening: opening a FIFO or a device node could wait or act on the device. The
+  // name may change between the look and the open, so the open itself neither truncates nor
+  // follows a link to create: what it opened is checked first, and only a regular file is cut.
   const char* path = pn.path.c_str();
   struct stat st;
   int flags = OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool truncate = false;
   std::uint16_t taken;
   if (::stat(path, &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(r, kAccessDenied);
     if (existing == 0) return Fail(r, kFileExists);
-    bool truncate = existing == kActionTruncate;
+    truncate = existing == kActionTruncate;
     if ((access != 0 || truncate) && IsReadOnly(st)) return Fail(r, kAccessDenied);
-    if (truncate) flags |= O_TRUNC;
     taken = truncate ? 3 : 1;
   } else if (errno == ENOENT && (action & kActionCreate) != 0) {
+    // O_EXCL also refuses a dangling symbolic link instead of creating its target.
     flags |= O_CREAT | O_EXCL;
     taken = 2;
   } else {
@@ -272,8 +264,14 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   }
   mode_t mode = (attributes & 0x01) != 0 ? 0444 : 0666;
   int fd = ::open(path, flags, mode);
-  if (fd < 0) return Fail(r, DosError(errno, pn.path));
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0) {
+    // A name that stat could not follow but that stands there (a dangling link) is no file to
+    // open or truncate; only a create of a new file is told that the name is taken.
+    if (errno == EEXIST && existing != 0) return Fail(r, kAccessDenied);
+    return Fail(r, DosError(errno, pn.path));
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      (truncate && (IsReadOnly(st) || ::ftruncate(fd, 0) != 0))) {
     ::close(fd);
     return Fail(r, kAccessDenied);
   }
@@ -295,16 +293,16 @@ void PosixDos::Close(Regs& r) {
 
 void PosixDos::Read(Regs& r) {
   OpenFile std_handle;
-  std_handle.device = Device::kCon;
+  std_handle.kind = Kind::kStandard;
   OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 1) return Fail(r, kAccessDenied);
   char* buffer = static_cast<char*>(r.ds_dx);
   std::size_t done = 0;
-  if (file->device == Device::kNul) {
+  if (file->kind == Kind::kNull) {
     // The null device is always at its end.
-  } else if (file->device == Device::kCon) {
+  } else if (file->kind == Kind::kStandard) {
     console_.Flush();
     while (r.cx != 0) {
       ssize_t n = ::read(0, buffer, r.cx);
@@ -328,15 +326,15 @@ void PosixDos::Read(Regs& r) {
 
 void PosixDos::Write(Regs& r) {
   OpenFile std_handle;
-  std_handle.device = Device::kCon;
+  std_handle.kind = Kind::kStandard;
   OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
-  if (file->access == 0 && file->device == Device::kNone) return Fail(r, kAccessDenied);
+  if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
   const char* buffer = static_cast<const char*>(r.ds_dx);
-  if (file->device == Device::kCon) {
+  if (file->kind == Kind::kStandard) {
     console_.Write(std::string_view(buffer, r.cx));
-  } else if (file->device == Device::kNone) {
+  } else if (file->kind == Kind::kFile) {
     if (r.cx == 0) {
       off_t at = ::lseek(file->fd, 0, SEEK_CUR);
       if (at < 0 || ::ftruncate(file->fd, at) != 0) return Fail(r, DosError(errno, ""));
@@ -362,7 +360,7 @@ void PosixDos::Seek(Regs& r) {
   if (r.al() > 2) return Fail(r, 1);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
   off_t at = 0;
-  if (file != nullptr && file->device == Device::kNone) {
+  if (file != nullptr && file->kind == Kind::kFile) {
     off_t offset =
         r.al() == 0 ? static_cast<off_t>(raw) : static_cast<off_t>(static_cast<std::int32_t>(raw));
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
@@ -377,15 +375,14 @@ void PosixDos::Seek(Regs& r) {
 void PosixDos::DeviceInfo(Regs& r) {
   OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  Device device = file == nullptr ? Device::kCon : file->device;
-  switch (device) {
-    case Device::kCon:
+  switch (file == nullptr ? Kind::kStandard : file->kind) {
+    case Kind::kStandard:
       r.dx = 0x80D3;
       break;
-    case Device::kNul:
+    case Kind::kNull:
       r.dx = 0x8084;
       break;
-    case Device::kNone:
+    case Kind::kFile:
       r.dx = 0x0002;  // a file on drive C:
       break;
   }
@@ -396,7 +393,7 @@ void PosixDos::DeviceInfo(Regs& r) {
 void PosixDos::HandleTime(Regs& r) {
   OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  bool is_file = file != nullptr && file->device == Device::kNone;
+  bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
     if (is_file) {
       timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(r.dx, r.cx)};
@@ -423,7 +420,7 @@ void PosixDos::HandleInfo(Regs& r) {
   unsigned char* info = static_cast<unsigned char*>(r.ds_dx);
   std::memset(info, 0, 52);
   struct stat st = {};
-  if (file != nullptr && file->device == Device::kNone) {
+  if (file != nullptr && file->kind == Kind::kFile) {
     if (::fstat(file->fd, &st) != 0) return Fail(r, DosError(errno, ""));
   } else {
     st.st_mode = S_IFCHR | 0666;
@@ -461,11 +458,13 @@ void PosixDos::Erase(Regs& r) {
   if (!ReadName(r.ds_dx, name)) return Fail(r, kAccessDenied);
   PosixName pn = ToPosix(name);
   if (pn.error != 0) return Fail(r, pn.error);
-  if (pn.device != Device::kNone) return Fail(r, kAccessDenied);
+  if (pn.null_device) return Fail(r, kAccessDenied);
+  // Only a regular file standing under the name itself is erased. A device node, FIFO or socket
+  // cannot be erased (as DOS cannot erase a device), nor a symbolic link: erasing one before a
+  // create would put a new file where the link stood.
   struct stat st;
-  if (::stat(pn.path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
-    return Fail(r, kAccessDenied);
-  }
+  if (::lstat(pn.path.c_str(), &st) != 0) return Fail(r, DosError(errno, pn.path));
+  if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return Fail(r, kAccessDenied);
   if (::unlink(pn.path.c_str()) != 0) return Fail(r, DosError(errno, pn.path));
   Succeed(r);
 }
@@ -478,7 +477,7 @@ void PosixDos::Rename(Regs& r) {
   PosixName from = ToPosix(old_name), to = ToPosix(new_name);
   if (from.error != 0) return Fail(r, from.error);
   if (to.error != 0) return Fail(r, to.error);
-  if (from.device != Device::kNone || to.device != Device::kNone) return Fail(r, kAccessDenied);
+  if (from.null_device || to.null_device) return Fail(r, kAccessDenied);
   struct stat st;
   if (::stat(from.path.c_str(), &st) != 0) return Fail(r, DosError(errno, from.path));
   // POSIX would replace an existing target; DOS keeps it and refuses.
@@ -494,7 +493,7 @@ void PosixDos::Directory(Regs& r, int op) {
   if (!ReadName(r.ds_dx, name)) return Fail(r, kAccessDenied);
   PosixName pn = ToPosix(name);
   if (pn.error != 0) return Fail(r, pn.error);
-  if (pn.device != Device::kNone) return Fail(r, op == 0x3B ? kPathNotFound : kAccessDenied);
+  if (pn.null_device) return Fail(r, op == 0x3B ? kPathNotFound : kAccessDenied);
   const char* path = pn.path.c_str();
   int result = op == 0x39 ? ::mkdir(path, 0777) : op == 0x3A ? ::rmdir(path) : ::chdir(path);
   if (result != 0) return Fail(r, DosError(errno, pn.path));
@@ -508,15 +507,14 @@ void PosixDos::Attributes(Regs& r, int op) {
   if (pn.error != 0) return Fail(r, pn.error);
   if (op == 1 && (r.cx & 0x18) != 0) return Fail(r, kAccessDenied);
   struct stat st;
-  if (pn.device != Device::kNone) {
-    if (std::uint16_t code = DeviceDirectoryError(pn.path)) return Fail(r, code);
+  if (pn.null_device) {
     st = {};
     st.st_mode = S_IFCHR | 0666;
     st.st_mtim = Now();
   } else if (::stat(pn.path.c_str(), &st) != 0) {
     return Fail(r, DosError(errno, pn.path));
   }
-  bool device = pn.device != Device::kNone;
+  bool device = pn.null_device;
   switch (op) {
     case 0:
       r.cx = AttributesOf(st);

@@ -6,29 +6,32 @@
 // - Drives: only C: (0-based 2) exists and is the POSIX root. 0Eh never fails (AL = 3) and leaves
 //   C: current; 19h always gives 2. A name starting with another drive fails with 3; 47h and
 //   7147h for a drive other than 0 or 3 fail with 15.
-// - Devices: a last component whose part before its first "." is NUL or CON (any case) is the
-//   device, when the directory before it exists (else 3). NUL swallows writes and reads 0 bytes;
-//   CON and handles 0 to 2 write through the console (in order with the report) and read
-//   standard input after flushing the console. Searches report a device as a file (20h, size 0,
-//   the time of the call). 4400h gives DX = 80D3h for CON and handles 0 to 2, 8084h for NUL,
-//   0002h for a file.
+// - Devices: only the name "NUL" itself, in any case, is a device: the null device, which
+//   swallows writes and reads 0 bytes. "NUL.", "C:NUL", "sub\NUL", "nul.htm", "con", "con.htm"
+//   and every other name are files like any other, so nothing reads the console as a file.
+//   Handles 0 to 2 write through the console (in order with the report) and read standard input
+//   after flushing the console. Searches report NUL as a file (20h, size 0, the time of the
+//   call). 4400h gives DX = 80D3h for handles 0 to 2, 8084h for NUL, 0002h for a file.
 // - Handles: 0 to 2 are standard input, output and error (closing them does nothing); opened files
-//   get the lowest free handle from 5 up. Only regular files and the devices open: any other kind
-//   of entry (a directory, FIFO, socket, device node) fails with 5 at once, without waiting.
+//   get the lowest free handle from 5 up. Only regular files and the null device open: any other
+//   kind of entry (a directory, FIFO, socket, device node) fails with 5 at once, without waiting.
 // - Read-only: the attribute 01h means that the file has no write permission bit. Setting it
 //   clears all write bits, clearing it gives the owner the write bit back. A file with 01h does not
 //   open for writing, is not truncated and is not erased (5), whoever runs the program.
-// - Searches: 714Eh looks a name without wildcards up directly (one stat for an 8.3 name) and
-//   matches a wildcard pattern against the long names of the directory in directory order (see
-//   MatchLong in short_names.h; case-sensitive); "." and ".." are never matched by a pattern.
-//   4Eh does the same against the short names (MatchShort, any case), and takes the directory
-//   components and a name without wildcards by their long or their short names. Attributes: 10h
-//   directory, 20h anything else, plus 01h as above. An entry is found only when its 10h bit is
-//   in the mask; with mask 08h alone nothing is found (there are no volume labels). 714Eh also
-//   demands the CH bits. No entry: 2 or 3 for a name without wildcards (the rule of dos_error.h),
-//   18 for a pattern. 714Eh returns a search handle from 100h up (the lowest free) that 71A1h
-//   closes (6 for a handle that is not open); there is no find-next, so a search holds nothing.
-//   The find data's short name field (130h) always holds the short name.
+// - Searches: a name without wildcards in its last component is looked up directly, whole:
+//   714Eh with one stat of the name as given (an 8.3 name needs nothing more), 4Eh by walking its
+//   components by their long or their short names. So a name ending in separators ("sub\",
+//   "sub//", "C:\", "C:/") finds the directory it names (its name in the record; "\" for the
+//   root), and a file followed by a separator is not found (3). A wildcard pattern is matched
+//   against the entries of the directory in directory order, by 714Eh against the long names
+//   (MatchLong in short_names.h; case-sensitive), by 4Eh against the short names (MatchShort,
+//   any case); "." and ".." are never matched by a pattern. Attributes: 10h directory, 20h
+//   anything else, plus 01h as above. An entry is found only when its 10h bit is in the mask;
+//   with mask 08h alone nothing is found (there are no volume labels). 714Eh also demands the CH
+//   bits. No entry: 2 or 3 by the rule of dos_error.h, for a pattern that matches nothing too
+//   (2 when its directory exists). 714Eh returns a search handle from 100h up (the lowest free)
+//   that 71A1h closes (6 for a handle that is not open); there is no find-next, so a search
+//   holds nothing. The find data's short name field (130h) always holds the short name.
 // - Short names (short_names.h) are computed from the directory as it is at the time of the call;
 //   the listings behind them are kept while the directory stays unchanged (directory_cache.h).
 //   7160h CL=1 replaces every component of the full path by its short name, CL=2 by the entry's
@@ -43,8 +46,20 @@
 // - 716Ch actions: 01h open, 02h truncate, 10h create, as DOS combines them (01h, 02h, 10h, 11h,
 //   12h); an existing file with action 10h fails with 50h. CX then gives 1 opened, 2 created or
 //   3 truncated. 3Ch is 716Ch with action 12h and read-write access.
-// - Erase (41h, 7141h) takes its name literally, wildcards too. Rename (56h, 7156h) fails with 50h
-//   when the new name exists. 40h with CX = 0 cuts a file at its current position, as DOS does.
+// - Creating never removes or replaces what stands under the name. An existing regular file is
+//   emptied in place (the same file; a symbolic link to one is followed and stays a link). A
+//   directory, device node, FIFO or socket fails with 5 whatever the action; a dangling symbolic
+//   link fails with 5 (50h for action 10h) and its target is not made. What was opened is
+//   checked before it is cut, so a name swapped for a special file meanwhile is not touched.
+// - Erase (41h, 7141h) takes its name literally, wildcards too, and erases only a regular file
+//   that stands under the name itself: a directory, device node, FIFO, socket or symbolic link
+//   (dangling or not) fails with 5 and stays, as does a read-only file. Rename (56h, 7156h) fails
+//   with 50h when the new name exists. 40h with CX = 0 cuts a file at its current position, as
+//   DOS does.
+// - Names reach the file system whole, however long the path; nothing is cut at 80 or 255
+//   characters. A component the file system cannot take (over 255 characters) fails with 3.
+// - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
+//   short count that a caller would take for the end of the file.
 // - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
 #ifndef PLATFORM_POSIX_DOS_H_
 #define PLATFORM_POSIX_DOS_H_
@@ -80,8 +95,11 @@ class PosixDos : public DosServices {
   std::string EnvironmentBlock() const override;
 
  private:
+  // What a handle reads and writes: a file through `fd`, the null device, or (for handles 0 to
+  // 2 only, never for a name) the console and standard input.
+  enum class Kind { kFile, kNull, kStandard };
   struct OpenFile {
-    Device device = Device::kNone;  // kNone: the file descriptor `fd`
+    Kind kind = Kind::kFile;
     int fd = -1;
     int access = 2;  // 0 read, 1 write, 2 both
     bool open = false;

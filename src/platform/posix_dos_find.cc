@@ -26,10 +26,6 @@ std::string Join(const std::string& dir, std::string_view name) {
   return path;
 }
 
-const char* DeviceName(Device device) {
-  return device == Device::kNul ? "NUL" : "CON";
-}
-
 struct Found {
   struct stat st = {};
   std::string long_name;
@@ -44,12 +40,11 @@ bool Allowed(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required) 
   return (attributes & required) == required;
 }
 
-Found DeviceEntry(Device device, std::string_view component) {
+Found NullDeviceEntry() {
   Found found;
   found.st.st_mode = S_IFCHR | 0666;
   found.st.st_mtim = found.st.st_atim = Now();
-  found.long_name = component;
-  found.short_name = DeviceName(device);
+  found.long_name = found.short_name = "NUL";
   return found;
 }
 
@@ -102,6 +97,13 @@ std::uint16_t WalkPath(DirectoryCache& directories, const std::string& absolute,
   if (long_form != nullptr) *long_form = dir;
   if (short_form != nullptr) *short_form = shorts;
   return 0;
+}
+
+// The name a search gives for the entry at the POSIX path `path`: its last component, "\" for
+// the root.
+std::string EntryName(std::string_view path) {
+  std::string_view name = LastComponent(path);
+  return name.empty() ? std::string("\\") : std::string(name);
 }
 
 // "/a/b" as "a\b": a current directory without its drive and first "\".
@@ -161,21 +163,37 @@ void PosixDos::FindShort(Regs& r) {
   if (!ReadName(r.ds_dx, name) || r.es_di == nullptr) return Fail(r, kAccessDenied);
   PosixName pn = ToPosix(name);
   if (pn.error != 0) return Fail(r, pn.error);
+  if (pn.null_device) {
+    FillDta(r.es_di, NullDeviceEntry());
+    return Succeed(r);
+  }
+  if (pn.path.empty()) return Fail(r, kFileNotFound);
   std::uint8_t mask = r.cl();
   std::string component(LastComponent(pn.path));
+  const std::string cwd = CurrentDirectory();
+  Found found;
+  if (!HasWildcards(component) && component != "." && component != "..") {
+    // Taken whole, so that a name ending in a separator finds the directory it names.
+    std::string long_form, short_form;
+    std::uint16_t code = WalkPath(directories_, Absolute(pn.path, cwd), &long_form, &short_form);
+    bool names_a_directory = component.empty();
+    if (code == kFileNotFound && names_a_directory) code = kPathNotFound;
+    if (code != 0) return Fail(r, code);
+    if (::stat(long_form.c_str(), &found.st) != 0) return Fail(r, DosError(errno, long_form));
+    if (names_a_directory && !S_ISDIR(found.st.st_mode)) return Fail(r, kPathNotFound);
+    if (!Allowed(AttributesOf(found.st), mask, 0)) return Fail(r, kFileNotFound);
+    found.long_name = EntryName(long_form);
+    found.short_name = EntryName(short_form);
+    FillDta(r.es_di, found);
+    return Succeed(r);
+  }
   std::string dir;
-  if (WalkPath(directories_, Absolute(DirectoryPart(pn.path), CurrentDirectory()), &dir, nullptr) !=
-      0) {
+  if (WalkPath(directories_, Absolute(DirectoryPart(pn.path), cwd), &dir, nullptr) != 0) {
     return Fail(r, kPathNotFound);
   }
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(r, kPathNotFound);
-  if (pn.device != Device::kNone) {
-    FillDta(r.es_di, DeviceEntry(pn.device, component));
-    return Succeed(r);
-  }
-  Found found;
-  if (component == "." || component == "..") {
+  if (!HasWildcards(component)) {
     found.long_name = found.short_name = component;
     if (::stat(Join(dir, component).c_str(), &found.st) != 0 ||
         !Allowed(AttributesOf(found.st), mask, 0)) {
@@ -187,25 +205,18 @@ void PosixDos::FindShort(Regs& r) {
   const DirectoryListing* listing = directories_.Listing(dir);
   if (listing == nullptr) return Fail(r, DosError(errno, dir));
   const std::vector<std::string>& names = listing->names;
-  const std::vector<std::string>& short_names = listing->short_names;
-  bool wild = HasWildcards(component);
-  // A plain name is taken by its real name before any short name that matches it.
-  for (int pass = wild ? 1 : 0; pass < 2; ++pass) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      bool match = pass == 0 ? names[i] == component
-                   : wild    ? MatchShort(component, short_names[i])
-                             : SameShortName(short_names[i], component);
-      if (!match || ::stat(Join(dir, names[i]).c_str(), &found.st) != 0 ||
-          !Allowed(AttributesOf(found.st), mask, 0)) {
-        continue;
-      }
-      found.long_name = names[i];
-      found.short_name = short_names[i];
-      FillDta(r.es_di, found);
-      return Succeed(r);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!MatchShort(component, listing->short_names[i]) ||
+        ::stat(Join(dir, names[i]).c_str(), &found.st) != 0 ||
+        !Allowed(AttributesOf(found.st), mask, 0)) {
+      continue;
     }
+    found.long_name = names[i];
+    found.short_name = listing->short_names[i];
+    FillDta(r.es_di, found);
+    return Succeed(r);
   }
-  Fail(r, wild ? kNoMoreFiles : kFileNotFound);
+  Fail(r, kFileNotFound);
 }
 
 void PosixDos::FindLong(Regs& r) {
@@ -216,30 +227,29 @@ void PosixDos::FindLong(Regs& r) {
   std::uint8_t mask = r.cl(), required = r.ch();
   bool dos_form = r.si == 1;
   std::string_view component = LastComponent(pn.path);
-  std::string dir(DirectoryPart(pn.path));
   Found found;
-  if (pn.device != Device::kNone) {
-    struct stat st;
-    if (!dir.empty() && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-      return Fail(r, kPathNotFound);
-    }
-    found = DeviceEntry(pn.device, component);
+  if (pn.null_device) {
+    found = NullDeviceEntry();
   } else if (!HasWildcards(component)) {
-    // The checker's probe of every link comes here: one stat, and for the alias of a name that
-    // is not 8.3 the directory's listing, taken from the disk only when the directory changed.
-    if (component.empty()) return Fail(r, DosError(ENOENT, pn.path));
+    // The checker's probe of every link comes here: one stat of the name as given (so "sub//"
+    // is the directory sub and "a.htm/" no file), and for the alias of a name that is not 8.3
+    // the directory's listing, taken from the disk only when the directory changed.
+    if (pn.path.empty()) return Fail(r, kFileNotFound);
     if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
     if (!Allowed(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
-    found.long_name = component;
-    if (IsValid83(component) || component == "." || component == "..") {
-      found.short_name = UpStr(component);
-    } else {
-      if (const DirectoryListing* listing = directories_.Listing(dir)) {
-        const std::size_t at = listing->Find(found.long_name);
-        if (at < listing->names.size()) found.short_name = listing->short_names[at];
-      }
+    std::string_view entry = pn.path;
+    while (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
+    found.long_name = EntryName(entry);
+    if (IsValid83(found.long_name) || found.long_name == "." || found.long_name == ".." ||
+        found.long_name == "\\") {
+      found.short_name = UpStr(found.long_name);
+    } else if (const DirectoryListing* listing =
+                   directories_.Listing(std::string(DirectoryPart(entry)))) {
+      const std::size_t at = listing->Find(found.long_name);
+      if (at < listing->names.size()) found.short_name = listing->short_names[at];
     }
   } else {
+    std::string dir(DirectoryPart(pn.path));
     const DirectoryListing* listing = directories_.Listing(dir);
     if (listing == nullptr) {
       // The directory itself is what is missing here.
@@ -253,7 +263,7 @@ void PosixDos::FindLong(Regs& r) {
         break;
       }
     }
-    if (at == names.size()) return Fail(r, kNoMoreFiles);
+    if (at == names.size()) return Fail(r, kFileNotFound);
     found.long_name = names[at];
     found.short_name = listing->short_names[at];
   }
@@ -287,10 +297,9 @@ void PosixDos::PathForm(Regs& r) {
   if (r.cl() != 0) {
     std::string walked = absolute;
     std::string device_name;
-    if (pn.device != Device::kNone && absolute != "/") {
-      device_name = UpStr(LastComponent(absolute));
-      walked = absolute.substr(0, absolute.rfind('/'));
-      if (walked.empty()) walked = "/";
+    if (pn.null_device) {
+      device_name = "NUL";
+      walked = cwd;
     }
     std::uint16_t code = r.cl() == 1 ? WalkPath(directories_, walked, nullptr, &form)
                                      : WalkPath(directories_, walked, &form, nullptr);

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -43,6 +46,10 @@ class PosixDosTest : public ::testing::Test {
     std::ofstream(name, std::ios::binary) << text;
   }
   void Dir(const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0); }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   // The root in DOS form, "C:\tmp\wt...".
   std::string DosRoot() const { return ToDos(root_); }
@@ -104,10 +111,23 @@ TEST_F(PosixDosTest, OpenErrorNumbers) {
       {std::string(255, 'x'), 2},
       {std::string(256, 'x'), 3},
       {"\x80\xFF\xE9.htm", 2},
+      // Only "NUL" itself is a device; every other name is looked up as a file.
       {"nul", 0},
-      {"CON.htm", 0},
-      {"sub\\Nul.txt", 0},
+      {"NUL", 0},
+      {"nUl", 0},
+      {"CON.htm", 2},
+      {"con", 2},
+      {"NUL.", 2},
+      {"C:NUL", 2},
+      {"nul.lst", 2},
+      {"sub\\NUL", 2},
+      {"sub\\Nul.txt", 2},
       {"nodir\\NUL", 3},
+      // A name is taken whole, separators at its end included.
+      {"sub\\", 5},
+      {"sub//", 5},
+      {"index.htm\\", 3},
+      {"index.htm/", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,8 +228,8 @@ TEST_F(PosixDosTest, ExtendedOpenActions) {
   EXPECT_TRUE(std::filesystem::exists("fresh.txt"));
 }
 
-TEST_F(PosixDosTest, DevicesAndStandardHandles) {
-  Regs nul = Call(0x3D02, "sub\\NUL.htm");
+TEST_F(PosixDosTest, NullDeviceAndStandardHandles) {
+  Regs nul = Call(0x3D02, "Nul");
   ASSERT_FALSE(nul.carry);
   char text[] = "swallowed";
   Regs w;
@@ -223,25 +243,270 @@ TEST_F(PosixDosTest, DevicesAndStandardHandles) {
   Regs got = Handle(0x3F00, nul.ax, rd);
   EXPECT_FALSE(got.carry);
   EXPECT_EQ(got.ax, 0);
-  EXPECT_EQ(Handle(0x4400, nul.ax).dx & 0x80, 0x80);
+  EXPECT_EQ(Handle(0x4400, nul.ax).dx, 0x8084);
+  EXPECT_FALSE(std::filesystem::exists("Nul"));
 
-  Regs con = Call(0x3D01, "con");
-  char hello[] = "to con ";
-  w.cx = 7;
+  char hello[] = "to the console ";
+  w.cx = 15;
   w.ds_dx = hello;
   Handle(0x4000, 1, w);
-  Handle(0x4000, con.ax, w);
   Handle(0x4000, 2, w);
-  EXPECT_EQ(console_.Captured(), "to con to con to con ");
-  EXPECT_FALSE(std::filesystem::exists("sub/NUL.htm"));
-  EXPECT_FALSE(std::filesystem::exists("con"));
-
-  for (int h : {0, 1, 2, int{con.ax}}) {
+  EXPECT_EQ(console_.Captured(), "to the console to the console ");
+  for (int h : {0, 1, 2}) {
     SCOPED_TRACE(h);
-    EXPECT_EQ(Handle(0x4400, static_cast<std::uint16_t>(h)).dx & 0x80, 0x80);
+    EXPECT_EQ(Handle(0x4400, static_cast<std::uint16_t>(h)).dx, 0x80D3);
   }
   Regs file = Call(0x3D00, "index.htm");
-  EXPECT_EQ(Handle(0x4400, file.ax).dx & 0x80, 0);
+  EXPECT_EQ(Handle(0x4400, file.ax).dx, 0x0002);
+}
+
+// Names that DOS would take for devices are files here: a site can hold them and have them read.
+TEST_F(PosixDosTest, DeviceLikeNamesAreFiles) {
+  for (const char* name : {"con", "CON.htm", "nul.htm", "aux.htm", "NUL.", "nul.lst", "sub\\NUL",
+                           "C:NUL", "prn", "com1.htm"}) {
+    SCOPED_TRACE(name);
+    Regs r = Call(0x3C00, name);
+    ASSERT_FALSE(r.carry);
+    std::string text = std::string("page ") + name;
+    Regs w;
+    w.cx = static_cast<std::uint16_t>(text.size());
+    w.ds_dx = text.data();
+    EXPECT_EQ(Handle(0x4000, r.ax, w).ax, text.size());
+    EXPECT_EQ(Handle(0x4400, r.ax).dx, 0x0002);
+    Handle(0x3E00, r.ax);
+
+    r = Call(0x3D00, name);
+    ASSERT_FALSE(r.carry);
+    char buffer[64] = {};
+    Regs rd;
+    rd.cx = sizeof buffer;
+    rd.ds_dx = buffer;
+    EXPECT_EQ(Handle(0x3F00, r.ax, rd).ax, text.size());
+    EXPECT_EQ(std::string(buffer), text);
+    Handle(0x3E00, r.ax);
+
+    unsigned char data[318] = {};
+    Regs f;
+    f.cx = 0x37;
+    f.es_di = data;
+    f = Call(0x714E, name, f);
+    ASSERT_FALSE(f.carry);
+    EXPECT_EQ(data[0x20], text.size());  // the file's size, where a device has none
+    Handle(0x71A1, f.ax);
+  }
+  EXPECT_EQ(Read("sub/NUL"), "page sub\\NUL");
+  EXPECT_EQ(Read("NUL"), "page C:NUL");
+  // With a file "NUL" in the directory, the name "NUL" is still the device.
+  Regs nul = Call(0x3D00, "NUL");
+  EXPECT_EQ(Handle(0x4400, nul.ax).dx, 0x8084);
+}
+
+// The kinds of entry a tree can hold under a name, each under its own.
+class PosixDosEntriesTest : public PosixDosTest {
+ protected:
+  void SetUp() override {
+    PosixDosTest::SetUp();
+    File("plain.txt", "old text");
+    File("target.txt", "target text");
+    ASSERT_EQ(::symlink("target.txt", "link.txt"), 0);
+    ASSERT_EQ(::symlink("nowhere.txt", "dangling.txt"), 0);
+    Dir("dir.txt");
+    ASSERT_EQ(::mkfifo("fifo.txt", 0666), 0);
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un at = {};
+    at.sun_family = AF_UNIX;
+    std::strcpy(at.sun_path, "sock.txt");
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    // A node with the numbers of the null device: harmless if it were ever opened.
+    has_device_ = ::mknod("device.txt", S_IFCHR | 0600, makedev(1, 3)) == 0;
+  }
+  void TearDown() override {
+    ::close(socket_);
+    PosixDosTest::TearDown();
+  }
+
+  // The special entries, the device node only where it could be made.
+  std::vector<std::string> Specials() const {
+    std::vector<std::string> names = {"dangling.txt", "dir.txt", "fifo.txt", "sock.txt"};
+    if (has_device_) names.push_back("device.txt");
+    return names;
+  }
+
+  // What stands under `name`, its link not followed.
+  static std::string KindOf(const std::string& name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISDIR(st.st_mode)) return "dir";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    if (S_ISCHR(st.st_mode)) return "device";
+    return "file of " + std::to_string(st.st_size);
+  }
+
+  int socket_ = -1;
+  bool has_device_ = false;
+};
+
+TEST_F(PosixDosEntriesTest, CreatingEmptiesARegularFileInPlaceAndTouchesNothingElse) {
+  struct Service {
+    const char* what;
+    std::uint16_t ax;
+    std::uint16_t action;           // DX of 716Ch
+    std::uint16_t plain, dangling;  // the error for a regular file and for a dangling link
+  } services[] = {
+      {"3Ch", 0x3C00, 0, 0, 5},
+      {"716Ch create or truncate", 0x716C, 0x12, 0, 5},
+      {"716Ch truncate", 0x716C, 0x02, 0, 2},
+      {"716Ch open or create", 0x716C, 0x11, 0, 5},
+      {"716Ch create new", 0x716C, 0x10, 0x50, 0x50},
+  };
+  for (const Service& service : services) {
+    SCOPED_TRACE(service.what);
+    File("plain.txt", "old text");
+    File("target.txt", "target text");
+    struct stat before;
+    ASSERT_EQ(::stat("plain.txt", &before), 0);
+    auto create = [&](const std::string& name) {
+      Regs r;
+      r.bx = 0x0001;  // write
+      r.dx = service.action;
+      r = Call(service.ax, name, r);
+      if (!r.carry) Handle(0x3E00, r.ax);
+      return Error(r);
+    };
+    const bool cuts = service.action != 0x11 && service.action != 0x10;
+    const std::string emptied = cuts ? "file of 0" : "file of 8";
+    EXPECT_EQ(create("plain.txt"), service.plain);
+    EXPECT_EQ(KindOf("plain.txt"), service.plain == 0 ? emptied : "file of 8");
+    struct stat after;
+    ASSERT_EQ(::stat("plain.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a new one under its name
+
+    EXPECT_EQ(create("link.txt"), service.plain);
+    EXPECT_EQ(KindOf("link.txt"), "link");
+    EXPECT_EQ(KindOf("target.txt"), service.plain == 0 && cuts ? "file of 0" : "file of 11");
+
+    EXPECT_EQ(create("dangling.txt"), service.dangling);
+    EXPECT_EQ(KindOf("nowhere.txt"), "missing");  // the link's target is not made
+    for (const std::string& name : Specials()) {
+      SCOPED_TRACE(name);
+      const std::string kind = KindOf(name);
+      if (name != "dangling.txt") {
+        EXPECT_EQ(create(name), 5);
+      }
+      EXPECT_EQ(KindOf(name), kind);
+    }
+  }
+}
+
+TEST_F(PosixDosEntriesTest, OnlyARegularFileIsErased) {
+  for (int service : {0x4100, 0x7141}) {
+    SCOPED_TRACE(service);
+    const auto ax = static_cast<std::uint16_t>(service);
+    File("plain.txt", "old text");
+    for (const std::string& name : Specials()) {
+      SCOPED_TRACE(name);
+      const std::string kind = KindOf(name);
+      EXPECT_EQ(Error(Call(ax, name)), 5);
+      EXPECT_EQ(KindOf(name), kind);
+    }
+    EXPECT_EQ(Error(Call(ax, "link.txt")), 5);
+    EXPECT_EQ(KindOf("link.txt"), "link");
+    EXPECT_EQ(KindOf("target.txt"), "file of 11");
+    EXPECT_EQ(Error(Call(ax, "plain.txt")), 0);
+    EXPECT_EQ(KindOf("plain.txt"), "missing");
+    EXPECT_EQ(Error(Call(ax, "plain.txt\\")), 3);
+    EXPECT_EQ(Error(Call(ax, "target.txt\\")), 3);
+  }
+}
+
+// Reading opens a regular file (through a link too) and nothing else, at once: a FIFO without a
+// writer would otherwise wait for one.
+TEST_F(PosixDosEntriesTest, OnlyRegularFilesOpenForReading) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    const auto access = static_cast<std::uint8_t>(mode);
+    EXPECT_EQ(OpenError("plain.txt", access), 0);
+    EXPECT_EQ(OpenError("link.txt", access), 0);
+    EXPECT_EQ(OpenError("dangling.txt", access), 2);
+    for (const std::string& name : Specials()) {
+      if (name == "dangling.txt") continue;
+      SCOPED_TRACE(name);
+      EXPECT_EQ(OpenError(name, access), 5);
+      Regs r;
+      r.bx = access;
+      r.dx = 0x01;
+      EXPECT_EQ(Error(Call(0x716C, name, r)), 5);
+    }
+  }
+  Regs r = Call(0x3D00, "link.txt");
+  char buffer[32] = {};
+  Regs rd;
+  rd.cx = sizeof buffer;
+  rd.ds_dx = buffer;
+  EXPECT_EQ(Handle(0x3F00, r.ax, rd).ax, 11);
+  EXPECT_STREQ(buffer, "target text");
+}
+
+// A read that fails below is an error with its code, not an end of the file.
+TEST_F(PosixDosTest, AFailedReadAnswersItsCode) {
+  // /proc/self/mem is a regular file whose first page is not mapped: reading it fails with EIO.
+  ASSERT_EQ(::symlink("/proc/self/mem", "mem.htm"), 0);
+  Regs r = Call(0x3D00, "mem.htm");
+  if (r.carry) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+  char buffer[16];
+  Regs rd;
+  rd.cx = sizeof buffer;
+  rd.ds_dx = buffer;
+  rd.ax = 0x1234;
+  rd = Handle(0x3F00, r.ax, rd);
+  EXPECT_TRUE(rd.carry);
+  EXPECT_EQ(rd.ax, 5);
+  Handle(0x3E00, r.ax);
+}
+
+// Names reach the file system whole: a path may be far longer than 255 characters, and only a
+// component that the file system cannot take fails, as it fails it (3).
+TEST_F(PosixDosTest, NamesAreUsedWhole) {
+  const std::string a(200, 'a'), b(255, 'b'), page = std::string(250, 'p') + ".htm";
+  const std::string dir = a + "\\" + b, path = dir + "\\" + page;
+  EXPECT_EQ(Error(Call(0x7139, a)), 0);
+  EXPECT_EQ(Error(Call(0x3900, dir)), 0);
+  Regs r = Call(0x3C00, path);
+  ASSERT_FALSE(r.carry);
+  Handle(0x3E00, r.ax);
+  EXPECT_TRUE(std::filesystem::is_regular_file(a + "/" + b + "/" + page));
+  EXPECT_EQ(OpenError(path), 0);
+  EXPECT_EQ(Call(0x4300, path).cx, 0x20);
+  unsigned char data[318];
+  Regs f;
+  f.cx = 0x37;
+  f.es_di = data;
+  f = Call(0x714E, path, f);
+  ASSERT_FALSE(f.carry);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data + 0x2C)), page);
+  Handle(0x71A1, f.ax);
+  unsigned char dta[43];
+  f.es_di = dta;
+  EXPECT_FALSE(Call(0x4E00, dir + "\\*.htm", f).carry);
+  EXPECT_FALSE(Call(0x4E00, path, f).carry);
+
+  const std::string too_long(256, 'x');
+  for (const std::string& name : {too_long, too_long + "\\x.htm", dir + "\\" + too_long,
+                                  too_long + "\\", a + "\\" + too_long + "\\*"}) {
+    SCOPED_TRACE(name.size());
+    for (int ax :
+         {0x3C00, 0x3D00, 0x4100, 0x4300, 0x4E00, 0x3900, 0x3B00, 0x7141, 0x714E, 0x716C}) {
+      SCOPED_TRACE(ax);
+      Regs call;
+      call.cx = 0x37;
+      call.dx = 0x12;
+      call.es_di = data;
+      EXPECT_EQ(Error(Call(static_cast<std::uint16_t>(ax), name, call)), 3);
+    }
+  }
+  EXPECT_EQ(Error(Call(0x7141, path)), 0);
 }
 
 TEST_F(PosixDosTest, EraseAndRename) {
@@ -457,10 +722,20 @@ TEST_F(PosixDosTest, LongFindFirst) {
       {"s*", 0x37, 0, "sub", "SUB", 0x10},
       {"sub", 0x37, 0, "sub", "SUB", 0x10},
       {"Long Directory\\long*", 0x37, 0, "long file name.html", "LONGFI~1.HTM", 0x20},
-      {"C:\\", 0x37, 2, "", "", 0},
+      // A name ending in a separator is the directory it names; a file so named is not found.
+      {"C:\\", 0x37, 0, "\\", "\\", 0x10},
+      {"C:/", 0x37, 0, "\\", "\\", 0x10},
+      {"sub\\", 0x37, 0, "sub", "SUB", 0x10},
+      {"sub/", 0x37, 0, "sub", "SUB", 0x10},
+      {"sub//", 0x37, 0, "sub", "SUB", 0x10},
+      {"Long Directory\\", 0x37, 0, "Long Directory", "LONGDI~1", 0x10},
+      {"sub\\", 0x27, 2, "", "", 0},
+      {"index.htm\\", 0x37, 3, "", "", 0},
+      {"index.htm//", 0x37, 3, "", "", 0},
+      {"missing\\", 0x37, 3, "", "", 0},
       {"sub", 0x27, 2, "", "", 0},
-      {"s*", 0x27, 18, "", "", 0},
-      {"*.HTML", 0x37, 18, "", "", 0},
+      {"s*", 0x27, 2, "", "", 0},
+      {"*.HTML", 0x37, 2, "", "", 0},
       {"INDEX.HTM", 0x37, 2, "", "", 0},
       {"missing", 0x37, 2, "", "", 0},
       {"sub\\missing", 0x37, 2, "", "", 0},
@@ -468,7 +743,10 @@ TEST_F(PosixDosTest, LongFindFirst) {
       {"nodir\\*", 0x37, 3, "", "", 0},
       {"index.htm\\*", 0x37, 3, "", "", 0},
       {"D:\\*.*", 0x37, 3, "", "", 0},
-      {"sub\\NUL", 0x37, 0, "NUL", "NUL", 0x20},
+      {"NUL", 0x37, 0, "NUL", "NUL", 0x20},
+      {"nul", 0x37, 0, "NUL", "NUL", 0x20},
+      {"sub\\NUL", 0x37, 2, "", "", 0},
+      {"con", 0x37, 2, "", "", 0},
       {"", 0x37, 2, "", "", 0},
   };
   std::set<std::uint16_t> handles;
@@ -540,18 +818,29 @@ TEST_F(PosixDosTest, ShortFindFirst) {
       {"page~?.htm", 0x37, 0, "PAGE~1.HTM"},
       {"Page.html", 0x37, 0, "PAGE~1.HTM"},
       {"s*", 0x37, 0, "SUB"},
-      {"s*", 0x27, 0x12, ""},
+      {"s*", 0x27, 2, ""},
       {"f*", 0x37, 0, "FIFO"},
       {"LONGDI~1\\*.HTM", 0x37, 0, "LONGFI~1.HTM"},
       {"Long Directory\\longfi~1.htm", 0x37, 0, "LONGFI~1.HTM"},
       {"long directory\\*.*", 0x37, 3, ""},
       {"SUB\\B.HTM", 0x37, 0, "B.HTM"},
-      {"sub\\zz*.*", 0x37, 0x12, ""},
+      {"sub\\zz*.*", 0x37, 2, ""},
+      {"sub\\", 0x37, 0, "SUB"},
+      {"SUB//", 0x37, 0, "SUB"},
+      {"longdi~1\\", 0x37, 0, "LONGDI~1"},
+      {"C:\\", 0x37, 0, "\\"},
+      {"sub\\", 0x27, 2, ""},
+      {"index.htm\\", 0x37, 3, ""},
+      {"missing\\", 0x37, 3, ""},
+      {"sub\\..", 0x37, 0, ".."},
       {"sub\\missing.htm", 0x37, 2, ""},
       {"nodir\\missing.htm", 0x37, 3, ""},
       {"nodir\\*.*", 0x37, 3, ""},
       {"A:\\*.*", 0x37, 3, ""},
-      {"con", 0x37, 0, "CON"},
+      {"con", 0x37, 2, ""},
+      {"NUL", 0x37, 0, "NUL"},
+      {"sub\\NUL", 0x37, 2, ""},
+      {"", 0x37, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -588,7 +877,7 @@ TEST_F(PosixDosTest, PathFormsGiveEachOtherBack) {
   EXPECT_EQ(form(2, "longdi~1\\longfi~1.htm"), full);
   EXPECT_EQ(form(1, form(2, short_form)), short_form);
   EXPECT_EQ(form(2, "C:\\"), "C:\\");
-  EXPECT_EQ(form(1, "sub\\NUL"), form(1, "sub") + "\\NUL");
+  EXPECT_EQ(form(1, "nul"), form(1, DosRoot()) + "\\NUL");
 
   struct Case {
     std::uint8_t cl;
@@ -601,6 +890,7 @@ TEST_F(PosixDosTest, PathFormsGiveEachOtherBack) {
       {0, "D:\\x", 3},
       {1, "", 2},
       {0, "nodir\\x.htm", 0},
+      {1, "sub\\NUL", 2},
   };
   for (const Case& c : errors) {
     SCOPED_TRACE(c.path);
