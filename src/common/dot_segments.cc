@@ -5,25 +5,31 @@
 namespace webtrawl {
 
 std::string RemoveDotSegments(std::string_view directory) {
-  std::string out;
-  out.reserve(directory.size());
-  std::size_t climbs = 0;  // the "../" at the front of `out`, which nothing removes
-  for (std::size_t start = 0, slash; (slash = directory.find('/', start)) != std::string::npos;
+  std::string out(directory);
+  CleanDotSegments(out);
+  return out;
+}
+
+void CleanDotSegments(std::string& d) {
+  // Components are copied down over the ones consumed: the output never runs ahead of the input.
+  std::size_t kept = 0;
+  std::size_t climbs = 0;  // the "../" at the front of the output, which nothing removes
+  for (std::size_t start = 0, slash; (slash = d.find('/', start)) != std::string::npos;
        start = slash + 1) {
-    const std::string_view component = directory.substr(start, slash - start);
-    if (component == ".") continue;
-    if (component == ".." && out.size() > climbs * 3) {
-      // Drop the last component with its "/": back to the "/" before it (the climbs end in one).
-      out.pop_back();
-      const std::size_t cut = out.rfind('/');
-      out.resize(cut == std::string::npos ? 0 : cut + 1);
+    const std::size_t length = slash - start;
+    if (length == 1 && d[start] == '.') continue;
+    const bool up = length == 2 && d[start] == '.' && d[start + 1] == '.';
+    if (up && kept > climbs * 3) {
+      // Drop the last kept component with its "/": back to the "/" before it.
+      --kept;
+      while (kept > 0 && d[kept - 1] != '/') --kept;
       continue;
     }
-    if (component == "..") ++climbs;
-    out.append(component);
-    out += '/';
+    if (up) ++climbs;
+    for (std::size_t i = 0; i <= length; ++i) d[kept + i] = d[start + i];
+    kept += length + 1;
   }
-  return out;
+  d.resize(kept);
 }
 
 std::string FoldReentry(std::string_view directory, std::string_view workingDirectory) {

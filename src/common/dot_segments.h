@@ -14,6 +14,9 @@ namespace webtrawl {
 // component stays as written, empty ones included; nothing is probed and nothing is folded. The
 // result is again empty or ends in "/".
 std::string RemoveDotSegments(std::string_view directory);
+// The same, in place: `directory` keeps its storage, so a caller that cleans a name for every
+// link need not allocate.
+void CleanDotSegments(std::string& directory);
 
 // `directory` (a result of RemoveDotSegments) with the climbs that come back into the working
 // directory folded away: each "../" at its front that is followed by the name of the directory it

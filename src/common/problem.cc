@@ -5,11 +5,23 @@
 namespace webtrawl {
 
 std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
-  std::string prefix = "@ ";
-  prefix.append(fileName);
-  prefix += ' ';
-  prefix += RightAligned(line, 4);
+  std::string prefix;
+  AppendProblemAt(prefix, fileName, line);
   return prefix;
+}
+
+void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t line) {
+  out += "@ ";
+  out.append(fileName);
+  out += ' ';
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  } while (line != 0);
+  if (count < 4) out.append(4 - count, ' ');
+  while (count > 0) out += digits[--count];
 }
 
 void EndProblem(RunContext& run) {

@@ -17,6 +17,8 @@ namespace webtrawl {
 // "@ ", the file name, a blank and the line right-aligned in 4 columns ('@ a.htm    7'; a longer
 // number takes its full width). A long file name is shown whole.
 std::string ProblemAt(std::string_view fileName, std::uint32_t line);
+// ProblemAt appended to `out`, which keeps its storage: the walk builds one for every link.
+void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t line);
 
 // At Volubility 2 or more writes " <cr>" (no line end) and waits for a line on standard input;
 // otherwise writes a line end.

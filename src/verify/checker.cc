@@ -144,7 +144,8 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(" treble-dot");
     EndProblem(run_);
   }
-  Resolution resolved = ResolveName(CRD, filePart);
+  Resolution& resolved = resolved_;
+  ResolveName(CRD, filePart, resolved);
   if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
@@ -292,15 +293,19 @@ void Checker::Walk(std::size_t bottom) {
       }
       continue;
     }
+    // The link's text stays where it is while its target is read: only the new file's node gets
+    // entries, and nodes do not move.
     const RefEntry& link = level.node->links[level.nextLink];
-    std::size_t hash = link.text.find('#');
-    std::string filePart = link.text.substr(0, hash);
-    std::string fragment;
-    if (hash != std::string::npos)
-      fragment = Cut(std::string_view(link.text).substr(hash + 1), kMaxAnchor);
-    std::string messagePrefix = ProblemAt(level.name, link.line);
+    const std::string_view text = link.text;
+    const std::size_t hash = text.find('#');
+    const std::string_view filePart = text.substr(0, hash);
+    std::string_view fragment;
+    if (hash != std::string_view::npos) fragment = text.substr(hash + 1).substr(0, kMaxAnchor);
+    std::string& messagePrefix = messagePrefix_;
+    messagePrefix.clear();
+    AppendProblemAt(messagePrefix, level.name, link.line);
     messagePrefix += " \"";
-    messagePrefix += link.text;
+    messagePrefix += text;
     messagePrefix += "\":";
     if (run_.options.Volubility >= 4) {
       run_.console.Write(' ');
@@ -314,8 +319,8 @@ void Checker::Walk(std::size_t bottom) {
     NameStep step =
         StartTestName(level.LinkPrefix, level.CRD, filePart, messagePrefix, level.depth);
     if (step.down) {
-      level.messagePrefix = std::move(messagePrefix);
-      level.fragment = std::move(fragment);
+      level.messagePrefix = messagePrefix;
+      level.fragment = fragment;
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(pending_));  // `level` is not used past this point
       BeginVerify(levels_.back());
@@ -383,7 +388,7 @@ void Checker::EndVerify(const Level& level) {
   out.WriteLine(".");
 }
 
-void Checker::SeekAnchor(const std::string& messagePrefix, const std::string& fragment,
+void Checker::SeekAnchor(std::string_view messagePrefix, std::string_view fragment,
                          FileNode* target) {
   if (fragment.empty() || target == nullptr || !target->exists) return;
   Console& out = run_.console;

@@ -19,6 +19,7 @@
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
 #include "verify/registry.h"
+#include "verify/resolve.h"
 
 namespace webtrawl::verify {
 
@@ -90,7 +91,7 @@ class Checker {
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
   void EndVerify(const Level& level);
-  void SeekAnchor(const std::string& messagePrefix, const std::string& fragment, FileNode* target);
+  void SeekAnchor(std::string_view messagePrefix, std::string_view fragment, FileNode* target);
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
   // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.
@@ -107,6 +108,10 @@ class Checker {
   lfn::TextFile list_;
   bool listOpen_ = false;
   std::vector<Level> levels_;
+  // The message prefix of the link being checked, rebuilt in place for every link.
+  std::string messagePrefix_;
+  // The resolution of the name being tested, kept for its storage.
+  Resolution resolved_;
   std::optional<std::string> workingDirectory_;
   // The level whose VerifyFile is next to start, made by Prepend.
   Level pending_;

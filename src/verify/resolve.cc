@@ -6,19 +6,30 @@
 namespace webtrawl::verify {
 
 Resolution ResolveName(std::string_view crd, std::string_view filePart) {
+  Resolution r;
+  ResolveName(crd, filePart, r);
+  return r;
+}
+
+void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r) {
   if (filePart.starts_with('/')) {
     filePart.remove_prefix(1);
     crd = {};
   }
   const std::size_t slash = filePart.rfind('/');
   const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
-  std::string directory(crd);
-  directory.append(filePart.substr(0, baseStart));
-  Resolution r;
-  r.crd = RemoveDotSegments(directory);
-  r.baseName = filePart.substr(baseStart);
-  r.name = r.crd + r.baseName;
-  return r;
+  const std::string_view written = filePart.substr(0, baseStart);
+  r.crd.assign(crd);
+  r.crd.append(written);
+  // The directory of a file is already clean, so only a file part with a dot component needs the
+  // cleaning pass.
+  if (written.starts_with("./") || written.starts_with("../") ||
+      written.find("/./") != std::string_view::npos ||
+      written.find("/../") != std::string_view::npos)
+    CleanDotSegments(r.crd);
+  r.baseName.assign(filePart.substr(baseStart));
+  r.name.assign(r.crd);
+  r.name.append(r.baseName);
 }
 
 bool ClimbsOut(const Resolution& r) {

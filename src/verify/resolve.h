@@ -21,6 +21,8 @@ struct Resolution {
 
 // Resolves `filePart` from the directory `crd` (empty or ending in "/").
 Resolution ResolveName(std::string_view crd, std::string_view filePart);
+// The same into `r`, whose strings keep their storage from one call to the next.
+void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r);
 
 // True when the resolved directory climbs above the working directory ("../" at its front).
 bool ClimbsOut(const Resolution& r);
