@@ -66,8 +66,10 @@ class FileLayer {
   // record size stored. Failure: the code in IoResult, the file closed. An open file is closed
   // first.
   void OpenBinary(BinaryFile& f, std::uint16_t recordSize);
-  // Creates a file, erasing it first (an erase failing with 2 or 5 is no error; any other code
-  // ends the call in IoResult). Success and failure as for OpenBinary.
+  // Creates a file, or empties the file that stands under the name in place (716Ch action 12h,
+  // 3Ch). Nothing is erased first, so a name that is not a regular file (a directory, a device,
+  // a link to nowhere) fails as the platform fails it and stays what it was. Success and failure
+  // as for OpenBinary.
   void CreateBinary(BinaryFile& f, std::uint16_t recordSize);
   // 103 when the file is not open. Handles 0 to 4 are never closed. The file is closed after
   // the call, also when the platform's close fails (its code in IoResult).
@@ -84,7 +86,8 @@ class FileLayer {
   // statement) for Rewrite and Append. The layer writes text files and never reads them, so a
   // file opened for input gets no read step: it is opened and closed, nothing more.
   void AssignText(TextFile& f, std::string_view name);
-  // Create (truncate), open for input, open for appending. An object open for input or output
+  // Create (truncate in place, as CreateBinary does: nothing is erased first), open for input,
+  // open for appending. An object open for input or output
   // is closed first; one in any other mode gives 102. A failure leaves its code in IoResult and
   // the file closed.
   void Rewrite(TextFile& f);

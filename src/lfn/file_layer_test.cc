@@ -67,14 +67,14 @@ TEST(FileLayer, NamesReachTheLongServicesWhole) {
          BinaryFile f = bound(t);
          t.layer.CreateBinary(f, 1);
        },
-       {"7141 L", "716C L"}},
+       {"716C L"}},
       {"text Rewrite",
        [](ScriptedLayer& t) {
          TextFile f;
          t.layer.AssignText(f, kLong);
          t.layer.Rewrite(f);
        },
-       {"7141 L", "716C L"}},
+       {"716C L"}},
       {"RenameFile",
        [&](ScriptedLayer& t) {
          BinaryFile f = bound(t);
@@ -176,7 +176,7 @@ TEST(FileLayer, FallBacksWithAKeptLongName) {
          BinaryFile f = bound(t);
          t.layer.CreateBinary(f, 1);
        },
-       {"7141 SI=0000 long", "716C BX=0020 CX=0000 DX=0010 DI=0000 long", "3C CX=0000 display"}},
+       {"716C BX=0020 CX=0000 DX=0012 DI=0000 long", "3C CX=0000 display"}},
       {"rename",
        0x7156,
        [&](ScriptedLayer& t) {
@@ -189,7 +189,7 @@ TEST(FileLayer, FallBacksWithAKeptLongName) {
       {"text create",
        0x716C,
        text(&FileLayer::Rewrite),
-       {"7141 SI=0000 long", "716C BX=0031 CX=0000 DX=0010 DI=0000 long", "3C CX=0000 long"}},
+       {"716C BX=0031 CX=0000 DX=0012 DI=0000 long", "3C CX=0000 long"}},
       {"text input",
        0x716C,
        text(&FileLayer::Reset),

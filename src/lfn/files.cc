@@ -8,7 +8,9 @@ namespace webtrawl::lfn {
 namespace {
 
 constexpr std::uint8_t kOpenExisting = 0x01;
-constexpr std::uint8_t kCreateNew = 0x10;
+// Truncate an existing file, create a missing one: one call, so that nothing that stands under
+// the name is removed first.
+constexpr std::uint8_t kReplace = 0x12;
 constexpr std::uint16_t kFileExists = 0x50;
 
 std::uint32_t Le32(const unsigned char* p) {
@@ -167,14 +169,8 @@ void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t recordSize) {
 
 void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  EraseFile(f);
-  const int erased = IoResult();
-  if (erased != 0 && erased != 2 && erased != 5) {
-    io_result_ = erased;
-    return;
-  }
   if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
-                   kCreateNew, false)) {
+                   kReplace, false)) {
     return;
   }
   RevertToShortName(kCreateBinary);

@@ -120,25 +120,25 @@ TEST(AssignBinary, NameFieldAndTheNameThePlatformGets) {
 
 struct CreateCase {
   const char* what;
-  Answer erase;
   Answer open;
   int result;
   std::vector<std::string> services;
 };
 
-// Binary files and text files are created the same way: erase, then create new.
-TEST(Create, EraseDecidesAndFileExistsIsAccessDenied) {
+// Binary files and text files are created the same way: one extended open that truncates or
+// creates, with nothing erased first, so that what stands under the name is never replaced.
+TEST(Create, TruncatesOrCreatesInOneCallAndFileExistsIsAccessDenied) {
   const CreateCase cases[] = {
-      {"erase 5, open 50h", Fail(5), Fail(0x50), 5, {"7141", "716C"}},
-      {"erase 3", Fail(3), {}, 3, {"7141"}},
-      {"erase 2", Fail(2), {}, 0, {"7141", "716C"}},
-      {"open unsupported", {}, Unsupported(), 0, {"7141", "716C", "3C"}},
+      {"created", {}, 0, {"716C"}},
+      {"open 50h", Fail(0x50), 5, {"716C"}},
+      {"open 5", Fail(5), 5, {"716C"}},
+      {"open 3", Fail(3), 3, {"716C"}},
+      {"open unsupported", Unsupported(), 0, {"716C", "3C"}},
   };
   for (bool text : {false, true}) {
     for (const CreateCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.what << (text ? " text" : " binary"));
       ScriptedLayer t(true);
-      if (c.erase.carry) t.dos.Queue(0x7141, c.erase);
       if (c.open.carry) t.dos.Queue(0x716C, c.open);
       bool open;
       if (text) {
@@ -157,12 +157,9 @@ TEST(Create, EraseDecidesAndFileExistsIsAccessDenied) {
       EXPECT_EQ(t.Services(), c.services);
       const bool reverted = c.services.back() == "3C";
       EXPECT_EQ(t.layer.IsLong(text ? kAssignText : kCreateBinary), !reverted);
-      EXPECT_TRUE(t.layer.IsLong(kEraseFile));
-      if (c.services.size() > 1) {  // the extended open: create new
-        const auto& create = t.dos.Calls()[1].regs;
-        EXPECT_EQ(create.dx, 0x10);
-        EXPECT_EQ(create.bx, text ? 0x31 : 0x20);
-      }
+      const auto& create = t.dos.Calls()[0].regs;
+      EXPECT_EQ(create.dx, 0x12);
+      EXPECT_EQ(create.bx, text ? 0x31 : 0x20);
     }
   }
 }

@@ -166,16 +166,10 @@ int FileLayer::TextOpen(TextFile& f) {
     action = 0x01;
   } else {
     access = static_cast<std::uint8_t>(inherited | 0x31);
-    action = requested == FileMode::kOutput ? 0x10 : 0x01;
+    // Truncate or create in one call: an erase first would put a new file where a link or a
+    // special file stood.
+    action = requested == FileMode::kOutput ? 0x12 : 0x01;
     f.inOutStep = TextStep::kWrite;
-  }
-  if (requested == FileMode::kOutput) {
-    EraseFile(f);
-    const int erased = IoResult();
-    if (erased != 0 && erased != 2 && erased != 5) {
-      io_result_ = erased;
-      return io_result_;
-    }
   }
   if (!ExtendedOpen(f.handle, f.mode, f.bufSize, f.bufSize, PlatformName(f), access, action,
                     true)) {

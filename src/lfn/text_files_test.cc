@@ -38,7 +38,7 @@ TEST(TextFile, NamedFileIsWrittenInBlocksOfItsBuffer) {
   t.layer.Close(f);
   EXPECT_EQ(t.layer.IoResult(), 0);
   EXPECT_EQ(t.dos.Written(5), std::string(130, 'x') + "\r\n");
-  EXPECT_EQ(t.Services(), (Log{"7141", "716C", "40", "40", "3E"}));
+  EXPECT_EQ(t.Services(), (Log{"716C", "40", "40", "3E"}));
 }
 
 TEST(TextFile, ShortWriteGives101) {

@@ -81,8 +81,6 @@ TEST_F(HostileTree, AListFileNeverReplacesASpecialEntry) {
       {"fifo.lst", "fifo"},
       {"dangling.lst", "link"},
       {"dir.lst", "dir"},
-      // Creating the list erases first, and a link is not erased: the file it leads to is kept.
-      {"link.lst", "link"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
@@ -91,8 +89,13 @@ TEST_F(HostileTree, AListFileNeverReplacesASpecialEntry) {
     EXPECT_EQ(KindOf(c.list), c.kind);
   }
   EXPECT_EQ(KindOf("nowhere.txt"), "missing");
-  EXPECT_EQ(Read("notes.txt"), "notes kept\n");
   EXPECT_EQ(Read("dir.lst/inside.txt"), "inside");
+  // A link to a regular file is followed: the file it leads to is emptied in place and takes the
+  // list, and the link stays a link.
+  EXPECT_EQ(Run({"/Jlink.lst"}),
+            Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n") + Tail({.anchors = 1}));
+  EXPECT_EQ(KindOf("link.lst"), "link");
+  EXPECT_EQ(Read("notes.txt"), "Test index.htm\r\n");
 }
 
 TEST_F(HostileTree, AListFileNeverReplacesADeviceNode) {
@@ -114,8 +117,13 @@ TEST_F(HostileTree, AListFileIsARegularFileOrTheNullDevice) {
   for (const char* list : {"old.lst", "nul.lst", "NUL.", "Con"}) {
     SCOPED_TRACE(list);
     File(list, "an old list that is longer than the new one\n");
+    // A second name for the same file sees the list: it was emptied in place, not replaced.
+    const std::string alias = root_ + "/" + list + ".alias";
+    ::unlink(alias.c_str());
+    ASSERT_EQ(::link((root_ + "/" + list).c_str(), alias.c_str()), 0);
     EXPECT_EQ(Run({std::string("/J") + list}), report);
     EXPECT_EQ(Read(list), "Test index.htm\r\n");
+    EXPECT_EQ(Read(std::string(list) + ".alias"), "Test index.htm\r\n");
   }
   for (const char* list : {"NUL", "nul", "nUL"}) {
     SCOPED_TRACE(list);
