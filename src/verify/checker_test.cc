@@ -11,19 +11,36 @@ void NoHelp(RunContext&) {
   ADD_FAILURE() << "the help screen was shown";
 }
 
+// A walk over pages that the scripted DOS serves: each page is found by its probe and read in
+// the blocks given (a block of Ax(0) is its end, a Fail a read that fails).
+struct ScriptedWalk {
+  explicit ScriptedWalk(Volubility volubility) {
+    sl.layer.FileOpenMode = 0;
+    run.options.Volubility = volubility;
+  }
+  void Page(const char* name, std::initializer_list<testing::Answer> blocks) {
+    sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, name));
+    for (const testing::Answer& block : blocks) sl.dos.Queue(0x3F, block);
+  }
+  // The report of a root pass over index.htm.
+  const std::string& Report() {
+    Checker checker(run, sl.layer, NoHelp);
+    checker.RootPass("index.htm");
+    return sl.console.Captured();
+  }
+  testing::ScriptedLayer sl{true};
+  RunContext run{sl.console};
+};
+
 // A read that fails after a first block: the failure is reported like an open error, and the
 // links and anchors of the block read before it are verified.
 TEST(Checker, AReadThatFailsKeepsWhatWasReadBeforeIt) {
-  testing::ScriptedLayer sl(true);
-  sl.layer.FileOpenMode = 0;
-  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "index.htm"));
-  sl.dos.Queue(0x3F, testing::Out("<a name=\"top\">\n<a href=\"#top\">\n<a href=\"gone.htm\">\n"));
-  sl.dos.Queue(0x3F, testing::Fail(5));
-  RunContext run(sl.console);
-  run.options.Volubility = 3;
-  Checker checker(run, sl.layer, NoHelp);
-  checker.RootPass("index.htm");
-  EXPECT_EQ(sl.console.Captured(),
+  ScriptedWalk walk(3);
+  walk.Page("index.htm",
+            {testing::Out("<a name=\"top\">\n<a href=\"#top\">\n<a href=\"gone.htm\">\n"),
+             testing::Fail(5)});
+  const RunContext& run = walk.run;
+  EXPECT_EQ(walk.Report(),
             "Doing index.htm\r\n"
             " Read: file access denied <cr>"
             "@ index.htm    3 \"gone.htm\": FindFirst: file not found <cr>");
@@ -37,18 +54,11 @@ TEST(Checker, AReadThatFailsKeepsWhatWasReadBeforeIt) {
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.
 TEST(Checker, TheEndOfTheFileIsNoFailure) {
-  testing::ScriptedLayer sl(true);
-  sl.layer.FileOpenMode = 0;
-  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "index.htm"));
-  sl.dos.Queue(0x3F, testing::Out("<a href=\"b.htm\">\n"));
-  sl.dos.Queue(0x3F, testing::Ax(0));
-  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "b.htm"));
-  sl.dos.Queue(0x3F, testing::Fail(5));
-  RunContext run(sl.console);
-  run.options.Volubility = 1;
-  Checker checker(run, sl.layer, NoHelp);
-  checker.RootPass("index.htm");
-  EXPECT_EQ(sl.console.Captured(),
+  ScriptedWalk walk(1);
+  walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+  walk.Page("b.htm", {testing::Fail(5)});
+  const RunContext& run = walk.run;
+  EXPECT_EQ(walk.Report(),
             "Doing index.htm\r\n"
             " LinkSeek   1,   1; index.htm\r\n"
             "@ index.htm    1 \"b.htm\": file access denied\r\n"
@@ -61,20 +71,13 @@ TEST(Checker, TheEndOfTheFileIsNoFailure) {
 // its file a link prefix, which the files it reaches take on: a long one is handed on whole.
 TEST(Checker, ALongLinkPrefixIsHandedOnWhole) {
   const std::string dir(120, 'd');
-  testing::ScriptedLayer sl(true);
-  sl.layer.FileOpenMode = 0;
-  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "index.htm"));
-  sl.dos.Queue(0x3F, testing::Out("<base href=\"http://h/\">\n<a href=\"b.htm\">\n"));
-  sl.dos.Queue(0x3F, testing::Ax(0));
-  sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 60, "b.htm"));
-  sl.dos.Queue(0x3F, testing::Out("<a href=\"c.htm\">\n"));
-  RunContext run(sl.console);
-  run.options.Volubility = 1;
-  run.options.Check83 = kMiss;
-  run.options.OptB = "http://h/" + dir + "/";
-  Checker checker(run, sl.layer, NoHelp);
-  checker.RootPass("index.htm");
-  EXPECT_EQ(sl.console.Captured(),
+  ScriptedWalk walk(1);
+  walk.Page("index.htm",
+            {testing::Out("<base href=\"http://h/\">\n<a href=\"b.htm\">\n"), testing::Ax(0)});
+  walk.Page("b.htm", {testing::Out("<a href=\"c.htm\">\n")});
+  walk.run.options.Check83 = kMiss;
+  walk.run.options.OptB = "http://h/" + dir + "/";
+  EXPECT_EQ(walk.Report(),
             "Doing index.htm\r\n"
             "@ index.htm    1 <BASE HREF= ...> not (yet?) fully handled OK ?\r\n"
             " ?? BASE is \"http://h/\"\r\n"

@@ -5,48 +5,54 @@
 namespace webtrawl::verify {
 namespace {
 
-TEST(ResolveName, FollowsTheCurrentRelativeDirectory) {
-  struct Case {
-    const char* crd;
-    const char* filePart;
-    const char* name;
-    const char* crdAfter;
-    const char* baseName;
-  } cases[] = {
-      {"", "index.htm", "index.htm", "", "index.htm"},
-      {"", "sub/page.htm", "sub/page.htm", "sub/", "page.htm"},
-      {"sub/", "page2.htm", "sub/page2.htm", "sub/", "page2.htm"},
-      {"sub/", "../index.htm", "index.htm", "", "index.htm"},
-      {"a/b/", "../../x.htm", "x.htm", "", "x.htm"},
-      {"a/b/", "../../../x.htm", "../x.htm", "../", "x.htm"},
-      {"", "../x.htm", "../x.htm", "../", "x.htm"},
-      {"a/", "../../b/c.htm", "../b/c.htm", "../b/", "c.htm"},
-      {"a/b/", "/top.htm", "top.htm", "", "top.htm"},
-      {"a/", "c/", "a/c/", "a/c/", ""},
-      {"a/b/", "..//x.htm", "a//x.htm", "a//", "x.htm"},
-      {"a/", "/", "", "", ""},
-      {"a/", "../", "", "", ""},
-      {"a/", "x...htm", "a/x...htm", "a/", "x...htm"},
-      {"", "A.HTM", "A.HTM", "", "A.HTM"},
-  };
+struct Case {
+  const char* rule;
+  const char* crd;
+  const char* filePart;
+  const char* name;
+  const char* crdAfter;
+  const char* baseName;
+};
+
+// Each row is resolved on its own and again into one Resolution that every row reuses, so that
+// nothing of an earlier name is left behind.
+template <std::size_t N>
+void ExpectEachResolves(const Case (&cases)[N]) {
+  Resolution reused;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.crd) + " + " + c.filePart);
-    Resolution r = ResolveName(c.crd, c.filePart);
-    EXPECT_EQ(r.name, c.name);
-    EXPECT_EQ(r.crd, c.crdAfter);
-    EXPECT_EQ(r.baseName, c.baseName);
+    SCOPED_TRACE(std::string(c.rule) + ": " + c.crd + " + " + c.filePart);
+    ResolveName(c.crd, c.filePart, reused);
+    for (const Resolution& r : {ResolveName(c.crd, c.filePart), reused}) {
+      EXPECT_EQ(r.name, c.name);
+      EXPECT_EQ(r.crd, c.crdAfter);
+      EXPECT_EQ(r.baseName, c.baseName);
+    }
   }
 }
 
+TEST(ResolveName, FollowsTheCurrentRelativeDirectory) {
+  const Case cases[] = {
+      {"", "", "index.htm", "index.htm", "", "index.htm"},
+      {"", "", "sub/page.htm", "sub/page.htm", "sub/", "page.htm"},
+      {"", "sub/", "page2.htm", "sub/page2.htm", "sub/", "page2.htm"},
+      {"", "sub/", "../index.htm", "index.htm", "", "index.htm"},
+      {"", "a/b/", "../../x.htm", "x.htm", "", "x.htm"},
+      {"", "a/b/", "../../../x.htm", "../x.htm", "../", "x.htm"},
+      {"", "", "../x.htm", "../x.htm", "../", "x.htm"},
+      {"", "a/", "../../b/c.htm", "../b/c.htm", "../b/", "c.htm"},
+      {"", "a/b/", "/top.htm", "top.htm", "", "top.htm"},
+      {"", "a/", "c/", "a/c/", "a/c/", ""},
+      {"", "a/b/", "..//x.htm", "a//x.htm", "a//", "x.htm"},
+      {"", "a/", "/", "", "", ""},
+      {"", "a/", "../", "", "", ""},
+      {"", "a/", "x...htm", "a/x...htm", "a/", "x...htm"},
+      {"", "", "A.HTM", "A.HTM", "", "A.HTM"},
+  };
+  ExpectEachResolves(cases);
+}
+
 TEST(ResolveName, RemovesDotSegmentsSoThatOneFileHasOneName) {
-  struct Case {
-    const char* rule;
-    const char* crd;
-    const char* filePart;
-    const char* name;
-    const char* crdAfter;
-    const char* baseName;
-  } cases[] = {
+  const Case cases[] = {
       {"./ is dropped", "a/", "./x.htm", "a/x.htm", "a/", "x.htm"},
       {"./ from the top", "", "./b.htm", "b.htm", "", "b.htm"},
       {"./ inside the path", "", "a/./././b/./c.htm", "a/b/c.htm", "a/b/", "c.htm"},
@@ -70,13 +76,7 @@ TEST(ResolveName, RemovesDotSegmentsSoThatOneFileHasOneName) {
       {"three dots are a plain component", "a/", ".../x.htm", "a/.../x.htm", "a/.../", "x.htm"},
       {"case is not folded", "A/", "../a/X.htm", "a/X.htm", "a/", "X.htm"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.rule) + ": " + c.crd + " + " + c.filePart);
-    Resolution r = ResolveName(c.crd, c.filePart);
-    EXPECT_EQ(r.name, c.name);
-    EXPECT_EQ(r.crd, c.crdAfter);
-    EXPECT_EQ(r.baseName, c.baseName);
-  }
+  ExpectEachResolves(cases);
 }
 
 TEST(ResolveName, KeepsLongNamesWhole) {
