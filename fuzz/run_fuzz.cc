@@ -1,0 +1,201 @@
+// Fuzzes a whole run of the program over a small site on disk. The input is a byte of knobs, the
+// arguments (one a line) and a field end, then pairs of fields: a file's name and its content.
+// Each input gets a fresh site folder on a memory file system where there is one; the run is
+// RunProgram over the POSIX emulation with an in-memory console. It must end, through the
+// console, with status 0 and nothing on standard error; a crash, a hang or any other end is a
+// finding.
+//
+// The run must touch nothing outside its site, whatever the links and options say, so the
+// platform is wrapped: a name that is absolute or holds a ".." component fails as a missing path
+// would (3) and never reaches the file system.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/console.h"
+#include "common/run_context.h"
+#include "driver/command_line.h"
+#include "fuzz/fuzz_input.h"
+#include "lfn/file_layer.h"
+#include "platform/dos_services.h"
+#include "platform/posix_dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using webtrawl::fuzz::Require;
+using webtrawl::platform::Regs;
+
+constexpr std::size_t kMostFiles = 8;
+constexpr std::size_t kMostArguments = 16;
+// Past one block of the scanner, so that tags across the block boundary are tried.
+constexpr std::size_t kMostContent = 20000;
+
+// True when `name` (a DOS or POSIX name) could reach outside the working directory.
+bool Outside(const char* name) {
+  if (name == nullptr) return false;
+  std::string_view n(name);
+  if (n.size() >= 2 && n[1] == ':') n.remove_prefix(2);
+  if (!n.empty() && (n.front() == '/' || n.front() == '\\')) return true;
+  for (std::size_t start = 0; start <= n.size();) {
+    std::size_t end = n.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = n.size();
+    if (n.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The POSIX emulation, kept inside its working directory.
+class ConfinedDos : public webtrawl::platform::DosServices {
+ public:
+  explicit ConfinedDos(webtrawl::platform::PosixDos& dos) : dos_(dos) {}
+  void Int21(Regs& r) override {
+    if (Refused(r)) {
+      r.carry = true;
+      r.ax = 3;
+      return;
+    }
+    dos_.Int21(r);
+  }
+  void Int2F(Regs& r) override { dos_.Int2F(r); }
+  std::string CommandTail() const override { return dos_.CommandTail(); }
+  std::string EnvironmentBlock() const override { return dos_.EnvironmentBlock(); }
+
+ private:
+  static bool Refused(const Regs& r) {
+    auto name = [](void* p) { return Outside(static_cast<const char*>(p)); };
+    switch (r.ah()) {
+      case 0x39:
+      case 0x3A:
+      case 0x3B:
+      case 0x3C:
+      case 0x3D:
+      case 0x41:
+      case 0x43:
+      case 0x4E:
+        return name(r.ds_dx);
+      case 0x56:
+        return name(r.ds_dx) || name(r.es_di);
+      case 0x71:
+        switch (r.al()) {
+          case 0x39:
+          case 0x3A:
+          case 0x3B:
+          case 0x41:
+          case 0x43:
+          case 0x4E:
+            return name(r.ds_dx);
+          case 0x56:
+            return name(r.ds_dx) || name(r.es_di);
+          case 0x60:
+          case 0x6C:
+            return name(r.ds_si);
+        }
+    }
+    return false;
+  }
+
+  webtrawl::platform::PosixDos& dos_;
+};
+
+// The folder under which every input makes its site, made once.
+const fs::path& Scratch() {
+  static const fs::path scratch = [] {
+    std::error_code ignored;
+    fs::path top =
+        fs::exists("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path dir = top / ("webtrawl-run-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Scratch(), ignored);
+    });
+    return dir;
+  }();
+  return scratch;
+}
+
+// `name` as a relative path below the site: empty, "." and ".." components and NUL bytes left
+// out. Empty when nothing is left.
+fs::path SiteName(std::string_view name) {
+  fs::path path;
+  std::string component;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i == name.size() || name[i] == '/') {
+      if (!component.empty() && component != "." && component != "..") path /= component;
+      component.clear();
+    } else if (name[i] != '\0') {
+      component.push_back(name[i]);
+    }
+  }
+  return path;
+}
+
+void MakeSite(const fs::path& site, webtrawl::fuzz::FuzzInput& input) {
+  fs::create_directories(site);
+  for (std::size_t files = 0; !input.Empty() && files < kMostFiles; ++files) {
+    const fs::path name = SiteName(input.Field());
+    const std::string_view content = input.Field().substr(0, kMostContent);
+    if (name.empty()) continue;
+    std::error_code ignored;
+    fs::create_directories((site / name).parent_path(), ignored);
+    std::ofstream(site / name, std::ios::binary)
+        .write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+}
+
+std::vector<std::string> Arguments(std::string_view lines) {
+  std::vector<std::string> args;
+  while (!lines.empty() && args.size() < kMostArguments) {
+    const std::size_t end = lines.find('\n');
+    args.emplace_back(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+  return args;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  webtrawl::fuzz::FuzzInput input(data, size);
+  const std::uint8_t knobs = input.Byte();
+  std::vector<std::string> args = Arguments(input.Field());
+  const fs::path site = Scratch() / "site";
+  std::error_code ignored;
+  fs::remove_all(site, ignored);
+  MakeSite(site, input);
+
+  const int home = ::open(".", O_RDONLY | O_DIRECTORY);
+  Require(home >= 0 && ::chdir(site.c_str()) == 0, "the site folder can be entered");
+  {
+    // Pauses read the lines given, or none.
+    webtrawl::Console console((knobs & 1) ? "\n\n\n\n" : "");
+    webtrawl::platform::PosixDos posix(console, std::move(args), "webtrawl", {});
+    ConfinedDos dos(posix);
+    webtrawl::lfn::FileLayer files(dos, console);
+    webtrawl::RunContext run(console);
+    bool ended = false;
+    try {
+      webtrawl::RunProgram(run, files);
+    } catch (const webtrawl::ProgramEnded& end) {
+      ended = true;
+      Require(end.status == 0, "a run over any site ends with status 0");
+      Require(end.errorLine.empty(), "a run over any site writes nothing on standard error");
+    }
+    Require(ended, "the run ends through the console");
+  }
+  Require(::fchdir(home) == 0, "the folder the fuzzer runs in can be re-entered");
+  ::close(home);
+  fs::remove_all(site, ignored);
+  return 0;
+}
