@@ -108,21 +108,14 @@ class ConfinedDos : public webtrawl::platform::DosServices {
   webtrawl::platform::PosixDos& dos_;
 };
 
-// The folder under which every input makes its site, made once.
-const fs::path& Scratch() {
-  static const fs::path scratch = [] {
-    std::error_code ignored;
-    fs::path top =
-        fs::exists("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path dir = top / ("webtrawl-run-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Scratch(), ignored);
-    });
-    return dir;
-  }();
-  return scratch;
+// A fresh folder for one site, on a memory file system where there is one.
+fs::path NewSite() {
+  std::error_code ignored;
+  const fs::path top =
+      fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string templ = (top / "webtrawl-run-fuzz-XXXXXX").string();
+  Require(::mkdtemp(templ.data()) != nullptr, "a site folder can be made");
+  return templ;
 }
 
 // `name` as a relative path below the site: empty, "." and ".." components and NUL bytes left
@@ -142,7 +135,6 @@ fs::path SiteName(std::string_view name) {
 }
 
 void MakeSite(const fs::path& site, webtrawl::fuzz::FuzzInput& input) {
-  fs::create_directories(site);
   for (std::size_t files = 0; !input.Empty() && files < kMostFiles; ++files) {
     const fs::path name = SiteName(input.Field());
     const std::string_view content = input.Field().substr(0, kMostContent);
@@ -170,9 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   webtrawl::fuzz::FuzzInput input(data, size);
   const std::uint8_t knobs = input.Byte();
   std::vector<std::string> args = Arguments(input.Field());
-  const fs::path site = Scratch() / "site";
-  std::error_code ignored;
-  fs::remove_all(site, ignored);
+  const fs::path site = NewSite();
   MakeSite(site, input);
 
   const int home = ::open(".", O_RDONLY | O_DIRECTORY);
@@ -196,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(::fchdir(home) == 0, "the folder the fuzzer runs in can be re-entered");
   ::close(home);
+  std::error_code ignored;
   fs::remove_all(site, ignored);
   return 0;
 }
