@@ -3,6 +3,7 @@
 // with blanks before it and written again in decimal or in hexadecimal; the command tail, run
 // over a scripted platform on which no file exists, must end the program with status 0 and
 // nothing on standard error, whatever options it holds.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,22 @@ std::string Hex(std::int64_t value) {
   return std::string(digits, end);
 }
 
+// The number as the standard library reads its digits, for comparison.
+std::optional<std::int64_t> Reference(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  const bool hex = text.starts_with('$');
+  if (hex) text.remove_prefix(1);
+  std::uint64_t magnitude = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, magnitude, hex ? 16 : 10);
+  if (text.empty() || error != std::errc() || stop != end || magnitude > 0xFFFFFFFF)
+    return std::nullopt;
+  const auto value = static_cast<std::int64_t>(magnitude);
+  return negative ? -value : value;
+}
+
 void CheckNumber(std::string_view text, std::uint8_t knobs) {
   const std::optional<std::int64_t> wide = ReadNumber(text, -kWidest, kWidest);
   const std::int64_t ranges[][2] = {
@@ -43,12 +60,7 @@ void CheckNumber(std::string_view text, std::uint8_t knobs) {
   Require(ReadNumber(" " + std::string(text), -kWidest, kWidest) == wide,
           "a blank before the number changes nothing");
 
-  std::uint64_t digits = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), digits);
-  if (!text.empty() && error == std::errc() && end == text.data() + text.size() &&
-      digits <= 0xFFFFFFFF) {
-    Require(wide == static_cast<std::int64_t>(digits), "plain decimal digits read as written");
-  }
+  Require(wide == Reference(text), "the number reads as the standard library reads it");
   if (!wide) return;
   const std::int64_t v = *wide;
   const std::int64_t magnitude = v < 0 ? -v : v;
