@@ -9,13 +9,17 @@
 // platform is wrapped: a name that is absolute or holds a ".." component fails as a missing path
 // would (3) and never reaches the file system.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,9 +29,11 @@
 #include "common/run_context.h"
 #include "driver/command_line.h"
 #include "fuzz/fuzz_input.h"
+#include "lfn/args.h"
 #include "lfn/file_layer.h"
 #include "platform/dos_services.h"
 #include "platform/posix_dos.h"
+#include "verify/resolve.h"
 
 namespace {
 
@@ -134,7 +140,7 @@ fs::path SiteName(std::string_view name) {
   return path;
 }
 
-void MakeSite(const fs::path& site, webtrawl::fuzz::FuzzInput& input) {
+void MakeSite(const fs::path& site, webtrawl::fuzz::FuzzInput input) {
   for (std::size_t files = 0; !input.Empty() && files < kMostFiles; ++files) {
     const fs::path name = SiteName(input.Field());
     const std::string_view content = input.Field().substr(0, kMostContent);
@@ -150,27 +156,66 @@ std::vector<std::string> Arguments(std::string_view lines) {
   std::vector<std::string> args;
   while (!lines.empty() && args.size() < kMostArguments) {
     const std::size_t end = lines.find('\n');
-    args.emplace_back(lines.substr(0, end));
+    // A process argument cannot hold a NUL byte.
+    std::string& arg = args.emplace_back(lines.substr(0, end));
+    arg.erase(std::remove(arg.begin(), arg.end(), '\0'), arg.end());
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
   }
   return args;
 }
 
-}  // namespace
+// Every regular file below `site`, by its path from there, with its content.
+std::map<std::string, std::string> Snapshot(const fs::path& site) {
+  std::map<std::string, std::string> files;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(site, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_regular_file(ignored)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    files[it->path().lexically_relative(site).string()] = content.str();
+  }
+  return files;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  webtrawl::fuzz::FuzzInput input(data, size);
-  const std::uint8_t knobs = input.Byte();
-  std::vector<std::string> args = Arguments(input.Field());
-  const fs::path site = NewSite();
+// True when some /J argument names `name` (a path from the site) as a list file that the run may
+// write: one that does not pass the HTML test, which guards the pages.
+bool ListFileName(const std::vector<std::string>& args, const std::string& name) {
+  for (const std::string& arg : args) {
+    if (arg.size() < 2 || arg[0] != '/' || (arg[1] != 'J' && arg[1] != 'j')) continue;
+    std::string listName = arg.substr(2);
+    if (listName.size() >= 2 && listName[1] == ':') listName.erase(0, 2);
+    std::replace(listName.begin(), listName.end(), '\\', '/');
+    const fs::path written = fs::path(listName).lexically_normal();
+    if (written == fs::path(name).lexically_normal() &&
+        !webtrawl::verify::IsHtmlName(written.filename().string()))
+      return true;
+  }
+  return false;
+}
+
+struct Outcome {
+  std::string report;
+  std::map<std::string, std::string> files;  // the site after the run
+};
+
+// One run over the site that `input` describes, made afresh at `site`.
+Outcome Run(const fs::path& site, std::uint8_t knobs, const std::vector<std::string>& args,
+            webtrawl::fuzz::FuzzInput input) {
   MakeSite(site, input);
-
+  const std::map<std::string, std::string> before = Snapshot(site);
   const int home = ::open(".", O_RDONLY | O_DIRECTORY);
   Require(home >= 0 && ::chdir(site.c_str()) == 0, "the site folder can be entered");
+  Outcome outcome;
+  std::vector<std::string> seen;
   {
     // Pauses read the lines given, or none.
     webtrawl::Console console((knobs & 1) ? "\n\n\n\n" : "");
-    webtrawl::platform::PosixDos posix(console, std::move(args), "webtrawl", {});
+    webtrawl::platform::PosixDos posix(console, args, "webtrawl", {});
+    // The program sees its arguments as the long-name split of the command tail gives them: a
+    // quote in an argument is taken as a quote of the tail.
+    seen = webtrawl::lfn::LongArgSplit(posix.CommandTail());
     ConfinedDos dos(posix);
     webtrawl::lfn::FileLayer files(dos, console);
     webtrawl::RunContext run(console);
@@ -181,12 +226,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ended = true;
       Require(end.status == 0, "a run over any site ends with status 0");
       Require(end.errorLine.empty(), "a run over any site writes nothing on standard error");
+      outcome.report = end.output;
     }
     Require(ended, "the run ends through the console");
   }
   Require(::fchdir(home) == 0, "the folder the fuzzer runs in can be re-entered");
   ::close(home);
+  outcome.files = Snapshot(site);
+  for (const auto& [name, content] : outcome.files) {
+    const auto was = before.find(name);
+    if (was == before.end() || was->second != content) {
+      Require(ListFileName(seen, name), "a run writes no file but a list file that is no page");
+    }
+  }
+  for (const auto& [name, content] : before) {
+    Require(outcome.files.count(name) == 1, "a run removes no file");
+  }
   std::error_code ignored;
   fs::remove_all(site, ignored);
+  return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  webtrawl::fuzz::FuzzInput input(data, size);
+  const std::uint8_t knobs = input.Byte();
+  const std::vector<std::string> args = Arguments(input.Field());
+  const fs::path site = NewSite();
+  const Outcome first = Run(site, knobs, args, input);
+  // The same site again, in the same folder: nothing of one run may reach the next.
+  Require(::mkdir(site.c_str(), 0700) == 0, "the site folder can be made again");
+  const Outcome second = Run(site, knobs, args, input);
+  Require(first.report == second.report, "two runs over one site give one report");
+  Require(first.files == second.files, "two runs over one site leave it alike");
   return 0;
 }
