@@ -3,7 +3,9 @@
 // Each input gets a fresh site folder on a memory file system where there is one; the run is
 // RunProgram over the POSIX emulation with an in-memory console. It must end, through the
 // console, with status 0 and nothing on standard error; a crash, a hang or any other end is a
-// finding.
+// finding. The run may create or change no file but a list file named by /J that does not pass
+// the HTML test, and removes none; and the same site, made again in the same folder, gives the
+// same report and leaves the same files.
 //
 // The run must touch nothing outside its site, whatever the links and options say, so the
 // platform is wrapped: a name that is absolute or holds a ".." component fails as a missing path
