@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan bench format clean
+.PHONY: all build run test asan bench fuzz fuzz-build format clean
 
 all: build
 
@@ -28,8 +28,21 @@ bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/bench -j $(JOBS)
 
+# The libFuzzer targets, with ASan and UBSan, and a short run of each (FUZZ_SECONDS apiece,
+# FUZZ_JOBS at once). A finding fails the run; fuzz/README.md says how to turn it into a test.
+FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++ || echo clang++)
+FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= $(JOBS)
+
+fuzz-build:
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DWEBTRAWL_WERROR=ON -DWEBTRAWL_SANITIZE=ON -DWEBTRAWL_FUZZ=ON -DWEBTRAWL_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	fuzz/smoke.sh build/fuzz/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 format:
-	find src tests bench -name '*.h' -o -name '*.cc' | xargs clang-format -i
+	find src tests bench fuzz -name '*.h' -o -name '*.cc' | xargs clang-format -i
 
 clean:
 	rm -rf build
