@@ -118,6 +118,7 @@ TEST_F(HostileRun, OutOfMemory) {
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no limit of it "
                   "(RLIMIT_AS) lets the program start";
 #endif
+  if (Wrapped()) GTEST_SKIP() << "a memory checker needs more address space than the limit leaves";
   File("index.htm", "<a href=\"a.htm\"></a><a href=\"b.htm\"></a>");
   std::string anchors;
   for (int n = 0; n < 400000; ++n) anchors += "<a name=\"a" + std::to_string(1000000 + n) + "\">";
