@@ -137,7 +137,7 @@ std::string Site::UnprivilegedProblem() {
   }
 }
 
-std::string Site::MountSmallDisk(const std::string& name, std::size_t bytes) {
+std::string Site::MountMemoryDisk(const std::string& name, std::size_t bytes) {
   if (::geteuid() != 0) return "mounting a file system needs root";
   const std::string path = root_ + "/" + name;
   fs::create_directories(path);

@@ -65,7 +65,7 @@ class Site : public ::testing::Test {
 
   // Mounts a file system of `bytes` in memory on the new folder `name` of the site, unmounted when
   // the test ends. Returns why it cannot (not root, no right to mount), or empty.
-  std::string MountSmallDisk(const std::string& name, std::size_t bytes);
+  std::string MountMemoryDisk(const std::string& name, std::size_t bytes);
 
   // Whether runs start the program under a wrapper (see above), which makes them slower and
   // changes the process's address space.
