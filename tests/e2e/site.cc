@@ -180,7 +180,6 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (process.unprivileged && !BecomeUnprivileged(user)) ::_exit(124);
     const std::string where = process.directory.empty() ? root_ : root_ + "/" + process.directory;
     if (::chdir(where.c_str()) != 0) ::_exit(126);
     const std::string& outName = process.output.empty() ? out : process.output;
@@ -194,6 +193,8 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     for (int fd : {fd_in, fd_out, fd_err}) {
       if (fd > 2) ::close(fd);
     }
+    // After the captured files are open, which the user taken may not write.
+    if (process.unprivileged && !BecomeUnprivileged(user)) ::_exit(124);
     for (int fd : process.closed) ::close(fd);
     rlimit fileSize{};
     ::getrlimit(RLIMIT_FSIZE, &fileSize);
