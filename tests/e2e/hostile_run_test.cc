@@ -64,6 +64,7 @@ TEST_F(HostileRun, StandardOutputFullOrBroken) {
   } cases[] = {
       {"full, at the end", {"/Jlist.txt"}, {.output = "/dev/full"}, kFull},
       {"full, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.output = "/dev/full"}, kFull},
+      {"full, standard error closed", {"/Jlist.txt"}, {.closed = {2}, .output = "/dev/full"}, ""},
       {"broken pipe, at the end", {"/Jlist.txt"}, {.brokenPipe = true}, ""},
       {"broken pipe, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.brokenPipe = true}, ""},
   };
