@@ -29,7 +29,7 @@ asan:
 # Every test again, with each run of the program in the end-to-end tests under memcheck: a memory
 # error or a definite or indirect leak makes that run fail its test.
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
-	--errors-for-leak-kinds=definite,indirect
+	--errors-for-leak-kinds=definite,indirect --log-file={log}
 valgrind:
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/debug -j $(JOBS)

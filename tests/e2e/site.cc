@@ -167,7 +167,17 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     EXPECT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);
   }
-  const std::vector<std::string> wrapper = WrapperWords();
+  // The wrapper's own report goes to a file that any user may write, so that it neither mixes
+  // with the program's standard error nor needs one.
+  const std::string log = root_ + ".out/checker.log";
+  std::ofstream(log, std::ios::binary).flush();
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write);
+  std::vector<std::string> wrapper = WrapperWords();
+  for (std::string& word : wrapper) {
+    if (std::size_t at = word.find("{log}"); at != std::string::npos) word.replace(at, 5, log);
+  }
   Unprivileged user;
   if (process.unprivileged && !FindUnprivileged(user)) {
     ADD_FAILURE() << "no unprivileged user: check UnprivilegedProblem() first";
@@ -220,8 +230,13 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   std::stringstream errText;
   errText << e.rdbuf();
   stderr_ = errText.str();
-  if (CheckerReported(stderr_, pid)) {
-    ADD_FAILURE() << "a checker reported on the run of the program:\n" << stderr_.substr(0, 20000);
+  std::ifstream l(log, std::ios::binary);
+  std::stringstream logText;
+  logText << l.rdbuf();
+  for (const std::string& report : {logText.str(), stderr_}) {
+    if (CheckerReported(report, pid)) {
+      ADD_FAILURE() << "a checker reported on the run of the program:\n" << report.substr(0, 20000);
+    }
   }
   std::ifstream o(out, std::ios::binary);
   std::stringstream text;

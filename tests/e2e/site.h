@@ -3,8 +3,11 @@
 // CR LF.
 //
 // WEBTRAWL_E2E_WRAPPER, when set, is a command (words split at blanks) that every run starts the
-// program under, such as a memory checker. A run in which a checker reports (ASan, LSan, UBSan or
-// valgrind, each of whose lines begins "==PID==") fails the test that made it.
+// program under, such as a memory checker; "{log}" in it stands for a file, written by the
+// checker in place of standard error (valgrind's --log-file={log}), so that runs with standard
+// error closed can be checked too. A run in which a checker reports, in that file or on standard
+// error (ASan, LSan, UBSan or valgrind, each of whose lines begins "==PID=="), fails the test
+// that made it.
 #ifndef TESTS_E2E_SITE_H_
 #define TESTS_E2E_SITE_H_
 
