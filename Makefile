@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan bench fuzz fuzz-build format clean
+.PHONY: all build run test asan valgrind bench fuzz fuzz-build format clean
 
 all: build
 
@@ -19,10 +19,21 @@ test:
 	cmake --build build/debug -j $(JOBS)
 	ctest --test-dir build/debug --output-on-failure -j $(JOBS) </dev/null
 
+# Leak checking is on by name, so that a platform whose sanitizer leaves it off by default still
+# fails a run that leaks.
 asan:
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DWEBTRAWL_WERROR=ON -DWEBTRAWL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS) </dev/null
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j $(JOBS) </dev/null
+
+# Every test again, with each run of the program in the end-to-end tests under memcheck: a memory
+# error or a definite or indirect leak makes that run fail its test.
+VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
+	--errors-for-leak-kinds=definite,indirect --log-file={log}
+valgrind:
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/debug -j $(JOBS)
+	WEBTRAWL_E2E_WRAPPER="$(VALGRIND)" ctest --test-dir build/debug --output-on-failure -j $(JOBS) </dev/null
 
 bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_BENCH=ON $(CMAKE_FLAGS) >/dev/null

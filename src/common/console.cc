@@ -7,8 +7,21 @@
 #include <cstring>
 #include <new>
 
+#if defined(WEBTRAWL_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace webtrawl {
 namespace {
+
+// _Exit skips the leak check that LeakSanitizer makes at exit, so the sanitizer build makes it
+// here; a leak ends the program with the sanitizer's report and exit status.
+[[noreturn]] void Exit(int status) {
+#if defined(WEBTRAWL_LEAK_CHECK)
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(status);
+}
 
 constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kMemoryReserve = 1 << 20;
@@ -141,7 +154,7 @@ void Console::EndProgram() {
   RunEndActions();
   Flush();
   if (in_memory_) throw ProgramEnded(0, captured_, "");
-  std::_Exit(0);
+  Exit(0);
 }
 
 void Console::EndWithFault(std::string_view what) {
@@ -153,7 +166,7 @@ void Console::EndWithFault(std::string_view what) {
   if (!what.empty()) line = "webtrawl: " + std::string(what) + "\n";
   if (in_memory_) throw ProgramEnded(1, captured_, line);
   WriteAll(STDERR_FILENO, line);
-  std::_Exit(1);
+  Exit(1);
 }
 
 void Console::EndOnOutOfMemory() {

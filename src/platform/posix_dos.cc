@@ -343,6 +343,9 @@ void PosixDos::Write(Regs& r) {
     while (done < r.cx) {
       ssize_t n = ::write(file->fd, buffer + done, r.cx - done);
       if (n < 0 && errno == EINTR) continue;
+      // A full disk is no error in DOS: the count comes back short, and the text file layer
+      // makes that its own "short write".
+      if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) break;
       if (n < 0) return Fail(r, DosError(errno, ""));
       if (n == 0) break;
       done += static_cast<std::size_t>(n);

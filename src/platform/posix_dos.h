@@ -59,7 +59,8 @@
 // - Names reach the file system whole, however long the path; nothing is cut at 80 or 255
 //   characters. A component the file system cannot take (over 255 characters) fails with 3.
 // - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
-//   short count that a caller would take for the end of the file.
+//   short count that a caller would take for the end of the file. A write that finds the disk
+//   full (ENOSPC, EDQUOT) answers as DOS does: no carry, AX the bytes that fitted.
 // - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
 #ifndef PLATFORM_POSIX_DOS_H_
 #define PLATFORM_POSIX_DOS_H_

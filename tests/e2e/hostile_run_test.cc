@@ -64,6 +64,7 @@ TEST_F(HostileRun, StandardOutputFullOrBroken) {
   } cases[] = {
       {"full, at the end", {"/Jlist.txt"}, {.output = "/dev/full"}, kFull},
       {"full, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.output = "/dev/full"}, kFull},
+      {"full, standard error closed", {"/Jlist.txt"}, {.closed = {2}, .output = "/dev/full"}, ""},
       {"broken pipe, at the end", {"/Jlist.txt"}, {.brokenPipe = true}, ""},
       {"broken pipe, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.brokenPipe = true}, ""},
   };
@@ -118,6 +119,7 @@ TEST_F(HostileRun, OutOfMemory) {
   GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no limit of it "
                   "(RLIMIT_AS) lets the program start";
 #endif
+  if (Wrapped()) GTEST_SKIP() << "a memory checker needs more address space than the limit leaves";
   File("index.htm", "<a href=\"a.htm\"></a><a href=\"b.htm\"></a>");
   std::string anchors;
   for (int n = 0; n < 400000; ++n) anchors += "<a name=\"a" + std::to_string(1000000 + n) + "\">";

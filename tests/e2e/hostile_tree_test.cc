@@ -182,5 +182,27 @@ TEST_F(HostileTree, SpecialFilesNamedAsPagesAreReportedWithoutWaiting) {
   EXPECT_EQ(KindOf("sock.htm"), "socket");
 }
 
+// A device named as a page is not opened: one with the numbers of the zero device would give
+// bytes without end. A symbolic link to the system's own zero device is refused the same way.
+TEST_F(HostileTree, DevicesNamedAsPagesAreNotOpened) {
+  Link("/dev/zero", "link.htm");
+  File("index.htm", "<a href=\"link.htm\">\n<a href=\"zero.htm\">\n");
+  // Making a device node needs root; without it the second link names nothing.
+  const std::string zero =
+      ::mknod((root_ + "/zero.htm").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0
+          ? "file access denied"
+          : "file not found";
+  EXPECT_EQ(Run({}, "", {.seconds = 20}),
+            Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                 "@ index.htm    1 \"link.htm\": file access denied <cr>"
+                 "@ index.htm    2 \"zero.htm\": " +
+                 zero + " <cr>") +
+                Tail({.cites = 2, .nameMissing = 2}));
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(Run({"zero.htm"}, "", {.seconds = 20}),
+            Crlf("Doing zero.htm\n " + zero + " <cr>** Some error \"zero.htm\".\n") + Help());
+  EXPECT_EQ(exitCode_, 0);
+}
+
 }  // namespace
 }  // namespace webtrawl::e2e

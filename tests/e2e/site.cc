@@ -1,20 +1,67 @@
 #include "tests/e2e/site.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace webtrawl::e2e {
 namespace fs = std::filesystem;
+namespace {
+
+std::vector<std::string> WrapperWords() {
+  std::vector<std::string> words;
+  const char* wrapper = std::getenv("WEBTRAWL_E2E_WRAPPER");
+  std::istringstream in(wrapper != nullptr ? wrapper : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The user an unprivileged run takes: "nobody" when the tests run as root, else no change.
+struct Unprivileged {
+  bool change = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+bool FindUnprivileged(Unprivileged& user) {
+  user = {};
+  if (::geteuid() != 0) return true;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  const group* nogroup = ::getgrnam("nogroup");
+  user = {true, nobody->pw_uid, nogroup != nullptr ? nogroup->gr_gid : nobody->pw_gid};
+  return true;
+}
+
+// In a child of fork: gives up root for good, groups first, while the right to change them is
+// still held.
+bool BecomeUnprivileged(const Unprivileged& user) {
+  if (!user.change) return true;
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
+         ::setresuid(user.uid, user.uid, user.uid) == 0 && ::geteuid() == user.uid;
+}
+
+// The lines of a memory or behaviour checker begin "==PID=="; UBSan's say "runtime error".
+bool CheckerReported(const std::string& errors, pid_t pid) {
+  return errors.find("==" + std::to_string(pid) + "==") != std::string::npos ||
+         errors.find("runtime error:") != std::string::npos;
+}
+
+}  // namespace
 
 std::string Crlf(std::string_view text) {
   std::string out;
@@ -32,6 +79,7 @@ void Site::SetUp() {
 }
 
 void Site::TearDown() {
+  for (const std::string& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
   std::error_code ignored;
   fs::remove_all(root_ + ".out", ignored);
   fs::remove_all(root_, ignored);
@@ -54,6 +102,53 @@ std::string Site::Read(const std::string& name) const {
   return text.str();
 }
 
+bool Site::Wrapped() {
+  return !WrapperWords().empty();
+}
+
+std::string Site::UnprivilegedProblem() {
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  Unprivileged user;
+  if (!FindUnprivileged(user)) return "the tests run as root and there is no user \"nobody\"";
+  const std::vector<std::string> wrapper = WrapperWords();
+  const std::string program = wrapper.empty() ? WEBTRAWL_BINARY : wrapper[0];
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!BecomeUnprivileged(user)) ::_exit(1);
+    if (::access(program.c_str(), X_OK) != 0 && program.find('/') != std::string::npos) {
+      ::_exit(2);
+    }
+    ::_exit(::access(root_.c_str(), R_OK | X_OK) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+    case 0:
+      return "";
+    case 1:
+      return "the tests run as root and cannot change to the user \"nobody\"";
+    case 2:
+      return "the user \"nobody\" cannot run " + program;
+    case 3:
+      return "the user \"nobody\" cannot read the site in " + root_;
+    default:
+      return "the check for an unprivileged user failed";
+  }
+}
+
+std::string Site::MountMemoryDisk(const std::string& name, std::size_t bytes) {
+  if (::geteuid() != 0) return "mounting a file system needs root";
+  const std::string path = root_ + "/" + name;
+  fs::create_directories(path);
+  const std::string size = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", path.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+    return std::string("a file system in memory cannot be mounted here: ") + std::strerror(errno);
+  }
+  mounts_.push_back(path);
+  return "";
+}
+
 std::string Site::Run(const std::vector<std::string>& args, const std::string& input) {
   return Run(args, input, Process{});
 }
@@ -72,6 +167,27 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     EXPECT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);
   }
+  // The wrapper's own report goes to a file that any user may write, so that it neither mixes
+  // with the program's standard error nor needs one.
+  const std::string log = root_ + ".out/checker.log";
+  std::ofstream(log, std::ios::binary).flush();
+  fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::group_write | fs::perms::others_read |
+                           fs::perms::others_write);
+  std::vector<std::string> wrapper = WrapperWords();
+  for (std::string& word : wrapper) {
+    if (std::size_t at = word.find("{log}"); at != std::string::npos) word.replace(at, 5, log);
+  }
+  Unprivileged user;
+  if (process.unprivileged && !FindUnprivileged(user)) {
+    ADD_FAILURE() << "no unprivileged user: check UnprivilegedProblem() first";
+  }
+  std::vector<std::string> command = wrapper;
+  command.push_back(WEBTRAWL_BINARY);
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
     const std::string where = process.directory.empty() ? root_ : root_ + "/" + process.directory;
@@ -87,6 +203,8 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     for (int fd : {fd_in, fd_out, fd_err}) {
       if (fd > 2) ::close(fd);
     }
+    // After the captured files are open, which the user taken may not write.
+    if (process.unprivileged && !BecomeUnprivileged(user)) ::_exit(124);
     for (int fd : process.closed) ::close(fd);
     rlimit fileSize{};
     ::getrlimit(RLIMIT_FSIZE, &fileSize);
@@ -99,12 +217,9 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     // A signal the test process ignores would be ignored by the program too.
     ::signal(SIGPIPE, SIG_DFL);
     ::signal(SIGXFSZ, SIG_DFL);
-    ::alarm(process.seconds);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(WEBTRAWL_BINARY));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(WEBTRAWL_BINARY, argv.data());
+    // A memory checker runs the program tens of times slower.
+    ::alarm(wrapper.empty() ? process.seconds : process.seconds * 20);
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   if (process.brokenPipe) ::close(pipeEnds[1]);
@@ -115,6 +230,14 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   std::stringstream errText;
   errText << e.rdbuf();
   stderr_ = errText.str();
+  std::ifstream l(log, std::ios::binary);
+  std::stringstream logText;
+  logText << l.rdbuf();
+  for (const std::string& report : {logText.str(), stderr_}) {
+    if (CheckerReported(report, pid)) {
+      ADD_FAILURE() << "a checker reported on the run of the program:\n" << report.substr(0, 20000);
+    }
+  }
   std::ifstream o(out, std::ios::binary);
   std::stringstream text;
   text << o.rdbuf();

@@ -1,6 +1,13 @@
 // A small site on disk and a run of the real program over it: the fixture of the end-to-end
 // tests. Expected reports are written with "\n" line ends; Crlf turns them into the program's
 // CR LF.
+//
+// WEBTRAWL_E2E_WRAPPER, when set, is a command (words split at blanks) that every run starts the
+// program under, such as a memory checker; "{log}" in it stands for a file, written by the
+// checker in place of standard error (valgrind's --log-file={log}), so that runs with standard
+// error closed can be checked too. A run in which a checker reports, in that file or on standard
+// error (ASan, LSan, UBSan or valgrind, each of whose lines begins "==PID=="), fails the test
+// that made it.
 #ifndef TESTS_E2E_SITE_H_
 #define TESTS_E2E_SITE_H_
 
@@ -42,6 +49,9 @@ class Site : public ::testing::Test {
     std::uint64_t fileSize = 256u << 20;
     // The folder of the site the program runs in; the site's root when empty.
     std::string directory = {};
+    // Run as a user who is not root, so that permissions bite: as the user "nobody" when the
+    // tests run as root, as the tests' own user otherwise. Check UnprivilegedProblem() first.
+    bool unprivileged = false;
   };
 
   // Runs the program in the site's root with `args` and `input` on standard input; returns its
@@ -51,7 +61,21 @@ class Site : public ::testing::Test {
   std::string Run(const std::vector<std::string>& args, const std::string& input,
                   const Process& process);
 
+  // Why the program cannot be run unprivileged here (no user "nobody", no right to change to it,
+  // the program or the site out of its reach); empty when it can. Makes the site's root readable
+  // to all.
+  std::string UnprivilegedProblem();
+
+  // Mounts a file system of `bytes` in memory on the new folder `name` of the site, unmounted when
+  // the test ends. Returns why it cannot (not root, no right to mount), or empty.
+  std::string MountMemoryDisk(const std::string& name, std::size_t bytes);
+
+  // Whether runs start the program under a wrapper (see above), which makes them slower and
+  // changes the process's address space.
+  static bool Wrapped();
+
   std::string root_;
+  std::vector<std::string> mounts_;
   int exitCode_ = -1;
   std::string stderr_;
 };

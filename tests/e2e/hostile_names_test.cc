@@ -1,0 +1,101 @@
+// Names nobody would choose for a page: blanks, quotes, "%" and "#", bytes 128 to 255, and
+// components of 255 characters. Each reaches the file system whole, written plainly or escaped,
+// and is one page under every spelling.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/report.h"
+#include "tests/e2e/site.h"
+
+namespace webtrawl::e2e {
+namespace {
+
+using HostileNames = Site;
+
+std::string Bytes(int from, int to) {
+  std::string bytes;
+  for (int b = from; b <= to; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+// In lower case, which the upper-case check passes.
+std::string Escaped(const std::string& bytes) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "%%%02x", b);
+    out += escape;
+  }
+  return out;
+}
+
+// Every page is read once, under the name it was first reached by, and every other spelling of
+// it finds that page and its anchor. A "%23" is decoded before the fragment is split off, so it
+// cannot name a page with "#" in its name.
+TEST_F(HostileNames, OddCharactersAreOnePageUnderEverySpelling) {
+  const std::string low = Bytes(128, 191), high = Bytes(192, 255);
+  File("my page.htm", "<a name=\"b\">");
+  File("q\"uote.htm", "<a name=\"q\">");
+  File("ap'os.htm", "<a name=\"s\">");
+  File("100%.htm", "<a name=\"p\">");
+  File("a#b.htm", "<a name=\"h\">");
+  File(low + ".htm", "<a name=\"l\">");
+  File(high + ".htm", "<a name=\"h\">");
+  File("index.htm",
+       "<a href=\"my page.htm#b\">\n<a href=\"my%20page.htm#b\">\n"
+       "<a href='q\"uote.htm#q'>\n<a href=\"q%22uote.htm#q\">\n"
+       "<a href=\"ap'os.htm#s\">\n<a href=\"100%.htm#p\">\n<a href=\"100%25.htm#p\">\n"
+       "<a href=\"a%23b.htm\">\n<a href=\"" +
+           low + ".htm#l\">\n<a href=\"" + high + ".htm#h\">\n<a href=\"" + Escaped(high) +
+           ".htm#h\">\n");
+  EXPECT_EQ(Run({"/Jlist.txt", "/L0"}), Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                                             " LinkSeek   2,   2; my page.htm\n"
+                                             " LinkSeek   3,   2; q\"uote.htm\n"
+                                             " LinkSeek   4,   2; ap'os.htm\n"
+                                             " LinkSeek   5,   2; 100%.htm\n"
+                                             "@ index.htm    8 \"a#b.htm\": file not found <cr>"
+                                             " LinkSeek   6,   2; " +
+                                             low + ".htm\n LinkSeek   7,   2; " + high + ".htm\n") +
+                                            Tail({.files = 7,
+                                                  .anchors = 6,
+                                                  .cites = 11,
+                                                  .nameMissing = 1,
+                                                  .nameFound = 6,
+                                                  .anchorFound = 10,
+                                                  .over83 = "?"}));
+  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest my page.htm\nTest q\"uote.htm\n"
+                                   "Test ap'os.htm\nTest 100%.htm\nTest " +
+                                   low + ".htm\nTest " + high + ".htm\n"));
+}
+
+// A folder name of 255 characters, the most one component can hold, is used whole from the
+// command line down to the links of its pages; one of 256 is refused by the system as a path it
+// cannot find.
+TEST_F(HostileNames, ComponentsOf255Characters) {
+  const std::string folder(255, 'd');
+  File(folder + "/index.htm", "<a href=\"page.htm#a\">\n<a href=\"../top.htm\">\n");
+  File(folder + "/page.htm", "<a name=\"a\">");
+  File("top.htm", "");
+  EXPECT_EQ(Run({"/Jlist.txt", "/L0", folder + "/index.htm"}),
+            Crlf("Doing " + folder + "/index.htm\n LinkSeek   1,   1; " + folder +
+                 "/index.htm\n LinkSeek   2,   2; " + folder +
+                 "/page.htm\n LinkSeek   3,   2; top.htm\n") +
+                Tail({.files = 3,
+                      .anchors = 1,
+                      .cites = 2,
+                      .nameFound = 2,
+                      .anchorFound = 1,
+                      .over83 = "?"}));
+  EXPECT_EQ(Read("list.txt"),
+            Crlf("Test " + folder + "/index.htm\nTest " + folder + "/page.htm\nTest top.htm\n"));
+  const std::string tooLong = std::string(256, 'd') + "/index.htm";
+  EXPECT_EQ(Run({tooLong}), Crlf("Doing " + tooLong + "\n path not found <cr>** Some error \"" +
+                                 tooLong + "\".\n") +
+                                Help());
+  EXPECT_EQ(exitCode_, 0);
+}
+
+}  // namespace
+}  // namespace webtrawl::e2e
