@@ -67,6 +67,31 @@ TEST(Checker, TheEndOfTheFileIsNoFailure) {
   EXPECT_EQ(run.stats.Filenames.Found, 1);
 }
 
+// A name that climbs out of the working directory is placed with that directory. When it cannot
+// be had, the failure is reported on the link and counted as a missing file, and the name is not
+// probed (read as written, a name that comes back into the site would have the site read again
+// under other names); the next name that climbs asks again.
+TEST(Checker, AWorkingDirectoryThatCannotBeHadIsReportedAndItsNameNotFollowed) {
+  ScriptedWalk walk(3);
+  walk.Page("index.htm", {testing::Out("<a href=\"../site/b.htm\">\n<a href=\"../site/b.htm\">\n"),
+                          testing::Ax(0)});
+  walk.sl.dos.Queue(0x7147, testing::Fail(5));
+  walk.sl.dos.Queue(0x7147, testing::Out("SITE"));
+  walk.run.options.Check83 = kMiss;
+  EXPECT_EQ(walk.Report(),
+            "Doing index.htm\r\n"
+            "@ index.htm    1 \"../site/b.htm\": CurrentDir: file access denied <cr>"
+            "@ index.htm    2 \"../site/b.htm\": FindFirst: file not found <cr>");
+  EXPECT_EQ(walk.run.stats.Filenames.Missing, 2);
+  // The second link was placed: the working directory C:\SITE is not "site", so the name stays
+  // as it climbs, and the probe asks for it.
+  std::vector<std::string> probes;
+  for (const std::string& line : walk.sl.dos.Log()) {
+    if (line.starts_with("714E")) probes.push_back(line.substr(line.find('"')));
+  }
+  EXPECT_EQ(probes, (std::vector<std::string>{"\"index.htm\"", "\"../site/b.htm\""}));
+}
+
 // A BASE that names a directory above the web address of the working directory gives the rest of
 // its file a link prefix, which the files it reaches take on: a long one is handed on whole.
 TEST(Checker, ALongLinkPrefixIsHandedOnWhole) {
