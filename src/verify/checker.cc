@@ -41,12 +41,13 @@ class FileBlocks : public scan::BlockSource {
 Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&))
     : run_(run), files_(files), showHelp_(showHelp) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
-  // so that every line written to it reaches it.
+  // so that every line written to it reaches it. Should the lines not reach it, the report says
+  // so; the run is ending already, with the status of that end.
   run_.console.AtEnd([this] {
-    if (listOpen_) {
-      listOpen_ = false;
-      files_.Close(list_);
-    }
+    if (!listOpen_) return;
+    listOpen_ = false;
+    files_.Close(list_);
+    if (int code = files_.IoResult(); code != 0) WriteListFileError(code);
   });
 }
 
@@ -87,12 +88,16 @@ void Checker::CheckListFile() {
 
 void Checker::ListFileError(int code) {
   listOpen_ = false;
+  WriteListFileError(code);
+  showHelp_(run_);
+}
+
+void Checker::WriteListFileError(int code) {
   Console& out = run_.console;
   out.Write("** List file \"");
   out.Write(run_.options.BatFil);
   out.Write("\": ");
   out.WriteLine(DosErrorText(code));
-  showHelp_(run_);
 }
 
 void Checker::WriteListLine(std::string_view text) {

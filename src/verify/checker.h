@@ -35,6 +35,9 @@ class Checker {
   // in job-list mode), the list file closed, and the unused NAMEs reported when that check is on.
   // A list-file name that passes the HTML test is refused before anything is created or emptied:
   // `** List file "NAME": file access denied` and the help screen, which ends the run.
+  // A run that ends while the list file is open (a tag too wide, a missing root) closes it; when
+  // that fails, the end writes `** List file "NAME": ` and the error's text, and ends as it would
+  // have.
   void RootPass(std::string_view root);
 
   // The node of `filePart` resolved from `CRD` (ResolveName: dot segments removed), probing,
@@ -104,6 +107,8 @@ class Checker {
   void CheckListFile();
   // `** List file "NAME": ` and the text of `code`, then the help screen, which ends the run.
   void ListFileError(int code);
+  // The line of ListFileError alone.
+  void WriteListFileError(int code);
 
   RunContext& run_;
   lfn::FileLayer& files_;

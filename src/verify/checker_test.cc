@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/program_end.h"
 #include "testing/scripted_layer.h"
 
 namespace webtrawl::verify {
@@ -90,6 +91,23 @@ TEST(Checker, AWorkingDirectoryThatCannotBeHadIsReportedAndItsNameNotFollowed) {
     if (line.starts_with("714E")) probes.push_back(line.substr(line.find('"')));
   }
   EXPECT_EQ(probes, (std::vector<std::string>{"\"index.htm\"", "\"../site/b.htm\""}));
+}
+
+// A run that ends in the middle of the walk closes the list file, and says so when the lines held
+// for it cannot be written then; the end keeps its status.
+TEST(Checker, AListFileThatCannotBeClosedAtAnEarlyEndIsReported) {
+  ScriptedWalk walk(1);
+  walk.run.options.BatFil = "x.lst";
+  walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+  walk.Page("b.htm", {testing::Out("<a href=\"" + std::string(16380, 'b'))});
+  walk.sl.dos.Queue(0x40, testing::Fail(5));
+  const ProgramEnded end = testing::EndOf([&] { walk.Report(); });
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.output,
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            "\r\n*** File b.htm Line 1 Problem; < ... > too wide for buffer slide?\r\n"
+            "** List file \"x.lst\": file access denied\r\n");
 }
 
 // A BASE that names a directory above the web address of the working directory gives the rest of
