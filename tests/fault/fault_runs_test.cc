@@ -233,7 +233,9 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
           << run.report << "\nclean report:\n"
           << clean.report;
     }
-    EXPECT_TRUE(run.report.ends_with(e2e::kDone) || run.report.ends_with(e2e::Help()))
+    EXPECT_TRUE(run.report.ends_with(e2e::kDone) || run.report.ends_with(e2e::Help()) ||
+                run.report.ends_with("too wide for buffer slide?\r\n") ||
+                LinesFrom(run.report, 0).back().starts_with("** List file"))
         << "the report has no end:\n"
         << run.report;
     if (f.listFile.empty()) return;
@@ -266,7 +268,7 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
 // The demo site, and small sites that take each path of the walk: a BASE that moves the
 // directory, missing files, fragments found and not, a directory linked with and without its
 // "/", a picture, a long name, a file of several blocks, a name that climbs out and back in,
-// two root files, the traces of volubility 4 and 5.
+// two root files, the traces of volubility 4 and 5, a tag too wide that ends the run.
 std::vector<Fixture> Fixtures() {
   const std::string big = "<a name=\"top\">" + std::string(40000, 'x') +
                           "<a href=\"tail.htm#end\"><a href=\"#top\">" + std::string(20000, 'y') +
@@ -311,6 +313,13 @@ std::vector<Fixture> Fixtures() {
                  {"d/z.gif", ""}},
        .args = {"/V5", "/Jt.lst", "index.htm"},
        .listFile = "t.lst"},
+      // The run ends in the middle of the walk, with lines of the list file not yet written out.
+      {.name = "too-wide",
+       .files = {{"index.htm", "<a href=\"a.htm\">\n<a href=\"wide.htm\">"},
+                 {"a.htm", ""},
+                 {"wide.htm", std::string(8000, ' ') + "<a href=\"" + std::string(9000, 'w')}},
+       .args = {"/Jw.lst"},
+       .listFile = "w.lst"},
   };
 }
 
