@@ -49,8 +49,23 @@ struct Fixture {
   std::vector<std::string> args = {};
   // The list file named by /J, relative to the site; empty for the null device.
   std::string listFile = {};
+  // The platform says that Windows does not run, so the short-name services serve.
+  bool shortNames = false;
   // The run writes a LinkSeek line for every file it verifies (volubility 1 or 2).
   bool linkSeek = true;
+};
+
+// DOS without Windows under it: INT 2Fh 160Ah leaves the registers as they are.
+class WithoutWindows : public platform::DosServices {
+ public:
+  explicit WithoutWindows(platform::DosServices& dos) : dos_(dos) {}
+  void Int21(platform::Regs& r) override { dos_.Int21(r); }
+  void Int2F(platform::Regs&) override {}
+  std::string CommandTail() const override { return dos_.CommandTail(); }
+  std::string EnvironmentBlock() const override { return dos_.EnvironmentBlock(); }
+
+ private:
+  platform::DosServices& dos_;
 };
 
 void PrintTo(const Fixture& f, std::ostream* os) {
@@ -165,7 +180,9 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
     Outcome out;
     Console console;
     platform::PosixDos posix(console, f.args, "/usr/bin/webtrawl", {"PATH=/usr/bin"});
-    FaultyDos faulty(posix);
+    WithoutWindows dos(posix);
+    platform::DosServices& base = f.shortNames ? static_cast<platform::DosServices&>(dos) : posix;
+    FaultyDos faulty(base);
     plan(faulty);
     faulty.LimitCalls(callLimit);
     faulty.OnFault([&](std::uint64_t, const platform::Regs& r) {
@@ -174,10 +191,11 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
       if (f.listFile.empty()) return;
       out.listAtFault = ReadFile(site_ / f.listFile).value_or("");
       const void* name = r.ax == 0x716C ? r.ds_si : r.ah() == 0x3C ? r.ds_dx : nullptr;
+      // (The short-name create takes the name as the layer's name field holds it: whole here.)
       out.listCreateFailed = name != nullptr && static_cast<const char*>(name) == f.listFile;
     });
     {
-      lfn::FileLayer files(wrapped ? static_cast<platform::DosServices&>(faulty) : posix, console);
+      lfn::FileLayer files(wrapped ? static_cast<platform::DosServices&>(faulty) : base, console);
       RunContext run(console);
       try {
         RunProgram(run, files);
@@ -265,7 +283,8 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
   fs::path root_, site_, old_cwd_;
 };
 
-// The demo site, and small sites that take each path of the walk: a BASE that moves the
+// The demo site (with long names and with short names), and small sites that take each path of
+// the walk: a BASE that moves the
 // directory, missing files, fragments found and not, a directory linked with and without its
 // "/", a picture, a long name, a file of several blocks, a name that climbs out and back in,
 // two root files, the traces of volubility 4 and 5, a tag too wide that ends the run.
@@ -290,6 +309,11 @@ std::vector<Fixture> Fixtures() {
   return {
       {.name = "demo", .copyOf = "examples/site", .args = {"/Jfiles.lst"}, .listFile = "files.lst"},
       {.name = "demo-default", .copyOf = "examples/site"},
+      {.name = "demo-short-names",
+       .copyOf = "examples/site",
+       .args = {"/Jfiles.lst"},
+       .listFile = "files.lst",
+       .shortNames = true},
       {.name = "walk", .files = small, .args = {"/Jwalk.lst"}, .listFile = "walk.lst"},
       {.name = "two-roots",
        .files = small,
