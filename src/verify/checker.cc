@@ -41,12 +41,13 @@ class FileBlocks : public scan::BlockSource {
 Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&))
     : run_(run), files_(files), showHelp_(showHelp) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
-  // so that every line written to it reaches it.
+  // so that every line written to it reaches it. Should the lines not reach it, the report says
+  // so; the run is ending already, with the status of that end.
   run_.console.AtEnd([this] {
-    if (listOpen_) {
-      listOpen_ = false;
-      files_.Close(list_);
-    }
+    if (!listOpen_) return;
+    listOpen_ = false;
+    files_.Close(list_);
+    if (int code = files_.IoResult(); code != 0) WriteListFileError(code);
   });
 }
 
@@ -87,12 +88,16 @@ void Checker::CheckListFile() {
 
 void Checker::ListFileError(int code) {
   listOpen_ = false;
+  WriteListFileError(code);
+  showHelp_(run_);
+}
+
+void Checker::WriteListFileError(int code) {
   Console& out = run_.console;
   out.Write("** List file \"");
   out.Write(run_.options.BatFil);
   out.Write("\": ");
   out.WriteLine(DosErrorText(code));
-  showHelp_(run_);
 }
 
 void Checker::WriteListLine(std::string_view text) {
@@ -146,7 +151,20 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   }
   Resolution& resolved = resolved_;
   ResolveName(CRD, filePart, resolved);
-  if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
+  if (ClimbsOut(resolved)) {
+    int code = 0;
+    const std::string* here = WorkingDirectory(code);
+    if (here == nullptr) {
+      // Taken as written, a name that comes back into the site would be read again under a
+      // second name, and the site with it. It counts as missing, as a name whose probe fails.
+      Stats& stats = run_.stats;
+      (resolved.name.ends_with('/') ? stats.Directories : stats.Filenames).Missing++;
+      ReportDosError(run_, messagePrefix, "CurrentDir", code);
+      step.newName = true;
+      return step;
+    }
+    Reenter(resolved, *here);
+  }
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
       out.Write(messagePrefix);
@@ -172,19 +190,19 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   return step;
 }
 
-const std::string& Checker::WorkingDirectory() {
+const std::string* Checker::WorkingDirectory(int& code) {
   if (!workingDirectory_) {
-    // Asked only once a name climbs out, so a run that never climbs makes no extra call. A
-    // directory that cannot be had folds nothing.
+    // Asked only once a name climbs out, so a run that never climbs makes no extra call.
     std::string current;
     files_.CurrentDir(0, current, std::string::npos);
-    if (files_.IoResult() != 0) current.clear();
+    code = files_.IoResult();
+    if (code != 0) return nullptr;
     const std::size_t root = current.find(":\\");
     current.erase(0, root == std::string::npos ? 0 : root + 2);
     std::replace(current.begin(), current.end(), '\\', '/');
     workingDirectory_ = std::move(current);
   }
-  return *workingDirectory_;
+  return &*workingDirectory_;
 }
 
 void Checker::FinishTestName(const std::string& joined) {

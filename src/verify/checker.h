@@ -35,6 +35,9 @@ class Checker {
   // in job-list mode), the list file closed, and the unused NAMEs reported when that check is on.
   // A list-file name that passes the HTML test is refused before anything is created or emptied:
   // `** List file "NAME": file access denied` and the help screen, which ends the run.
+  // A run that ends while the list file is open (a tag too wide, a missing root) closes it; when
+  // that fails, the end writes `** List file "NAME": ` and the error's text, and ends as it would
+  // have.
   void RootPass(std::string_view root);
 
   // The node of `filePart` resolved from `CRD` (ResolveName: dot segments removed), probing,
@@ -47,6 +50,11 @@ class Checker {
   // its open error would be (ReportDosError with `messagePrefix` and "Read"); the file still
   // counts as found and opened, and is verified with the links and anchors read before the
   // failure.
+  //
+  // A name that climbs above the working directory needs that directory to be told apart from a
+  // name that comes back into it. When the layer cannot give it, the failure is reported
+  // (ReportDosError with `messagePrefix` and "CurrentDir"), the name counts as missing (a file
+  // or, with a trailing "/", a directory) and goes no further: no node, no probe, null.
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
                      std::string_view messagePrefix, std::uint32_t depth);
 
@@ -80,8 +88,9 @@ class Checker {
                          std::uint32_t depth);
   void FinishTestName(const std::string& joined);
   // The working directory as a "/"-separated path from the root of the file system, asked of the
-  // layer the first time it is needed; empty when it cannot be had.
-  const std::string& WorkingDirectory();
+  // layer the first time it is needed and kept. Null when it cannot be had, with the layer's code
+  // in `code`; it is asked again the next time.
+  const std::string* WorkingDirectory(int& code);
   // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
   // was read.
   void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
@@ -98,6 +107,8 @@ class Checker {
   void CheckListFile();
   // `** List file "NAME": ` and the text of `code`, then the help screen, which ends the run.
   void ListFileError(int code);
+  // The line of ListFileError alone.
+  void WriteListFileError(int code);
 
   RunContext& run_;
   lfn::FileLayer& files_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/program_end.h"
 #include "testing/scripted_layer.h"
 
 namespace webtrawl::verify {
@@ -65,6 +66,48 @@ TEST(Checker, TheEndOfTheFileIsNoFailure) {
             " LinkSeek   2,   2; b.htm\r\n");
   EXPECT_EQ(run.stats.FilesTested, 2u);
   EXPECT_EQ(run.stats.Filenames.Found, 1);
+}
+
+// A name that climbs out of the working directory is placed with that directory. When it cannot
+// be had, the failure is reported on the link and counted as a missing file, and the name is not
+// probed (read as written, a name that comes back into the site would have the site read again
+// under other names); the next name that climbs asks again.
+TEST(Checker, AWorkingDirectoryThatCannotBeHadIsReportedAndItsNameNotFollowed) {
+  ScriptedWalk walk(3);
+  walk.Page("index.htm", {testing::Out("<a href=\"../site/b.htm\">\n<a href=\"../site/b.htm\">\n"),
+                          testing::Ax(0)});
+  walk.sl.dos.Queue(0x7147, testing::Fail(5));
+  walk.sl.dos.Queue(0x7147, testing::Out("SITE"));
+  walk.run.options.Check83 = kMiss;
+  EXPECT_EQ(walk.Report(),
+            "Doing index.htm\r\n"
+            "@ index.htm    1 \"../site/b.htm\": CurrentDir: file access denied <cr>"
+            "@ index.htm    2 \"../site/b.htm\": FindFirst: file not found <cr>");
+  EXPECT_EQ(walk.run.stats.Filenames.Missing, 2);
+  // The second link was placed: the working directory C:\SITE is not "site", so the name stays
+  // as it climbs, and the probe asks for it.
+  std::vector<std::string> probes;
+  for (const std::string& line : walk.sl.dos.Log()) {
+    if (line.starts_with("714E")) probes.push_back(line.substr(line.find('"')));
+  }
+  EXPECT_EQ(probes, (std::vector<std::string>{"\"index.htm\"", "\"../site/b.htm\""}));
+}
+
+// A run that ends in the middle of the walk closes the list file, and says so when the lines held
+// for it cannot be written then; the end keeps its status.
+TEST(Checker, AListFileThatCannotBeClosedAtAnEarlyEndIsReported) {
+  ScriptedWalk walk(1);
+  walk.run.options.BatFil = "x.lst";
+  walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+  walk.Page("b.htm", {testing::Out("<a href=\"" + std::string(16380, 'b'))});
+  walk.sl.dos.Queue(0x40, testing::Fail(5));
+  const ProgramEnded end = testing::EndOf([&] { walk.Report(); });
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.output,
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            "\r\n*** File b.htm Line 1 Problem; < ... > too wide for buffer slide?\r\n"
+            "** List file \"x.lst\": file access denied\r\n");
 }
 
 // A BASE that names a directory above the web address of the working directory gives the rest of
