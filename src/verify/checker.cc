@@ -151,20 +151,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   }
   Resolution& resolved = resolved_;
   ResolveName(CRD, filePart, resolved);
-  if (ClimbsOut(resolved)) {
-    int code = 0;
-    const std::string* here = WorkingDirectory(code);
-    if (here == nullptr) {
-      // Taken as written, a name that comes back into the site would be read again under a
-      // second name, and the site with it. It counts as missing, as a name whose probe fails.
-      Stats& stats = run_.stats;
-      (resolved.name.ends_with('/') ? stats.Directories : stats.Filenames).Missing++;
-      ReportDosError(run_, messagePrefix, "CurrentDir", code);
-      step.newName = true;
-      return step;
-    }
-    Reenter(resolved, *here);
-  }
+  if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
       out.Write(messagePrefix);
@@ -190,19 +177,21 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   return step;
 }
 
-const std::string* Checker::WorkingDirectory(int& code) {
+const std::string& Checker::WorkingDirectory() {
   if (!workingDirectory_) {
-    // Asked only once a name climbs out, so a run that never climbs makes no extra call.
+    // Asked only once a name climbs out, so a run that never climbs makes no extra call. A
+    // directory that cannot be had (one deeper than the platform's 260 characters, say) folds
+    // nothing: a name that comes back in is then taken as written, and found where it is,
+    // rather than reported missing when it is not.
     std::string current;
     files_.CurrentDir(0, current, std::string::npos);
-    code = files_.IoResult();
-    if (code != 0) return nullptr;
+    if (files_.IoResult() != 0) current.clear();
     const std::size_t root = current.find(":\\");
     current.erase(0, root == std::string::npos ? 0 : root + 2);
     std::replace(current.begin(), current.end(), '\\', '/');
     workingDirectory_ = std::move(current);
   }
-  return &*workingDirectory_;
+  return *workingDirectory_;
 }
 
 void Checker::FinishTestName(const std::string& joined) {

@@ -51,10 +51,9 @@ class Checker {
   // counts as found and opened, and is verified with the links and anchors read before the
   // failure.
   //
-  // A name that climbs above the working directory needs that directory to be told apart from a
-  // name that comes back into it. When the layer cannot give it, the failure is reported
-  // (ReportDosError with `messagePrefix` and "CurrentDir"), the name counts as missing (a file
-  // or, with a trailing "/", a directory) and goes no further: no node, no probe, null.
+  // A name that climbs above the working directory and comes back into it is folded to its one
+  // name (Reenter); the working directory is asked of the layer the first time a name climbs
+  // out, and when it cannot be had nothing is folded.
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
                      std::string_view messagePrefix, std::uint32_t depth);
 
@@ -88,9 +87,8 @@ class Checker {
                          std::uint32_t depth);
   void FinishTestName(const std::string& joined);
   // The working directory as a "/"-separated path from the root of the file system, asked of the
-  // layer the first time it is needed and kept. Null when it cannot be had, with the layer's code
-  // in `code`; it is asked again the next time.
-  const std::string* WorkingDirectory(int& code);
+  // layer the first time it is needed and kept; empty when it cannot be had.
+  const std::string& WorkingDirectory();
   // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
   // was read.
   void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,

@@ -68,29 +68,27 @@ TEST(Checker, TheEndOfTheFileIsNoFailure) {
   EXPECT_EQ(run.stats.Filenames.Found, 1);
 }
 
-// A name that climbs out of the working directory is placed with that directory. When it cannot
-// be had, the failure is reported on the link and counted as a missing file, and the name is not
-// probed (read as written, a name that comes back into the site would have the site read again
-// under other names); the next name that climbs asks again.
-TEST(Checker, AWorkingDirectoryThatCannotBeHadIsReportedAndItsNameNotFollowed) {
+// A working directory that cannot be had folds nothing: a name that climbs out is probed as
+// written, and the directory is not asked again.
+TEST(Checker, AWorkingDirectoryThatCannotBeHadFoldsNothing) {
   ScriptedWalk walk(3);
-  walk.Page("index.htm", {testing::Out("<a href=\"../site/b.htm\">\n<a href=\"../site/b.htm\">\n"),
-                          testing::Ax(0)});
-  walk.sl.dos.Queue(0x7147, testing::Fail(5));
-  walk.sl.dos.Queue(0x7147, testing::Out("SITE"));
+  walk.Page("index.htm",
+            {testing::Out("<a href=\"../site/b.htm\">\n<a href=\"../c.htm\">\n"), testing::Ax(0)});
+  walk.sl.dos.Queue(0x7147, testing::Fail(3));
   walk.run.options.Check83 = kMiss;
   EXPECT_EQ(walk.Report(),
             "Doing index.htm\r\n"
-            "@ index.htm    1 \"../site/b.htm\": CurrentDir: file access denied <cr>"
-            "@ index.htm    2 \"../site/b.htm\": FindFirst: file not found <cr>");
-  EXPECT_EQ(walk.run.stats.Filenames.Missing, 2);
-  // The second link was placed: the working directory C:\SITE is not "site", so the name stays
-  // as it climbs, and the probe asks for it.
+            "@ index.htm    1 \"../site/b.htm\": FindFirst: file not found <cr>"
+            "@ index.htm    2 \"../c.htm\": FindFirst: file not found <cr>");
   std::vector<std::string> probes;
+  int asked = 0;
   for (const std::string& line : walk.sl.dos.Log()) {
     if (line.starts_with("714E")) probes.push_back(line.substr(line.find('"')));
+    if (line.starts_with("7147")) ++asked;
   }
-  EXPECT_EQ(probes, (std::vector<std::string>{"\"index.htm\"", "\"../site/b.htm\""}));
+  EXPECT_EQ(probes,
+            (std::vector<std::string>{"\"index.htm\"", "\"../site/b.htm\"", "\"../c.htm\""}));
+  EXPECT_EQ(asked, 1);
 }
 
 // A run that ends in the middle of the walk closes the list file, and says so when the lines held

@@ -91,6 +91,23 @@ TEST_F(Names, AClimbBackIntoTheWorkingDirectoryIsTheSameName) {
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest ../specs/s.htm\nTest x.htm\n"));
 }
 
+// Run from a folder deeper than the platform can name (over 260 characters), a climb out is
+// followed as written: it is found where it is, not reported missing.
+TEST_F(Names, AClimbFromADeepWorkingDirectoryIsFollowedAsWritten) {
+  const std::string deep =
+      std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+  File(deep + "/site/index.htm", "<a href=\"../other/x.htm\">");
+  File(deep + "/other/x.htm", "<a href=\"../site/index.htm\">");
+  Process process;
+  process.directory = deep + "/site";
+  EXPECT_EQ(Run({"/V1", "/L0"}, "", process),
+            Crlf("Doing index.htm\n"
+                 " LinkSeek   1,   1; index.htm\n"
+                 " LinkSeek   2,   2; ../other/x.htm\n"
+                 " LinkSeek   3,   3; ../site/index.htm\n") +
+                Tail({.files = 3, .cites = 3, .nameFound = 2, .over83 = "?"}));
+}
+
 // Components of 40 characters make a name of 120: it is probed under its own name, read,
 // and shown whole in the progress line, the list file and its problem lines.
 TEST_F(Names, AHundredAndTwentyCharacterPathIsFoundReadAndShownWhole) {

@@ -85,6 +85,7 @@ struct Outcome {
   std::optional<std::size_t> reportAtFault;
   std::string listAtFault;
   bool listCreateFailed = false;  // the failed call was the one that creates the list file
+  std::uint16_t faultedAx = 0;    // the service of the first failed call
 };
 
 // A pause line ends with " <cr>" and no line end; every other line with CR LF.
@@ -188,6 +189,7 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
     faulty.OnFault([&](std::uint64_t, const platform::Regs& r) {
       if (out.reportAtFault) return;
       out.reportAtFault = console.Captured().size();
+      out.faultedAx = r.ax;
       if (f.listFile.empty()) return;
       out.listAtFault = ReadFile(site_ / f.listFile).value_or("");
       const void* name = r.ax == 0x716C ? r.ds_si : r.ah() == 0x3C ? r.ds_dx : nullptr;
@@ -228,7 +230,11 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
     ASSERT_LE(mark, clean.report.size());
     ASSERT_EQ(run.report.substr(0, mark), clean.report.substr(0, mark))
         << "the report differs before the failure";
-    if (run.report != clean.report) {
+    // The working directory is asked only to fold climbs that come back into it: when it cannot
+    // be had, nothing is folded and the walk goes on with the names as written, so the report may
+    // differ from the clean one without a line about it.
+    const bool workingDirectory = run.faultedAx == 0x7147 || (run.faultedAx >> 8) == 0x47;
+    if (run.report != clean.report && !workingDirectory) {
       std::size_t first = mark;
       while (first < run.report.size() && first < clean.report.size() &&
              run.report[first] == clean.report[first]) {
