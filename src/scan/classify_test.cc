@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/scan_test_support.h"
+#include "testing/scan_test_support.h"
 
 namespace webtrawl::scan {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/scan_test_support.h"
+#include "testing/scan_test_support.h"
 #include "testing/program_end.h"
 
 namespace webtrawl::scan {
