@@ -1,6 +1,6 @@
 // Directory names without dot segments, so that every way of writing a directory gives one name.
-#ifndef COMMON_DOT_SEGMENTS_H_
-#define COMMON_DOT_SEGMENTS_H_
+#ifndef WEBTRAWL_COMMON_DOT_SEGMENTS_H_
+#define WEBTRAWL_COMMON_DOT_SEGMENTS_H_
 
 #include <string>
 #include <string_view>
@@ -28,4 +28,4 @@ std::string FoldReentry(std::string_view directory, std::string_view workingDire
 
 }  // namespace webtrawl
 
-#endif  // COMMON_DOT_SEGMENTS_H_
+#endif  // WEBTRAWL_COMMON_DOT_SEGMENTS_H_

@@ -3,8 +3,8 @@
 // prefixes, directories, file parts and resolved names are used whole, so that a long path is
 // probed, read and shown under its own name. Comparisons are exact (same length, same bytes)
 // unless they go through UpStr, which folds only the letters a to z.
-#ifndef COMMON_SHORT_STRING_H_
-#define COMMON_SHORT_STRING_H_
+#ifndef WEBTRAWL_COMMON_SHORT_STRING_H_
+#define WEBTRAWL_COMMON_SHORT_STRING_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -43,4 +43,4 @@ std::string RightAligned(std::int64_t value, std::size_t width);
 
 }  // namespace webtrawl
 
-#endif  // COMMON_SHORT_STRING_H_
+#endif  // WEBTRAWL_COMMON_SHORT_STRING_H_

@@ -1,6 +1,6 @@
 // Splitting the command tail into arguments, and the program's own path.
-#ifndef LFN_ARGS_H_
-#define LFN_ARGS_H_
+#ifndef WEBTRAWL_LFN_ARGS_H_
+#define WEBTRAWL_LFN_ARGS_H_
 
 #include <string>
 #include <string_view>
@@ -25,4 +25,4 @@ std::string ProgramPath(std::string_view environmentBlock);
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_ARGS_H_
+#endif  // WEBTRAWL_LFN_ARGS_H_

@@ -13,8 +13,8 @@
 // 7139h to 713Bh) whole, however long: a name the platform cannot take fails as the platform
 // fails it (a component over 255 characters: 3). The short-name services get a file object's
 // 79-character name field, and FindFirst's short search the name cut to 79.
-#ifndef LFN_FILE_LAYER_H_
-#define LFN_FILE_LAYER_H_
+#ifndef WEBTRAWL_LFN_FILE_LAYER_H_
+#define WEBTRAWL_LFN_FILE_LAYER_H_
 
 #include <cstdint>
 #include <optional>
@@ -306,4 +306,4 @@ class FileLayer {
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_FILE_LAYER_H_
+#endif  // WEBTRAWL_LFN_FILE_LAYER_H_

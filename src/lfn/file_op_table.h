@@ -14,8 +14,8 @@
 //   3. The long form, on carry with AX = 7100h, calls RevertToShortName(kMakeDir) and returns
 //      what ShortMakeDir gives for the same arguments.
 // The switching itself needs no change: SelectBackEnd turns every entry long.
-#ifndef LFN_FILE_OP_TABLE_H_
-#define LFN_FILE_OP_TABLE_H_
+#ifndef WEBTRAWL_LFN_FILE_OP_TABLE_H_
+#define WEBTRAWL_LFN_FILE_OP_TABLE_H_
 
 #include <array>
 #include <string_view>
@@ -68,4 +68,4 @@ class FileOpTable {
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_FILE_OP_TABLE_H_
+#endif  // WEBTRAWL_LFN_FILE_OP_TABLE_H_

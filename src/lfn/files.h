@@ -1,7 +1,7 @@
 // The file objects of the long-name layer and the record of a directory search. The layer
 // (lfn/file_layer.h) binds, opens, reads, writes and closes them.
-#ifndef LFN_FILES_H_
-#define LFN_FILES_H_
+#ifndef WEBTRAWL_LFN_FILES_H_
+#define WEBTRAWL_LFN_FILES_H_
 
 #include <array>
 #include <cstdint>
@@ -84,4 +84,4 @@ const std::string& PlatformName(const File& f) {
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_FILES_H_
+#endif  // WEBTRAWL_LFN_FILES_H_

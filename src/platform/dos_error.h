@@ -1,6 +1,6 @@
 // The one place where a POSIX errno becomes a DOS error code.
-#ifndef PLATFORM_DOS_ERROR_H_
-#define PLATFORM_DOS_ERROR_H_
+#ifndef WEBTRAWL_PLATFORM_DOS_ERROR_H_
+#define WEBTRAWL_PLATFORM_DOS_ERROR_H_
 
 #include <cstdint>
 #include <string_view>
@@ -25,4 +25,4 @@ std::uint16_t DosError(int err, std::string_view path);
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DOS_ERROR_H_
+#endif  // WEBTRAWL_PLATFORM_DOS_ERROR_H_

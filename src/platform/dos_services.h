@@ -46,8 +46,8 @@
 //   71A6h BX=handle DS:DX=52-byte buffer     file information (last-write time at 14h)
 //   71A7h BL=0 DS:SI=8-byte file time        file time to DOS time (CX) and date (DX)
 //   INT 2Fh AX=160Ah                         AX = 0 and BX = version when Windows runs
-#ifndef PLATFORM_DOS_SERVICES_H_
-#define PLATFORM_DOS_SERVICES_H_
+#ifndef WEBTRAWL_PLATFORM_DOS_SERVICES_H_
+#define WEBTRAWL_PLATFORM_DOS_SERVICES_H_
 
 #include <cstdint>
 #include <string>
@@ -92,4 +92,4 @@ class DosServices {
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DOS_SERVICES_H_
+#endif  // WEBTRAWL_PLATFORM_DOS_SERVICES_H_

@@ -61,8 +61,8 @@
 // - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
 //   short count that a caller would take for the end of the file.
 // - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
-#ifndef PLATFORM_POSIX_DOS_H_
-#define PLATFORM_POSIX_DOS_H_
+#ifndef WEBTRAWL_PLATFORM_POSIX_DOS_H_
+#define WEBTRAWL_PLATFORM_POSIX_DOS_H_
 
 #include <cstdint>
 #include <set>
@@ -137,4 +137,4 @@ class PosixDos : public DosServices {
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_POSIX_DOS_H_
+#endif  // WEBTRAWL_PLATFORM_POSIX_DOS_H_

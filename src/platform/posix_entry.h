@@ -1,6 +1,6 @@
 // Small pieces shared by the service files of the POSIX emulation.
-#ifndef PLATFORM_POSIX_ENTRY_H_
-#define PLATFORM_POSIX_ENTRY_H_
+#ifndef WEBTRAWL_PLATFORM_POSIX_ENTRY_H_
+#define WEBTRAWL_PLATFORM_POSIX_ENTRY_H_
 
 #include <sys/stat.h>
 
@@ -57,4 +57,4 @@ inline std::uint64_t Get64(const void* at) {
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_POSIX_ENTRY_H_
+#endif  // WEBTRAWL_PLATFORM_POSIX_ENTRY_H_

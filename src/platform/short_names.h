@@ -9,8 +9,8 @@
 // holds, the entries taken in sorted (byte) order, so the aliases are stable for a listing and
 // change only when the listing does. Two valid 8.3 names that differ only in case (which DOS
 // cannot hold) share their short name.
-#ifndef PLATFORM_SHORT_NAMES_H_
-#define PLATFORM_SHORT_NAMES_H_
+#ifndef WEBTRAWL_PLATFORM_SHORT_NAMES_H_
+#define WEBTRAWL_PLATFORM_SHORT_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -44,4 +44,4 @@ bool SameShortName(std::string_view a, std::string_view b);
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_SHORT_NAMES_H_
+#endif  // WEBTRAWL_PLATFORM_SHORT_NAMES_H_

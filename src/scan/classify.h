@@ -1,8 +1,8 @@
 // Value classification and recording: decides what a value cut out of a tag is (ignored, an
 // address with a scheme, a BASE HREF, or a relative link or anchor) and records relative links and
 // anchors on the file's node.
-#ifndef SCAN_CLASSIFY_H_
-#define SCAN_CLASSIFY_H_
+#ifndef WEBTRAWL_SCAN_CLASSIFY_H_
+#define WEBTRAWL_SCAN_CLASSIFY_H_
 
 #include <cstdint>
 #include <string>
@@ -45,4 +45,4 @@ void PercentDecode(std::string& value);
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_CLASSIFY_H_
+#endif  // WEBTRAWL_SCAN_CLASSIFY_H_

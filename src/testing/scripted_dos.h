@@ -28,8 +28,8 @@
 //   7160h            the path given, unchanged; carry, 3 for one over 260 characters
 //   the other services of platform/dos_services.h: success, registers unchanged
 //   anything else    carry, 7100h (unsupported)
-#ifndef TESTING_SCRIPTED_DOS_H_
-#define TESTING_SCRIPTED_DOS_H_
+#ifndef WEBTRAWL_TESTING_SCRIPTED_DOS_H_
+#define WEBTRAWL_TESTING_SCRIPTED_DOS_H_
 
 #include <cstdint>
 #include <deque>
@@ -115,4 +115,4 @@ class ScriptedDos : public platform::DosServices {
 
 }  // namespace webtrawl::testing
 
-#endif  // TESTING_SCRIPTED_DOS_H_
+#endif  // WEBTRAWL_TESTING_SCRIPTED_DOS_H_

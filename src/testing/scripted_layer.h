@@ -1,6 +1,6 @@
 // A long-name layer on the scripted DOS services, its back end already chosen, with an empty log.
-#ifndef TESTING_SCRIPTED_LAYER_H_
-#define TESTING_SCRIPTED_LAYER_H_
+#ifndef WEBTRAWL_TESTING_SCRIPTED_LAYER_H_
+#define WEBTRAWL_TESTING_SCRIPTED_LAYER_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ struct ScriptedLayer {
 
 }  // namespace webtrawl::testing
 
-#endif  // TESTING_SCRIPTED_LAYER_H_
+#endif  // WEBTRAWL_TESTING_SCRIPTED_LAYER_H_

@@ -6,8 +6,8 @@
 // The walk keeps its levels on a stack of its own, not on the machine stack, so a chain of links
 // of any length is followed to its end. Names are used whole, never cut: the trace lines, the list
 // file and the problem lines show a long name as it is.
-#ifndef VERIFY_CHECKER_H_
-#define VERIFY_CHECKER_H_
+#ifndef WEBTRAWL_VERIFY_CHECKER_H_
+#define WEBTRAWL_VERIFY_CHECKER_H_
 
 #include <cstdint>
 #include <optional>
@@ -119,4 +119,4 @@ class Checker {
 
 }  // namespace webtrawl::verify
 
-#endif  // VERIFY_CHECKER_H_
+#endif  // WEBTRAWL_VERIFY_CHECKER_H_

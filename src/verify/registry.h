@@ -1,8 +1,8 @@
 // The registry of known files: one FileNode for every distinct resolved name met during the run,
 // shared by all root files. Nodes are never released; their addresses stay valid to the end of the
 // run. Lookups are exact (same bytes, case counts) and take constant time.
-#ifndef VERIFY_REGISTRY_H_
-#define VERIFY_REGISTRY_H_
+#ifndef WEBTRAWL_VERIFY_REGISTRY_H_
+#define WEBTRAWL_VERIFY_REGISTRY_H_
 
 #include <cstddef>
 #include <deque>
@@ -54,4 +54,4 @@ class Registry {
 
 }  // namespace webtrawl::verify
 
-#endif  // VERIFY_REGISTRY_H_
+#endif  // WEBTRAWL_VERIFY_REGISTRY_H_

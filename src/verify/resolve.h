@@ -5,8 +5,8 @@
 // kept), so "./b.htm", "x/../b.htm" and "b.htm" are one name. The base name is kept as written,
 // "." and ".." included. Nothing is folded (upper and lower case stay apart), nothing is probed,
 // and nothing is cut.
-#ifndef VERIFY_RESOLVE_H_
-#define VERIFY_RESOLVE_H_
+#ifndef WEBTRAWL_VERIFY_RESOLVE_H_
+#define WEBTRAWL_VERIFY_RESOLVE_H_
 
 #include <string>
 #include <string_view>
@@ -37,4 +37,4 @@ bool IsHtmlName(std::string_view baseName);
 
 }  // namespace webtrawl::verify
 
-#endif  // VERIFY_RESOLVE_H_
+#endif  // WEBTRAWL_VERIFY_RESOLVE_H_

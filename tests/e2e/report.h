@@ -1,7 +1,7 @@
 // Pieces of the program's report that many end-to-end tests expect: the help screen, the eight
 // summary lines and the final line. All are returned with CR LF line ends.
-#ifndef TESTS_E2E_REPORT_H_
-#define TESTS_E2E_REPORT_H_
+#ifndef WEBTRAWL_TESTS_E2E_REPORT_H_
+#define WEBTRAWL_TESTS_E2E_REPORT_H_
 
 #include <cstdio>
 #include <string>
@@ -79,4 +79,4 @@ inline std::string Tail(const Counts& c) {
 
 }  // namespace webtrawl::e2e
 
-#endif  // TESTS_E2E_REPORT_H_
+#endif  // WEBTRAWL_TESTS_E2E_REPORT_H_

@@ -1,8 +1,8 @@
 // A small site on disk and a run of the real program over it: the fixture of the end-to-end
 // tests. Expected reports are written with "\n" line ends; Crlf turns them into the program's
 // CR LF.
-#ifndef TESTS_E2E_SITE_H_
-#define TESTS_E2E_SITE_H_
+#ifndef WEBTRAWL_TESTS_E2E_SITE_H_
+#define WEBTRAWL_TESTS_E2E_SITE_H_
 
 #include <gtest/gtest.h>
 
@@ -58,4 +58,4 @@ class Site : public ::testing::Test {
 
 }  // namespace webtrawl::e2e
 
-#endif  // TESTS_E2E_SITE_H_
+#endif  // WEBTRAWL_TESTS_E2E_SITE_H_
