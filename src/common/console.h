@@ -28,12 +28,12 @@ namespace webtrawl {
 // (testing/program_end.h) and checks the status and the output.
 class ProgramEnded : public std::exception {
  public:
-  ProgramEnded(int status, std::string output, std::string errorLine);
+  ProgramEnded(int status, std::string output, std::string error_line);
   const char* what() const noexcept override { return what_.c_str(); }
 
   int status;
   std::string output;
-  std::string errorLine;
+  std::string error_line;
 
  private:
   std::string what_;

@@ -20,11 +20,11 @@ void CleanDotSegments(std::string& directory);
 
 // `directory` (a result of RemoveDotSegments) with the climbs that come back into the working
 // directory folded away: each "../" at its front that is followed by the name of the directory it
-// climbed out of is removed together with that name. `workingDirectory` is the working
+// climbed out of is removed together with that name. `working_directory` is the working
 // directory's path from the root of its file system, components separated by "/" ("usr/doc/api"
 // for "/usr/doc/api"). So from "/usr/doc/api", "../api/" is "" and "../../doc/api/x/" is "x/",
 // while "../specs/" stays. Anything that does not climb is returned as it is.
-std::string FoldReentry(std::string_view directory, std::string_view workingDirectory);
+std::string FoldReentry(std::string_view directory, std::string_view working_directory);
 
 }  // namespace webtrawl
 

@@ -21,7 +21,7 @@ std::vector<std::string> ShortArgSplit(std::string_view tail);
 // The program's path from an environment block: behind the strings, the empty string that ends
 // them and the 16-bit count; zero-terminated, at most 255 characters. Empty when the block
 // ends before it.
-std::string ProgramPath(std::string_view environmentBlock);
+std::string ProgramPath(std::string_view environment_block);
 
 }  // namespace webtrawl::lfn
 

@@ -44,15 +44,15 @@ void FileLayer::ShortAssignBinary(BinaryFile& f, std::string_view name) {
 
 void FileLayer::LongAssignBinary(BinaryFile& f, std::string_view name) {
   f = BinaryFile{};
-  KeepName(name, f.name, f.longName);
+  KeepName(name, f.name, f.long_name);
 }
 
-void FileLayer::KeepName(std::string_view name, std::string& field, std::string& longName) {
+void FileLayer::KeepName(std::string_view name, std::string& field, std::string& long_name) {
   if (name.size() <= kNameField) {
     field = name;
     return;
   }
-  longName = name;
+  long_name = name;
   field = DisplayName(name);
 }
 
@@ -90,11 +90,11 @@ std::uint8_t FileLayer::BinaryAccessByte() const {
   }
 }
 
-bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& sizeField,
-                             std::uint16_t size, const std::string& platformName,
+bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& size_field,
+                             std::uint16_t size, const std::string& platform_name,
                              std::uint8_t access, std::uint8_t action, bool text) {
   io_result_ = 0;
-  std::string name = platformName;
+  std::string name = platform_name;
   platform::Regs r;
   r.ax = 0x716C;
   r.bx = access;
@@ -116,36 +116,36 @@ bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_
   } else if ((access & 0x07) == 1) {
     mode = FileMode::kOutput;
   }
-  sizeField = size;
+  size_field = size;
   return true;
 }
 
 // --- Binary files ---
 
-void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t record_size) {
   if (IsLong(kOpenBinary)) {
-    LongOpenBinary(f, recordSize);
+    LongOpenBinary(f, record_size);
   } else {
-    ShortOpenBinary(f, recordSize);
+    ShortOpenBinary(f, record_size);
   }
 }
 
-void FileLayer::LongOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::LongOpenBinary(BinaryFile& f, std::uint16_t record_size) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
-                   kOpenExisting, false)) {
+  if (ExtendedOpen(f.handle, f.mode, f.record_size, record_size, PlatformName(f),
+                   BinaryAccessByte(), kOpenExisting, false)) {
     return;
   }
   RevertToShortName(kOpenBinary);
-  ShortOpenBinary(f, recordSize);
+  ShortOpenBinary(f, record_size);
 }
 
-void FileLayer::ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::ShortOpenBinary(BinaryFile& f, std::uint16_t record_size) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
   io_result_ = ClassicOpen(static_cast<std::uint16_t>(0x3D00 | FileOpenMode), f.name, f.handle);
   if (io_result_ != 0) return;
   f.mode = FileMode::kInOut;
-  f.recordSize = recordSize;
+  f.record_size = record_size;
 }
 
 int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle) {
@@ -159,30 +159,30 @@ int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_
   return 0;
 }
 
-void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t record_size) {
   if (IsLong(kCreateBinary)) {
-    LongCreateBinary(f, recordSize);
+    LongCreateBinary(f, record_size);
   } else {
-    ShortCreateBinary(f, recordSize);
+    ShortCreateBinary(f, record_size);
   }
 }
 
-void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t record_size) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
-                   kReplace, false)) {
+  if (ExtendedOpen(f.handle, f.mode, f.record_size, record_size, PlatformName(f),
+                   BinaryAccessByte(), kReplace, false)) {
     return;
   }
   RevertToShortName(kCreateBinary);
-  ShortCreateBinary(f, recordSize);
+  ShortCreateBinary(f, record_size);
 }
 
-void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t record_size) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
   io_result_ = ClassicOpen(0x3C00, f.name, f.handle);
   if (io_result_ != 0) return;
   f.mode = FileMode::kInOut;
-  f.recordSize = recordSize;
+  f.record_size = record_size;
 }
 
 // Both implementations of the table take these same steps.
@@ -239,9 +239,9 @@ void FileLayer::EraseFile(TextFile& f) {
   }
 }
 
-void FileLayer::LongEraseFile(const std::string& platformName, const std::string& nameField) {
+void FileLayer::LongEraseFile(const std::string& platform_name, const std::string& name_field) {
   io_result_ = 0;
-  std::string name = platformName;
+  std::string name = platform_name;
   platform::Regs r;
   r.ax = 0x7141;
   r.si = 0;
@@ -249,15 +249,15 @@ void FileLayer::LongEraseFile(const std::string& platformName, const std::string
   dos_.Int21(r);
   if (r.carry && r.ax == platform::kUnsupported) {
     RevertToShortName(kEraseFile);
-    ShortEraseFile(nameField);
+    ShortEraseFile(name_field);
     return;
   }
   if (r.carry) io_result_ = r.ax;
 }
 
-void FileLayer::ShortEraseFile(const std::string& nameField) {
+void FileLayer::ShortEraseFile(const std::string& name_field) {
   io_result_ = 0;
-  std::string name = nameField;
+  std::string name = name_field;
   platform::Regs r;
   r.ax = 0x4100;
   r.ds_dx = name.data();
@@ -292,7 +292,7 @@ void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& 
     last_dos_error_ = r.ax;
     return;
   }
-  rec.searchHandle = r.ax;
+  rec.search_handle = r.ax;
   rec.attribute = data[0];
   rec.time = Le32(data + 0x14);
   rec.size = Le32(data + 0x20);
@@ -321,13 +321,13 @@ void FileLayer::ShortFindFirst(std::string_view name, std::uint8_t mask, FindRec
 }
 
 void FileLayer::FindClose(FindRecord& rec) {
-  if (!(features_ & kFindFeature) || rec.searchHandle < 5) return;
+  if (!(features_ & kFindFeature) || rec.search_handle < 5) return;
   platform::Regs r;
   r.ax = 0x71A1;
-  r.bx = rec.searchHandle;
+  r.bx = rec.search_handle;
   dos_.Int21(r);
   if (!r.carry) {
-    rec.searchHandle = 0;
+    rec.search_handle = 0;
   } else if (r.ax == platform::kUnsupported) {
     features_ = static_cast<std::uint16_t>(features_ & ~kFindFeature);
   }

@@ -32,13 +32,13 @@ void FileLayer::Int21(platform::Regs& r) {
 
 bool FileLayer::DirService(std::uint16_t ax, std::string_view path) {
   io_result_ = 0;
-  const bool longService = (ax >> 8) == 0x71;
-  std::string z = longService ? std::string(path) : Cut(path, kMaxString);
+  const bool long_service = (ax >> 8) == 0x71;
+  std::string z = long_service ? std::string(path) : Cut(path, kMaxString);
   platform::Regs r;
   r.ax = ax;
   r.ds_dx = z.data();
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported && longService) return false;
+  if (r.carry && r.ax == platform::kUnsupported && long_service) return false;
   if (r.carry) io_result_ = r.ax;
   return true;
 }
@@ -171,25 +171,25 @@ void FileLayer::ShortCurrentDir(std::uint8_t drive, std::string& result, std::si
 
 // --- Rename ---
 
-void FileLayer::RenameFile(BinaryFile& f, std::string_view newName) {
-  if (Rename(RefOf(f), newName)) {
-    f.name = Cut(newName, kNameField);
-    f.longName.clear();
+void FileLayer::RenameFile(BinaryFile& f, std::string_view new_name) {
+  if (Rename(RefOf(f), new_name)) {
+    f.name = Cut(new_name, kNameField);
+    f.long_name.clear();
   }
 }
 
-void FileLayer::RenameFile(TextFile& f, std::string_view newName) {
-  if (Rename(RefOf(f), newName)) {
-    f.name = Cut(newName, kNameField);
-    f.longName.clear();
+void FileLayer::RenameFile(TextFile& f, std::string_view new_name) {
+  if (Rename(RefOf(f), new_name)) {
+    f.name = Cut(new_name, kNameField);
+    f.long_name.clear();
   }
 }
 
-bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
-  if (!IsLong(kRenameFile)) return ShortRename(f, newName);
+bool FileLayer::Rename(const FileRef& f, std::string_view new_name) {
+  if (!IsLong(kRenameFile)) return ShortRename(f, new_name);
   io_result_ = 0;
-  std::string from = f.platformName;
-  std::string to(newName);
+  std::string from = f.platform_name;
+  std::string to(new_name);
   platform::Regs r;
   r.ax = 0x7156;
   r.ds_dx = from.data();
@@ -197,16 +197,16 @@ bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
   Int21(r);
   if (r.carry && r.ax == platform::kUnsupported) {
     RevertToShortName(kRenameFile);
-    return ShortRename(f, newName);
+    return ShortRename(f, new_name);
   }
   if (r.carry) io_result_ = r.ax;
   return false;
 }
 
-bool FileLayer::ShortRename(const FileRef& f, std::string_view newName) {
+bool FileLayer::ShortRename(const FileRef& f, std::string_view new_name) {
   io_result_ = 0;
-  std::string from = f.nameField;
-  std::string to = Cut(newName, kMaxString);
+  std::string from = f.name_field;
+  std::string to = Cut(new_name, kMaxString);
   platform::Regs r;
   r.ax = 0x5600;
   r.ds_dx = from.data();

@@ -29,7 +29,7 @@ void FileLayer::GetAttributes(const FileRef& f, std::uint16_t& attributes) {
   if (!IsLong(kGetAttributes)) return ShortGetAttributes(f, attributes);
   last_dos_error_ = 0;
   attributes = 0;
-  std::string name = f.platformName;
+  std::string name = f.platform_name;
   platform::Regs r;
   r.ax = 0x7143;
   r.set_bl(0);
@@ -49,7 +49,7 @@ void FileLayer::GetAttributes(const FileRef& f, std::uint16_t& attributes) {
 void FileLayer::ShortGetAttributes(const FileRef& f, std::uint16_t& attributes) {
   last_dos_error_ = 0;
   attributes = 0;
-  std::string name = f.nameField;
+  std::string name = f.name_field;
   platform::Regs r;
   r.ax = 0x4300;
   r.ds_dx = name.data();
@@ -72,7 +72,7 @@ void FileLayer::SetAttributes(const TextFile& f, std::uint16_t attributes) {
 void FileLayer::SetAttributes(const FileRef& f, std::uint16_t attributes) {
   if (!IsLong(kSetAttributes)) return ShortSetAttributes(f, attributes);
   last_dos_error_ = 0;
-  std::string name = f.platformName;
+  std::string name = f.platform_name;
   platform::Regs r;
   r.ax = 0x7143;
   r.set_bl(1);
@@ -88,7 +88,7 @@ void FileLayer::SetAttributes(const FileRef& f, std::uint16_t attributes) {
 
 void FileLayer::ShortSetAttributes(const FileRef& f, std::uint16_t attributes) {
   last_dos_error_ = 0;
-  std::string name = f.nameField;
+  std::string name = f.name_field;
   platform::Regs r;
   r.ax = 0x4301;
   r.cx = attributes;
@@ -160,7 +160,7 @@ void FileLayer::SetTimeStamp(const TextFile& f, std::uint32_t time) {
 void FileLayer::SetTimeStamp(const FileRef& f, std::uint32_t time) {
   if (!IsLong(kSetTimeStamp)) return ShortSetTimeStamp(f, time);
   last_dos_error_ = 0;
-  std::string name = f.platformName;
+  std::string name = f.platform_name;
   platform::Regs r;
   r.ax = 0x7143;
   r.set_bl(3);

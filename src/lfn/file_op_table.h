@@ -60,7 +60,7 @@ class FileOpTable {
  public:
   bool IsLong(int entry) const { return long_[static_cast<std::size_t>(entry)]; }
   // `entry` is 0 to 18.
-  void Set(int entry, bool longName) { long_[static_cast<std::size_t>(entry)] = longName; }
+  void Set(int entry, bool long_name) { long_[static_cast<std::size_t>(entry)] = long_name; }
 
  private:
   std::array<bool, kEntryCount> long_{};

@@ -39,16 +39,16 @@ std::uint8_t DriveNumber(char letter) {
 }  // namespace
 
 PathParts FileLayer::SplitPath(std::string_view path) {
-  const bool longForm = features_ & kSplitPathFeature;
+  const bool long_form = features_ & kSplitPathFeature;
   const std::size_t sep = path.find_last_of("\\:");
   const std::size_t start = sep == std::string_view::npos ? 0 : sep + 1;
   const std::string_view last = path.substr(start);
-  const std::size_t dot = longForm ? last.rfind('.') : last.find('.');
+  const std::size_t dot = long_form ? last.rfind('.') : last.find('.');
   PathParts parts;
   parts.dir = std::string(path.substr(0, start));
   parts.name = std::string(last.substr(0, dot));
   if (dot != std::string_view::npos) parts.ext = std::string(last.substr(dot));
-  if (!longForm) {
+  if (!long_form) {
     CutTo(parts.dir, 67);
     CutTo(parts.name, 8);
     CutTo(parts.ext, 4);
@@ -197,10 +197,10 @@ std::string FileLayer::EmulatedFullPath(std::string_view path) {
     // A short-name ChangeDir cannot take a long name, but it takes the short form. That form
     // is tried second, for a platform that takes short names nowhere but in its searches.
     if (code != 0 && target.back() != '\\' && target.back() != ':') {
-      const std::string shortForm = ShortPath(target);
+      const std::string short_form = ShortPath(target);
       last_dos_error_ = 0;
-      if (!shortForm.empty()) {
-        ChangeDir(shortForm);
+      if (!short_form.empty()) {
+        ChangeDir(short_form);
         code = IoResult();
       }
     }

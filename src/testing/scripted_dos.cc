@@ -208,14 +208,14 @@ Answer Out(std::string text) {
   return a;
 }
 
-Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
-             std::uint32_t size, std::string_view longName) {
+Answer Found(std::uint16_t search_handle, std::uint8_t attribute, std::uint32_t time,
+             std::uint32_t size, std::string_view long_name) {
   std::string data(318, '\0');
   data[0] = static_cast<char>(attribute);
   PutLe(data, 0x14, time, 4);
   PutLe(data, 0x20, size, 4);
-  data.replace(0x2C, std::min<std::size_t>(longName.size(), 259), longName.substr(0, 259));
-  Answer a = Ax(searchHandle);
+  data.replace(0x2C, std::min<std::size_t>(long_name.size(), 259), long_name.substr(0, 259));
+  Answer a = Ax(search_handle);
   a.out = data;
   return a;
 }
@@ -259,7 +259,7 @@ const std::string& ScriptedDos::Written(std::uint16_t handle) const {
 }
 
 void ScriptedDos::SetEnvironment(const std::vector<std::string>& strings,
-                                 std::string_view programPath) {
+                                 std::string_view program_path) {
   environment_.clear();
   for (const std::string& s : strings) {
     environment_ += s;
@@ -267,7 +267,7 @@ void ScriptedDos::SetEnvironment(const std::vector<std::string>& strings,
   }
   environment_ += '\0';
   environment_ += std::string("\1\0", 2);
-  environment_ += programPath;
+  environment_ += program_path;
   environment_ += '\0';
 }
 

@@ -61,8 +61,8 @@ Answer Ax(std::uint16_t ax);
 // Success with `text` copied to the service's output buffer (see Answer::out).
 Answer Out(std::string text);
 // 714Eh success: AX = search handle, the 318-byte find data with attribute, time, size and name.
-Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
-             std::uint32_t size, std::string_view longName);
+Answer Found(std::uint16_t search_handle, std::uint8_t attribute, std::uint32_t time,
+             std::uint32_t size, std::string_view long_name);
 // 4Eh success: the 43-byte DTA (reserved bytes 1 to 21, then attribute, time, size, name).
 Answer FoundShort(std::uint8_t attribute, std::uint32_t time, std::uint32_t size,
                   std::string_view name);
@@ -91,7 +91,7 @@ class ScriptedDos : public platform::DosServices {
   const std::string& Written(std::uint16_t handle) const;
   void SetTail(std::string tail) { tail_ = std::move(tail); }
   // Builds the environment block from "NAME=value" strings and the program's path.
-  void SetEnvironment(const std::vector<std::string>& strings, std::string_view programPath);
+  void SetEnvironment(const std::vector<std::string>& strings, std::string_view program_path);
 
   const std::vector<Call>& Calls() const { return calls_; }
   std::vector<std::string> Log() const;

@@ -12,8 +12,8 @@
 namespace webtrawl::testing {
 
 struct ScriptedLayer {
-  explicit ScriptedLayer(bool longNames, std::string tail = {}) {
-    if (longNames) dos.Windows();
+  explicit ScriptedLayer(bool long_names, std::string tail = {}) {
+    if (long_names) dos.Windows();
     dos.SetTail(std::move(tail));
     layer.SelectBackEnd();
     dos.ClearLog();

@@ -38,8 +38,8 @@ class FileBlocks : public scan::BlockSource {
 
 }  // namespace
 
-Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&))
-    : run_(run), files_(files), showHelp_(showHelp) {
+Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&))
+    : run_(run), files_(files), showHelp_(show_help) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
   // so that every line written to it reaches it.
   run_.console.AtEnd([this] {
@@ -119,7 +119,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
     levels_.push_back(std::move(pending_));
     Walk(bottom);
   }
-  if (step.newName) FinishTestName(step.joined);
+  if (step.new_name) FinishTestName(step.joined);
   return step.node;
 }
 
@@ -158,7 +158,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     step.node = known;
     return step;
   }
-  step.newName = true;
+  step.new_name = true;
   if (options.Volubility >= 4) {
     out.Write("\r\n TestName \"");
     out.Write(resolved.name);
@@ -204,21 +204,21 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   const bool trace = options.Volubility >= 4;
   if (trace) out.Write(" Prepend ");
   node = &registry_.NewNode(resolvedName);
-  const bool directoryExpected = resolvedName.ends_with('/');
-  std::string_view probeName = resolvedName;
-  if (directoryExpected) probeName.remove_suffix(1);
+  const bool directory_expected = resolvedName.ends_with('/');
+  std::string_view probe_name = resolvedName;
+  if (directory_expected) probe_name.remove_suffix(1);
   if (trace) out.Write(" FindFirst ");
-  files_.FindFirst(probeName, kProbeMask, find_);
+  files_.FindFirst(probe_name, kProbeMask, find_);
   if (int code = files_.LastDosError(); code != 0) {
-    (directoryExpected ? stats.Directories : stats.Filenames).Missing++;
+    (directory_expected ? stats.Directories : stats.Filenames).Missing++;
     ReportDosError(run_, messagePrefix, "FindFirst", code);
     return;
   }
   if (trace) out.Write("FF-OK ");
-  const bool isDirectory = (find_.attribute & kDirectoryBit) != 0;
+  const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
   files_.FindClose(find_);
-  if (directoryExpected) {
-    if (isDirectory) {
+  if (directory_expected) {
+    if (is_directory) {
       stats.Directories.Found++;
       node->exists = true;
       if (trace) out.WriteLine(" directory exists.");
@@ -230,7 +230,7 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
     }
     return;
   }
-  if (isDirectory) {
+  if (is_directory) {
     stats.Filenames.Missing++;
     out.Write(messagePrefix);
     out.Write(" directory found");
@@ -251,11 +251,11 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   const bool html = IsHtmlName(baseName);
   if (!html) stats.NotHTM++;
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
-  int readError = 0;
+  int read_error = 0;
   if (read) {
     FileBlocks blocks(files_, file_);
     scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
-    readError = blocks.error();
+    read_error = blocks.error();
   }
   files_.CloseBinary(file_);
   // A failed close of a file opened for reading loses nothing, and must not be taken for an error
@@ -264,7 +264,7 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
-  if (readError != 0) ReportDosError(run_, messagePrefix, "Read", readError);
+  if (read_error != 0) ReportDosError(run_, messagePrefix, "Read", read_error);
   if (read) {
     pending_ = Level();
     pending_.node = node;
@@ -280,7 +280,7 @@ void Checker::Walk(std::size_t bottom) {
   BeginVerify(levels_.back());
   while (levels_.size() > bottom) {
     Level& level = levels_.back();
-    if (level.nextLink == level.node->links.size()) {
+    if (level.next_link == level.node->links.size()) {
       EndVerify(level);
       FileNode* done = level.node;
       done->links = {};
@@ -289,13 +289,13 @@ void Checker::Walk(std::size_t bottom) {
         Level& parent = levels_.back();
         FinishTestName(parent.joined);
         SeekAnchor(parent.messagePrefix, parent.fragment, done);
-        parent.nextLink++;
+        parent.next_link++;
       }
       continue;
     }
     // The link's text stays where it is while its target is read: only the new file's node gets
     // entries, and nodes do not move.
-    const RefEntry& link = level.node->links[level.nextLink];
+    const RefEntry& link = level.node->links[level.next_link];
     const std::string_view text = link.text;
     const std::size_t hash = text.find('#');
     const std::string_view filePart = text.substr(0, hash);
@@ -313,7 +313,7 @@ void Checker::Walk(std::size_t bottom) {
     }
     if (filePart.empty()) {
       SeekAnchor(messagePrefix, fragment, level.node);
-      level.nextLink++;
+      level.next_link++;
       continue;
     }
     NameStep step =
@@ -326,9 +326,9 @@ void Checker::Walk(std::size_t bottom) {
       BeginVerify(levels_.back());
       continue;
     }
-    if (step.newName) FinishTestName(step.joined);
+    if (step.new_name) FinishTestName(step.joined);
     SeekAnchor(messagePrefix, fragment, step.node);
-    level.nextLink++;
+    level.next_link++;
   }
 }
 
@@ -356,20 +356,20 @@ void Checker::BeginVerify(Level& level) {
   // nothing need be built to find that none repeats.
   const std::vector<RefEntry>& anchors = level.node->anchors;
   if (anchors.size() < 2) return;
-  std::vector<std::size_t> nextEqual(anchors.size(), 0);
+  std::vector<std::size_t> next_equal(anchors.size(), 0);
   std::unordered_map<std::string_view, std::size_t> later;
   for (std::size_t i = anchors.size(); i-- > 0;) {
     auto [it, made] = later.try_emplace(anchors[i].text, i);
     if (!made) {
-      nextEqual[i] = it->second;
+      next_equal[i] = it->second;
       it->second = i;
     }
   }
   for (std::size_t i = 0; i < anchors.size(); ++i) {
-    if (nextEqual[i] == 0) continue;
+    if (next_equal[i] == 0) continue;
     out.Write(ProblemAt(level.name, anchors[i].line));
     out.Write(' ');
-    out.Write(Decimal(anchors[nextEqual[i]].line));
+    out.Write(Decimal(anchors[next_equal[i]].line));
     out.Write(" \"");
     out.Write(anchors[i].text);
     out.Write("\" repeated");

@@ -25,9 +25,9 @@ namespace webtrawl::verify {
 
 class Checker {
  public:
-  // `showHelp` writes the help screen and ends the program; the checker calls it after a root
+  // `show_help` writes the help screen and ends the program; the checker calls it after a root
   // that does not exist and after a list file that cannot be written.
-  Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&));
+  Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&));
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
 
@@ -61,7 +61,7 @@ class Checker {
     std::string LinkPrefix;
     std::string CRD;
     std::uint32_t depth = 0;
-    std::size_t nextLink = 0;
+    std::size_t next_link = 0;
     // The link whose target is being read one level down.
     std::string messagePrefix;
     std::string fragment;
@@ -71,7 +71,7 @@ class Checker {
   // What the part of TestName before the walk goes down leaves for the rest of it.
   struct NameStep {
     FileNode* node = nullptr;  // null for a name that resolves to nothing
-    bool newName = false;      // a new name gets the closing trace
+    bool new_name = false;     // a new name gets the closing trace
     bool down = false;         // the new file was read and must now be verified as a new level
     std::string joined;        // CRD and file part as the trace shows them (Volubility 5 only)
   };

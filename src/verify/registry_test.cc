@@ -19,7 +19,7 @@ FileNode& NodeWithAnchors(Registry& registry, const std::string& name, std::size
     anchor.line = static_cast<std::uint32_t>(i + 1);
     node.anchors.push_back(anchor);
   }
-  for (auto [at, copyOf] : repeats) node.anchors[at].text = "a" + std::to_string(copyOf);
+  for (auto [at, copy_of] : repeats) node.anchors[at].text = "a" + std::to_string(copy_of);
   return node;
 }
 

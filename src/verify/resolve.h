@@ -28,8 +28,8 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
 bool ClimbsOut(const Resolution& r);
 
 // Folds the climbs of `r` that come back into the working directory (FoldReentry):
-// `workingDirectory` is its path from the root of the file system, "/"-separated.
-void Reenter(Resolution& r, std::string_view workingDirectory);
+// `working_directory` is its path from the root of the file system, "/"-separated.
+void Reenter(Resolution& r, std::string_view working_directory);
 
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters
 // is compared whole, and so never passes).

@@ -58,10 +58,10 @@ TEST_F(HostileTree, PagesNamedLikeDevicesAreRead) {
                                                            Tail({.files = 4,
                                                                  .anchors = 3,
                                                                  .cites = 4,
-                                                                 .nameFound = 4,
-                                                                 .anchorFound = 3,
-                                                                 .anchorUntested = 1,
-                                                                 .notHtm = 1}));
+                                                                 .name_found = 4,
+                                                                 .anchor_found = 3,
+                                                                 .anchor_untested = 1,
+                                                                 .not_htm = 1}));
 }
 
 // A list file is made only where a regular file can be emptied or a new one made: whatever else
@@ -151,7 +151,7 @@ TEST_F(HostileTree, NamesEndingInASeparatorFindTheDirectory) {
           "@ index.htm    4 \"page.htm/\": non-directory found <cr>"
           "@ index.htm    5 \"page.htm\\\\\": path not found <cr>"
           "@ index.htm    6 \"nosub//\": path not found <cr>") +
-      Tail({.cites = 6, .dirMissing = 2, .dirFound = 1, .nameMissing = 3, .backslash = 3});
+      Tail({.cites = 6, .dir_missing = 2, .dir_found = 1, .name_missing = 3, .backslash = 3});
   EXPECT_EQ(Run({}), report);
   // As a root, "sub//" is the directory that is there, as "sub/" is, and the run goes on.
   EXPECT_EQ(Run({"sub//"}), "Doing sub//\r\n" + report);
@@ -176,7 +176,7 @@ TEST_F(HostileTree, SpecialFilesNamedAsPagesAreReportedWithoutWaiting) {
                           "@ index.htm    1 \"fifo.htm#a\": file access denied <cr>"
                           "@ index.htm    2 \"sock.htm\": file access denied <cr>"
                           " LinkSeek   2,   2; page.htm\n") +
-                         Tail({.files = 2, .cites = 3, .nameMissing = 2, .nameFound = 1}));
+                         Tail({.files = 2, .cites = 3, .name_missing = 2, .name_found = 1}));
   ::close(sock);
   EXPECT_EQ(KindOf("fifo.htm"), "fifo");
   EXPECT_EQ(KindOf("sock.htm"), "socket");

@@ -32,14 +32,14 @@ class Site : public ::testing::Test {
     // Standard output on this file (such as "/dev/full") in place of the captured one.
     std::string output = {};
     // Standard output a pipe whose reader has gone.
-    bool brokenPipe = false;
+    bool broken_pipe = false;
     // The address space of the process (RLIMIT_AS), in bytes; 0 for no limit.
-    std::uint64_t addressSpace = 0;
+    std::uint64_t address_space = 0;
     // A run still going after this many seconds is stopped by SIGALRM (exit code 128 + 14), and
     // one that writes a file past this size by SIGXFSZ (128 + 25), so that a run that does not
     // end cannot fill the disk either.
     unsigned seconds = 120;
-    std::uint64_t fileSize = 256u << 20;
+    std::uint64_t file_size = 256u << 20;
     // The folder of the site the program runs in; the site's root when empty.
     std::string directory = {};
   };
