@@ -11,7 +11,6 @@ constexpr std::uint8_t kOpenExisting = 0x01;
 // Truncate an existing file, create a missing one: one call, so that nothing that stands under
 // the name is removed first.
 constexpr std::uint8_t kReplace = 0x12;
-constexpr std::uint16_t kFileExists = 0x50;
 
 std::uint32_t Le32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -105,7 +104,7 @@ bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_
   dos_.Int21(r);
   if (r.carry && r.ax == platform::kUnsupported) return false;
   if (r.carry) {
-    io_result_ = r.ax == kFileExists ? 5 : r.ax;
+    io_result_ = r.ax == platform::kFileExists ? platform::kAccessDenied : r.ax;
     return true;
   }
   handle = r.ax;
@@ -188,7 +187,7 @@ void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t record_size) {
 // Both implementations of the table take these same steps.
 void FileLayer::CloseBinary(BinaryFile& f) {
   if (f.mode != FileMode::kInOut) {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return;
   }
   // Handles 0 to 4 are the standard devices, which stay open for the whole run.
@@ -205,7 +204,7 @@ void FileLayer::CloseBinary(BinaryFile& f) {
 std::uint16_t FileLayer::BlockRead(BinaryFile& f, void* buffer, std::uint16_t count) {
   // A closed file's handle 0 would read standard input.
   if (f.mode != FileMode::kInOut) {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return 0;
   }
   platform::Regs r;

@@ -7,7 +7,6 @@
 namespace webtrawl::lfn {
 namespace {
 
-constexpr int kBadDrive = 15;
 // 7160h writes up to 261 bytes, 7147h as many behind the "C:\" prefix.
 constexpr std::size_t kPathBuffer = 261;
 
@@ -86,7 +85,7 @@ bool FileLayer::SelectDrive(std::string_view path) {
   r.ax = 0x1900;
   Int21(r);
   if (r.al() == drive) return true;
-  io_result_ = kBadDrive;
+  io_result_ = platform::kBadDrive;
   return false;
 }
 
@@ -97,7 +96,7 @@ void FileLayer::ShortChangeDir(std::string_view path) {
   const bool selected = SelectDrive(path);
   if (IsDriveAlone(path)) return;
   DirService(0x3B00, path);
-  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
+  if (io_result_ == 0 && !selected) io_result_ = platform::kBadDrive;
 }
 
 void FileLayer::LongChangeDir(std::string_view path) {
@@ -109,7 +108,7 @@ void FileLayer::LongChangeDir(std::string_view path) {
     ShortChangeDir(path);
     return;
   }
-  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
+  if (io_result_ == 0 && !selected) io_result_ = platform::kBadDrive;
 }
 
 // --- The current directory ---

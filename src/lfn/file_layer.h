@@ -5,9 +5,10 @@
 //
 // Errors are values. The file, directory and rename operations leave their code in IoResult
 // (reading it clears it); FindFirst and the attribute, time-stamp and path operations leave
-// theirs in LastDosError. Codes are the platform's error numbers and the layer's own: 5 in place
-// of 50h (file exists) from an extended open, 15 a drive that cannot be selected, 101 a short
-// write, 102 a text file opened in an unexpected mode, 103 a file that is not open.
+// theirs in LastDosError. Codes are the platform's error numbers and the layer's own, named in
+// platform/dos_errors.h: kAccessDenied (5) in place of kFileExists (50h) from an extended open,
+// kBadDrive (15) a drive that cannot be selected, kShortWrite (101) a short write, kBadTextMode
+// (102) a text file opened in an unexpected mode, kNotOpen (103) a file that is not open.
 //
 // Names and paths reach the long-name services (716Ch, 7141h, 7143h, 7156h, 714Eh, 7160h,
 // 7139h to 713Bh) whole, however long: a name the platform cannot take fails as the platform

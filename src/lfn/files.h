@@ -15,11 +15,6 @@ inline constexpr std::size_t kNameField = 79;
 inline constexpr std::size_t kDisplayComponent = 72;
 inline constexpr std::uint16_t kTextBufferSize = 128;
 
-// The layer's own error codes, beside the platform's.
-inline constexpr int kShortWrite = 101;
-inline constexpr int kBadTextMode = 102;
-inline constexpr int kNotOpen = 103;
-
 enum class FileMode : std::uint8_t { kClosed, kInput, kOutput, kInOut };
 
 struct BinaryFile {

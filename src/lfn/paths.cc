@@ -8,9 +8,6 @@ namespace webtrawl::lfn {
 namespace {
 
 constexpr std::uint8_t kEverything = 0x3F;  // the short-name search finds every kind of entry
-constexpr int kPathNotFound = 3;
-constexpr int kFileNotFound = 2;
-constexpr int kNoMoreFiles = 18;
 // 7160h writes up to 261 bytes.
 constexpr std::size_t kPathBuffer = 261;
 
@@ -100,7 +97,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
       FindRecord entry;
       ShortFindFirst(walked + AliasPattern(component), kEverything, entry);
       if (last_dos_error_ != 0) {
-        last_dos_error_ = kPathNotFound;
+        last_dos_error_ = platform::kPathNotFound;
         return {};
       }
       component = entry.name;
@@ -110,7 +107,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
   FindRecord entry;
   ShortFindFirst(walked + name + ext, kEverything, entry);
   if (last_dos_error_ != 0) {
-    if (last_dos_error_ == kNoMoreFiles) last_dos_error_ = kFileNotFound;
+    if (last_dos_error_ == platform::kNoMoreFiles) last_dos_error_ = platform::kFileNotFound;
     return {};
   }
   return UpStr(walked + entry.name);

@@ -72,7 +72,7 @@ void FileLayer::OpenText(TextFile& f, FileMode mode) {
   if (f.mode == FileMode::kInput || f.mode == FileMode::kOutput) {
     Close(f);
   } else if (f.mode != FileMode::kClosed) {
-    io_result_ = kBadTextMode;
+    io_result_ = platform::kBadTextMode;
     return;
   }
   f.mode = mode;
@@ -86,7 +86,7 @@ void FileLayer::OpenText(TextFile& f, FileMode mode) {
 
 void FileLayer::Write(TextFile& f, std::string_view text) {
   if (f.mode != FileMode::kOutput || f.in_out_step == TextStep::kNone) {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return;
   }
   if (WriteBytes(f, text)) EndWriteStatement(f);
@@ -94,7 +94,7 @@ void FileLayer::Write(TextFile& f, std::string_view text) {
 
 void FileLayer::WriteLine(TextFile& f, std::string_view text) {
   if (f.mode != FileMode::kOutput || f.in_out_step == TextStep::kNone) {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return;
   }
   if (WriteBytes(f, text) && WriteBytes(f, "\r\n")) EndWriteStatement(f);
@@ -128,7 +128,7 @@ void FileLayer::Close(TextFile& f) {
   } else if (f.mode == FileMode::kInput) {
     result = RunStep(f.close_step, f);
   } else {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return;
   }
   f.mode = FileMode::kClosed;
@@ -223,7 +223,7 @@ int FileLayer::TextWrite(TextFile& f, bool check_short) {
   r.ds_dx = f.buffer.data();
   dos_.Int21(r);
   if (r.carry) return r.ax;
-  if (check_short && r.ax < count) return kShortWrite;
+  if (check_short && r.ax < count) return platform::kShortWrite;
   return 0;
 }
 

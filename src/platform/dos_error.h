@@ -5,17 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace webtrawl::platform {
+#include "platform/dos_errors.h"
 
-inline constexpr std::uint16_t kFileNotFound = 2;
-inline constexpr std::uint16_t kPathNotFound = 3;
-inline constexpr std::uint16_t kTooManyOpenFiles = 4;
-inline constexpr std::uint16_t kAccessDenied = 5;
-inline constexpr std::uint16_t kBadHandle = 6;
-inline constexpr std::uint16_t kBadAccessCode = 0x0C;
-inline constexpr std::uint16_t kBadDrive = 0x0F;
-inline constexpr std::uint16_t kNoMoreFiles = 0x12;
-inline constexpr std::uint16_t kFileExists = 0x50;
+namespace webtrawl::platform {
 
 // The DOS code for `err` met while working on the POSIX path `path`. A missing name (ENOENT) is
 // 2 when the part of `path` before its last "/" is an existing directory or there is no "/",

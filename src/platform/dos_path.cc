@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/short_string.h"
+#include "platform/dos_errors.h"
 
 namespace webtrawl::platform {
 
@@ -33,7 +34,7 @@ PosixName ToPosix(std::string_view dos_name) {
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (UpChar(rest[0]) != 'C') {
-      result.error = 3;
+      result.error = kPathNotFound;
       return result;
     }
     rest.remove_prefix(2);

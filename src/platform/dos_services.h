@@ -52,6 +52,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_errors.h"
+
 namespace webtrawl::platform {
 
 struct Regs {
@@ -75,8 +77,6 @@ struct Regs {
   void set_ch(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0x00FF) | (v << 8)); }
   void set_dl(std::uint8_t v) { dx = static_cast<std::uint16_t>((dx & 0xFF00) | v); }
 };
-
-inline constexpr std::uint16_t kUnsupported = 0x7100;
 
 class DosServices {
  public:

@@ -357,7 +357,7 @@ void PosixDos::Write(Regs& r) {
 void PosixDos::Seek(Regs& r) {
   OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  if (r.al() > 2) return Fail(r, 1);
+  if (r.al() > 2) return Fail(r, kInvalidFunction);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
   off_t at = 0;
   if (file != nullptr && file->kind == Kind::kFile) {

@@ -407,7 +407,7 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
     case 0x4E:
     case 0x714E:
       r.carry = true;
-      r.ax = 2;
+      r.ax = platform::kFileNotFound;
       return;
     case 0x5700:
     case 0x71A7:
@@ -421,7 +421,7 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
       const std::string path = ZeroTerminated(r.ds_si);
       if (path.size() > 260) {
         r.carry = true;
-        r.ax = 3;
+        r.ax = platform::kPathNotFound;
         return;
       }
       CopyZeroTerminated(r.es_di, path);

@@ -5,6 +5,7 @@
 
 #include "common/problem.h"
 #include "common/short_string.h"
+#include "platform/dos_errors.h"
 #include "scan/tag_extractor.h"
 #include "verify/resolve.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
-constexpr int kAccessDenied = 5;
 
 // The file being read, block by block through its handle. A read that fails ends the stream as
 // the end of the file does; its code is kept, so that the failure is reported and not taken for
@@ -59,7 +59,7 @@ void Checker::RootPass(std::string_view root) {
   }
   // Creating the list file empties what stands under its name; a page of the site must not be
   // lost to it, so a name that passes the HTML test is refused before anything is touched.
-  if (IsHtmlName(options.BatFil)) ListFileError(kAccessDenied);
+  if (IsHtmlName(options.BatFil)) ListFileError(platform::kAccessDenied);
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
