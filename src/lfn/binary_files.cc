@@ -3,26 +3,18 @@
 
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
+
+namespace dta = platform::dta;
+namespace find_data = platform::find_data;
 
 constexpr std::uint8_t kOpenExisting = 0x01;
 // Truncate an existing file, create a missing one: one call, so that nothing that stands under
 // the name is removed first.
 constexpr std::uint8_t kReplace = 0x12;
-
-std::uint32_t Le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// A zero-terminated text at `p`, of at most `max` characters within `room` bytes.
-std::string TextAt(const unsigned char* p, std::size_t room, std::size_t max) {
-  std::size_t n = 0;
-  while (n < room && n < max && p[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(p), n);
-}
 
 }  // namespace
 
@@ -273,7 +265,7 @@ void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& 
   }
   last_dos_error_ = 0;
   std::string z(name);
-  unsigned char data[318] = {};
+  unsigned char data[find_data::kSize] = {};
   platform::Regs r;
   r.ax = 0x714E;
   r.set_cl(mask);
@@ -292,30 +284,31 @@ void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& 
     return;
   }
   rec.search_handle = r.ax;
-  rec.attribute = data[0];
-  rec.time = Le32(data + 0x14);
-  rec.size = Le32(data + 0x20);
-  rec.name = TextAt(data + 0x2C, sizeof data - 0x2C, kMaxString);
+  rec.attribute = data[find_data::kAttributes];
+  rec.time = platform::Get32(data + find_data::kLastWriteTime);
+  rec.size = platform::Get32(data + find_data::kSizeLow);
+  rec.name = platform::TextAt(data + find_data::kLongName,
+                              std::min(find_data::kLongNameField, kMaxString));
 }
 
 void FileLayer::ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec) {
   std::string z = Cut(name, kNameField);
-  unsigned char dta[43] = {};
+  unsigned char area[dta::kSize] = {};
   platform::Regs r;
   r.ax = 0x4E00;
   r.cx = mask;
   r.ds_dx = z.data();
-  r.es_di = dta;
+  r.es_di = area;
   dos_.Int21(r);
   if (r.carry) {
     last_dos_error_ = r.ax;
     return;
   }
-  std::memcpy(rec.reserved.data(), dta, rec.reserved.size());
-  rec.attribute = dta[21];
-  rec.time = Le32(dta + 22);
-  rec.size = Le32(dta + 26);
-  rec.name = TextAt(dta + 30, sizeof dta - 30, 12);
+  std::memcpy(rec.reserved.data(), area, rec.reserved.size());
+  rec.attribute = area[dta::kAttribute];
+  rec.time = platform::Get32(area + dta::kTime);
+  rec.size = platform::Get32(area + dta::kFileSize);
+  rec.name = platform::TextAt(area + dta::kName, dta::kNameLength);
   last_dos_error_ = 0;
 }
 

@@ -3,21 +3,13 @@
 
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
 
-// 7160h writes up to 261 bytes, 7147h as many behind the "C:\" prefix.
-constexpr std::size_t kPathBuffer = 261;
-
 bool IsDriveAlone(std::string_view path) {
   return path.size() == 2 && path[1] == ':';
-}
-
-std::string TextAt(const char* p, std::size_t room) {
-  std::size_t n = 0;
-  while (n < room && p[n] != '\0') ++n;
-  return std::string(p, n);
 }
 
 }  // namespace
@@ -128,7 +120,8 @@ void FileLayer::CurrentDir(std::uint8_t drive, std::string& result, std::size_t 
 
 void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
   io_result_ = 0;
-  std::array<char, 3 + kPathBuffer> buffer{};
+  // 7147h writes up to a path buffer behind the "C:\\" prefix.
+  std::array<char, 3 + platform::kPathBuffer> buffer{};
   buffer[0] = DriveLetter(drive);
   buffer[1] = ':';
   buffer[2] = '\\';
@@ -146,13 +139,14 @@ void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::siz
     io_result_ = r.ax;
     return;
   }
-  result = Cut(TextAt(buffer.data(), buffer.size()), capacity);
+  result = Cut(platform::TextAt(buffer.data(), buffer.size()), capacity);
 }
 
 void FileLayer::ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
   io_result_ = 0;
-  // 47h fills 64 bytes; the room behind them is for a platform that writes more.
-  std::array<char, 3 + kPathBuffer> buffer{};
+  // 47h fills platform::kShortPathBuffer bytes; the room behind them is for a platform that writes
+  // more.
+  std::array<char, 3 + platform::kPathBuffer> buffer{};
   buffer[0] = DriveLetter(drive);
   buffer[1] = ':';
   buffer[2] = '\\';
@@ -165,7 +159,7 @@ void FileLayer::ShortCurrentDir(std::uint8_t drive, std::string& result, std::si
     io_result_ = r.ax;
     return;
   }
-  result = Cut(TextAt(buffer.data(), buffer.size()), capacity);
+  result = Cut(platform::TextAt(buffer.data(), buffer.size()), capacity);
 }
 
 // --- Rename ---

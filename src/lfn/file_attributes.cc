@@ -2,12 +2,10 @@
 #include <array>
 
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
-
-// 71A6h: the last-write time, a 64-bit file time, sits at this offset of the 52 bytes.
-constexpr std::size_t kLastWriteTime = 0x14;
 
 std::uint32_t Stamp(const platform::Regs& r) {
   return static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
@@ -111,7 +109,7 @@ void FileLayer::GetTimeStamp(const FileRef& f, std::uint32_t& time) {
   if (!IsLong(kGetTimeStamp)) return ShortGetTimeStamp(f, time);
   last_dos_error_ = 0;
   time = 0;
-  std::array<unsigned char, 52> info{};
+  std::array<unsigned char, platform::file_info::kSize> info{};
   platform::Regs r;
   r.ax = 0x71A6;
   r.bx = f.handle;
@@ -121,7 +119,7 @@ void FileLayer::GetTimeStamp(const FileRef& f, std::uint32_t& time) {
     r = {};
     r.ax = 0x71A7;
     r.set_bl(0);
-    r.ds_si = info.data() + kLastWriteTime;
+    r.ds_si = info.data() + platform::file_info::kLastWriteTime;
     Int21(r);
   }
   if (r.carry && r.ax == platform::kUnsupported) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_layouts.h"
+
 namespace webtrawl::lfn {
 
 // The longest name that the name field of a file object holds.
@@ -56,7 +58,7 @@ struct TextFile {
 
 struct FindRecord {
   // The platform's search state when the short-name search serves.
-  std::array<std::uint8_t, 21> reserved{};
+  std::array<std::uint8_t, platform::dta::kReserved> reserved{};
   std::uint8_t attribute = 0;  // 01h read-only, 02h hidden, 04h system, 08h label, 10h dir, 20h
   std::uint32_t time = 0;      // packed date (high half) and time (low half) of the last write
   std::uint32_t size = 0;      // low 32 bits of the file size

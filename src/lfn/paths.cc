@@ -3,13 +3,12 @@
 
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
 
 constexpr std::uint8_t kEverything = 0x3F;  // the short-name search finds every kind of entry
-// 7160h writes up to 261 bytes.
-constexpr std::size_t kPathBuffer = 261;
 
 std::string WithoutSpaces(std::string_view text) {
   std::string out;
@@ -115,7 +114,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
 
 bool FileLayer::PathService(std::uint8_t form, std::string_view path, std::string& result) {
   std::string z(path);
-  std::array<char, kPathBuffer> out{};
+  std::array<char, platform::kPathBuffer> out{};
   platform::Regs r;
   r.ax = 0x7160;
   r.set_cl(form);

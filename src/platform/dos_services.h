@@ -3,7 +3,9 @@
 // Int21 or Int2F, and reads the registers back. An error comes back with the carry flag set and
 // the DOS error code in AX; a service that does not exist answers carry with AX = 7100h.
 //
-// Segment:offset operands are plain pointers. Names are zero-terminated byte strings.
+// Segment:offset operands are plain pointers. Names are zero-terminated byte strings. The layouts
+// of the find records, the file information and the path buffers are in platform/dos_layouts.h, the
+// error codes in platform/dos_errors.h.
 //
 // The services and their operands (AH, or AX where four digits are given):
 //   0Eh DL=drive (0 = A)                     select drive; AL = number of drives

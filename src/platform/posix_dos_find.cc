@@ -16,7 +16,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::size_t kMaxPath = 260;
 constexpr std::uint16_t kFirstSearchHandle = 0x100;
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -123,13 +122,13 @@ void PutName(void* at, std::string_view name, std::size_t capacity) {
 
 void FillDta(void* dta, const Found& found) {
   unsigned char* p = static_cast<unsigned char*>(dta);
-  std::memset(p, 0, 43);
+  std::memset(p, 0, dta::kSize);
   DosStamp stamp = DosStampOf(found.st.st_mtim);
-  p[21] = AttributesOf(found.st);
-  Put16(p + 22, stamp.time);
-  Put16(p + 24, stamp.date);
-  Put32(p + 26, static_cast<std::uint32_t>(found.st.st_size));
-  PutName(p + 30, found.short_name, 13);
+  p[dta::kAttribute] = AttributesOf(found.st);
+  Put16(p + dta::kTime, stamp.time);
+  Put16(p + dta::kDate, stamp.date);
+  Put32(p + dta::kFileSize, static_cast<std::uint32_t>(found.st.st_size));
+  PutName(p + dta::kName, found.short_name, dta::kSize - dta::kName);
 }
 
 void PutTime(unsigned char* at, const timespec& t, bool dos_form) {
@@ -144,16 +143,16 @@ void PutTime(unsigned char* at, const timespec& t, bool dos_form) {
 
 void FillFindData(void* data, const Found& found, bool dos_form) {
   unsigned char* p = static_cast<unsigned char*>(data);
-  std::memset(p, 0, 318);
-  Put32(p, AttributesOf(found.st));
-  PutTime(p + 0x04, found.st.st_mtim, dos_form);
-  PutTime(p + 0x0C, found.st.st_atim, dos_form);
-  PutTime(p + 0x14, found.st.st_mtim, dos_form);
+  std::memset(p, 0, find_data::kSize);
+  Put32(p + find_data::kAttributes, AttributesOf(found.st));
+  PutTime(p + find_data::kCreationTime, found.st.st_mtim, dos_form);
+  PutTime(p + find_data::kAccessTime, found.st.st_atim, dos_form);
+  PutTime(p + find_data::kLastWriteTime, found.st.st_mtim, dos_form);
   std::uint64_t size = static_cast<std::uint64_t>(found.st.st_size);
-  Put32(p + 0x1C, static_cast<std::uint32_t>(size >> 32));
-  Put32(p + 0x20, static_cast<std::uint32_t>(size));
-  PutName(p + 0x2C, found.long_name, 260);
-  PutName(p + 0x130, found.short_name, 14);
+  Put32(p + find_data::kSizeHigh, static_cast<std::uint32_t>(size >> 32));
+  Put32(p + find_data::kSizeLow, static_cast<std::uint32_t>(size));
+  PutName(p + find_data::kLongName, found.long_name, find_data::kLongNameField);
+  PutName(p + find_data::kShortName, found.short_name, find_data::kShortNameField);
 }
 
 }  // namespace
@@ -307,8 +306,8 @@ void PosixDos::PathForm(Regs& r) {
     if (!device_name.empty()) form = Join(form, device_name);
   }
   std::string dos = ToDos(form);
-  if (dos.size() > kMaxPath) return Fail(r, kPathNotFound);
-  PutName(r.es_di, dos, kMaxPath + 1);
+  if (dos.size() >= kPathBuffer) return Fail(r, kPathNotFound);
+  PutName(r.es_di, dos, kPathBuffer);
   Succeed(r);
 }
 
@@ -317,7 +316,7 @@ void PosixDos::CurrentDir(Regs& r, bool long_form) {
   if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
   std::string cwd = CurrentDirectory();
   if (cwd.empty()) return Fail(r, DosError(errno, ""));
-  std::size_t capacity = long_form ? kMaxPath + 1 : 64;
+  std::size_t capacity = long_form ? kPathBuffer : kShortPathBuffer;
   if (!long_form) {
     std::string short_form;
     if (std::uint16_t code = WalkPath(directories_, cwd, nullptr, &short_form)) {

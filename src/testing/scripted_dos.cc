@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_layouts.h"
+
 namespace webtrawl::testing {
 namespace {
 
@@ -165,10 +167,6 @@ std::string ZeroTerminated(const void* p) {
   return p ? std::string(static_cast<const char*>(p)) : std::string();
 }
 
-void PutLe(std::string& s, std::size_t at, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 void CopyOut(void* to, std::string_view bytes) {
   if (to) std::memcpy(to, bytes.data(), bytes.size());
 }
@@ -210,11 +208,13 @@ Answer Out(std::string text) {
 
 Answer Found(std::uint16_t search_handle, std::uint8_t attribute, std::uint32_t time,
              std::uint32_t size, std::string_view long_name) {
-  std::string data(318, '\0');
-  data[0] = static_cast<char>(attribute);
-  PutLe(data, 0x14, time, 4);
-  PutLe(data, 0x20, size, 4);
-  data.replace(0x2C, std::min<std::size_t>(long_name.size(), 259), long_name.substr(0, 259));
+  namespace find_data = platform::find_data;
+  std::string data(find_data::kSize, '\0');
+  data[find_data::kAttributes] = static_cast<char>(attribute);
+  platform::Put32(data.data() + find_data::kLastWriteTime, time);
+  platform::Put32(data.data() + find_data::kSizeLow, size);
+  const std::size_t n = std::min(long_name.size(), find_data::kLongNameField - 1);
+  data.replace(find_data::kLongName, n, long_name.substr(0, n));
   Answer a = Ax(search_handle);
   a.out = data;
   return a;
@@ -222,14 +222,16 @@ Answer Found(std::uint16_t search_handle, std::uint8_t attribute, std::uint32_t 
 
 Answer FoundShort(std::uint8_t attribute, std::uint32_t time, std::uint32_t size,
                   std::string_view name) {
-  std::string dta(43, '\0');
-  for (int i = 0; i < 21; ++i) dta[i] = static_cast<char>(i + 1);
-  dta[21] = static_cast<char>(attribute);
-  PutLe(dta, 22, time, 4);
-  PutLe(dta, 26, size, 4);
-  dta.replace(30, std::min<std::size_t>(name.size(), 12), name.substr(0, 12));
+  namespace dta = platform::dta;
+  std::string area(dta::kSize, '\0');
+  for (std::size_t i = 0; i < dta::kReserved; ++i) area[i] = static_cast<char>(i + 1);
+  area[dta::kAttribute] = static_cast<char>(attribute);
+  platform::Put32(area.data() + dta::kTime, time);
+  platform::Put32(area.data() + dta::kFileSize, size);
+  const std::size_t n = std::min(name.size(), dta::kNameLength);
+  area.replace(dta::kName, n, name.substr(0, n));
   Answer a;
-  a.out = dta;
+  a.out = area;
   return a;
 }
 
@@ -414,12 +416,12 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
       r.cx = r.dx = 0;
       return;
     case 0x71A6:
-      CopyOut(r.ds_dx, std::string(52, '\0'));
+      CopyOut(r.ds_dx, std::string(platform::file_info::kSize, '\0'));
       return;
     case 0x7160: {
       // The answer has to fit the 261 bytes at ES:DI, as on the platform.
       const std::string path = ZeroTerminated(r.ds_si);
-      if (path.size() > 260) {
+      if (path.size() >= platform::kPathBuffer) {
         r.carry = true;
         r.ax = platform::kPathNotFound;
         return;
