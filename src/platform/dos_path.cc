@@ -11,18 +11,6 @@
 
 namespace webtrawl::platform {
 
-namespace {
-
-bool SameUpper(std::string_view a, std::string_view upper) {
-  if (a.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpChar(a[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool ReadName(const void* p, std::string& name) {
   if (p == nullptr) return false;
   name.assign(static_cast<const char*>(p));

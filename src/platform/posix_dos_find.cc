@@ -81,7 +81,7 @@ std::uint16_t WalkPath(DirectoryCache& directories, const std::string& absolute,
       const std::vector<std::string>& short_names = listing->short_names;
       std::size_t at = listing->Find(std::string(component));
       for (std::size_t i = 0; i < names.size() && at == names.size(); ++i) {
-        if (SameShortName(short_names[i], component)) at = i;
+        if (SameUpper(short_names[i], component)) at = i;
       }
       if (at == names.size()) return missing;
       real = names[at];

@@ -145,12 +145,4 @@ bool MatchLong(std::string_view pattern, std::string_view name) {
   return match(match, 0, 0);
 }
 
-bool SameShortName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpChar(a[i]) != UpChar(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace webtrawl::platform

@@ -39,9 +39,6 @@ bool MatchShort(std::string_view pattern, std::string_view short_name);
 // matches "a".
 bool MatchLong(std::string_view pattern, std::string_view name);
 
-// Equal after upper-casing a to z.
-bool SameShortName(std::string_view a, std::string_view b);
-
 }  // namespace webtrawl::platform
 
 #endif  // WEBTRAWL_PLATFORM_SHORT_NAMES_H_

@@ -35,9 +35,6 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
 // True when the shorter of `a` and `b` is a prefix of the longer (so also when one is empty).
 bool PrefixMatch(std::string_view a, std::string_view b);
 
-// 0 to 15 for a hexadecimal digit of either case; -1 for any other byte.
-int HexValue(char c);
-
 // Replaces each "%" followed by two hexadecimal digits by the byte they give, left to right in one
 // pass: a byte produced by decoding is not read again ("%2541" gives "%41"). A "%" without two
 // hexadecimal digits after it stays.

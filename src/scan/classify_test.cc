@@ -278,14 +278,5 @@ TEST(PrefixMatch, TheShorterIsAPrefixOfTheLonger) {
   EXPECT_FALSE(PrefixMatch("Ab", "abc"));
 }
 
-TEST(HexValue, DigitsOfEitherCase) {
-  EXPECT_EQ(HexValue('0'), 0);
-  EXPECT_EQ(HexValue('9'), 9);
-  EXPECT_EQ(HexValue('a'), 10);
-  EXPECT_EQ(HexValue('F'), 15);
-  EXPECT_EQ(HexValue('g'), -1);
-  EXPECT_EQ(HexValue('\xff'), -1);
-}
-
 }  // namespace
 }  // namespace webtrawl::scan
