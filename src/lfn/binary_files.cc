@@ -113,30 +113,25 @@ bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_
 
 // --- Binary files ---
 
-void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t record_size) {
-  if (IsLong(kOpenBinary)) {
-    LongOpenBinary(f, record_size);
-  } else {
-    ShortOpenBinary(f, record_size);
-  }
-}
-
-void FileLayer::LongOpenBinary(BinaryFile& f, std::uint16_t record_size) {
+void FileLayer::BinaryOpen(BinaryFile& f, std::uint16_t record_size, int entry, std::uint8_t action,
+                           std::uint16_t classic_service) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  if (ExtendedOpen(f.handle, f.mode, f.record_size, record_size, PlatformName(f),
-                   BinaryAccessByte(), kOpenExisting, false)) {
-    return;
+  if (IsLong(entry)) {
+    if (ExtendedOpen(f.handle, f.mode, f.record_size, record_size, PlatformName(f),
+                     BinaryAccessByte(), action, false)) {
+      return;
+    }
+    RevertToShortName(entry);
   }
-  RevertToShortName(kOpenBinary);
-  ShortOpenBinary(f, record_size);
-}
-
-void FileLayer::ShortOpenBinary(BinaryFile& f, std::uint16_t record_size) {
-  if (f.mode != FileMode::kClosed) CloseBinary(f);
-  io_result_ = ClassicOpen(static_cast<std::uint16_t>(0x3D00 | FileOpenMode), f.name, f.handle);
+  io_result_ = ClassicOpen(classic_service, f.name, f.handle);
   if (io_result_ != 0) return;
   f.mode = FileMode::kInOut;
   f.record_size = record_size;
+}
+
+void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t record_size) {
+  BinaryOpen(f, record_size, kOpenBinary, kOpenExisting,
+             static_cast<std::uint16_t>(0x3D00 | FileOpenMode));
 }
 
 int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle) {
@@ -151,29 +146,7 @@ int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_
 }
 
 void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t record_size) {
-  if (IsLong(kCreateBinary)) {
-    LongCreateBinary(f, record_size);
-  } else {
-    ShortCreateBinary(f, record_size);
-  }
-}
-
-void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t record_size) {
-  if (f.mode != FileMode::kClosed) CloseBinary(f);
-  if (ExtendedOpen(f.handle, f.mode, f.record_size, record_size, PlatformName(f),
-                   BinaryAccessByte(), kReplace, false)) {
-    return;
-  }
-  RevertToShortName(kCreateBinary);
-  ShortCreateBinary(f, record_size);
-}
-
-void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t record_size) {
-  if (f.mode != FileMode::kClosed) CloseBinary(f);
-  io_result_ = ClassicOpen(0x3C00, f.name, f.handle);
-  if (io_result_ != 0) return;
-  f.mode = FileMode::kInOut;
-  f.record_size = record_size;
+  BinaryOpen(f, record_size, kCreateBinary, kReplace, 0x3C00);
 }
 
 // Both implementations of the table take these same steps.

@@ -34,32 +34,21 @@ bool FileLayer::DirService(std::uint16_t ax, std::string_view path) {
   return true;
 }
 
+void FileLayer::DirOperation(int entry, std::uint16_t long_service, std::uint16_t short_service,
+                             std::string_view path) {
+  if (IsLong(entry)) {
+    if (DirService(long_service, path)) return;
+    RevertToShortName(entry);
+  }
+  DirService(short_service, path);
+}
+
 void FileLayer::MakeDir(std::string_view path) {
-  IsLong(kMakeDir) ? LongMakeDir(path) : ShortMakeDir(path);
-}
-
-void FileLayer::ShortMakeDir(std::string_view path) {
-  DirService(0x3900, path);
-}
-
-void FileLayer::LongMakeDir(std::string_view path) {
-  if (DirService(0x7139, path)) return;
-  RevertToShortName(kMakeDir);
-  ShortMakeDir(path);
+  DirOperation(kMakeDir, 0x7139, 0x3900, path);
 }
 
 void FileLayer::RemoveDir(std::string_view path) {
-  IsLong(kRemoveDir) ? LongRemoveDir(path) : ShortRemoveDir(path);
-}
-
-void FileLayer::ShortRemoveDir(std::string_view path) {
-  DirService(0x3A00, path);
-}
-
-void FileLayer::LongRemoveDir(std::string_view path) {
-  if (DirService(0x713A, path)) return;
-  RevertToShortName(kRemoveDir);
-  ShortRemoveDir(path);
+  DirOperation(kRemoveDir, 0x713A, 0x3A00, path);
 }
 
 void FileLayer::ChangeDir(std::string_view path) {

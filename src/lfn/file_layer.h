@@ -199,12 +199,14 @@ class FileLayer {
  private:
   void ShortAssignBinary(BinaryFile& f, std::string_view name);
   void LongAssignBinary(BinaryFile& f, std::string_view name);
-  void ShortOpenBinary(BinaryFile& f, std::uint16_t record_size);
-  void LongOpenBinary(BinaryFile& f, std::uint16_t record_size);
-  void ShortCreateBinary(BinaryFile& f, std::uint16_t record_size);
+  // OpenBinary and CreateBinary: an open file is closed first; then the extended open with
+  // `action` while `entry` is long (unsupported: the entry reverts), else the classic
+  // `classic_service`. Success: handle, mode in/out and the record size stored; failure: the
+  // code in IoResult.
+  void BinaryOpen(BinaryFile& f, std::uint16_t record_size, int entry, std::uint8_t action,
+                  std::uint16_t classic_service);
   // A classic open or create (3Ch, 3Dh) of `name` with CX = 0: 0 and the handle, or the code.
   int ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle);
-  void LongCreateBinary(BinaryFile& f, std::uint16_t record_size);
   void ShortEraseFile(const std::string& name_field);
   void LongEraseFile(const std::string& platform_name, const std::string& name_field);
   void ShortAssignText(TextFile& f, std::string_view name);
@@ -231,10 +233,10 @@ class FileLayer {
   // 7139h, 713Ah, 713Bh or 39h, 3Ah, 3Bh on `path`; the code in IoResult. False when a long
   // service is unsupported.
   bool DirService(std::uint16_t ax, std::string_view path);
-  void ShortMakeDir(std::string_view path);
-  void LongMakeDir(std::string_view path);
-  void ShortRemoveDir(std::string_view path);
-  void LongRemoveDir(std::string_view path);
+  // MakeDir and RemoveDir: `long_service` while `entry` is long (unsupported: the entry
+  // reverts), else `short_service`.
+  void DirOperation(int entry, std::uint16_t long_service, std::uint16_t short_service,
+                    std::string_view path);
   void ShortChangeDir(std::string_view path);
   void LongChangeDir(std::string_view path);
   // Selects the drive that the path names, if it names one. False when that drive did not
