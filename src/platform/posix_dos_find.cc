@@ -31,14 +31,6 @@ struct Found {
   std::string short_name;
 };
 
-// Found only when the mask lets its kind through, as DOS filters: normal files always,
-// directories with 10h, and nothing for a mask of the volume label alone.
-bool Allowed(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required) {
-  if (mask == 0x08) return false;
-  if ((attributes & 0x16 & ~mask) != 0) return false;
-  return (attributes & required) == required;
-}
-
 Found NullDeviceEntry() {
   Found found;
   found.st.st_mode = S_IFCHR | 0666;
@@ -180,7 +172,7 @@ void PosixDos::FindShort(Regs& r) {
     if (code != 0) return Fail(r, code);
     if (::stat(long_form.c_str(), &found.st) != 0) return Fail(r, DosError(errno, long_form));
     if (names_a_directory && !S_ISDIR(found.st.st_mode)) return Fail(r, kPathNotFound);
-    if (!Allowed(AttributesOf(found.st), mask, 0)) return Fail(r, kFileNotFound);
+    if (!SearchAllows(AttributesOf(found.st), mask, 0)) return Fail(r, kFileNotFound);
     found.long_name = EntryName(long_form);
     found.short_name = EntryName(short_form);
     FillDta(r.es_di, found);
@@ -195,7 +187,7 @@ void PosixDos::FindShort(Regs& r) {
   if (!HasWildcards(component)) {
     found.long_name = found.short_name = component;
     if (::stat(Join(dir, component).c_str(), &found.st) != 0 ||
-        !Allowed(AttributesOf(found.st), mask, 0)) {
+        !SearchAllows(AttributesOf(found.st), mask, 0)) {
       return Fail(r, kFileNotFound);
     }
     FillDta(r.es_di, found);
@@ -207,7 +199,7 @@ void PosixDos::FindShort(Regs& r) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!MatchShort(component, listing->short_names[i]) ||
         ::stat(Join(dir, names[i]).c_str(), &found.st) != 0 ||
-        !Allowed(AttributesOf(found.st), mask, 0)) {
+        !SearchAllows(AttributesOf(found.st), mask, 0)) {
       continue;
     }
     found.long_name = names[i];
@@ -235,7 +227,7 @@ void PosixDos::FindLong(Regs& r) {
     // the directory's listing, taken from the disk only when the directory changed.
     if (pn.path.empty()) return Fail(r, kFileNotFound);
     if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
-    if (!Allowed(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
+    if (!SearchAllows(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
     std::string_view entry = pn.path;
     while (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
     found.long_name = EntryName(entry);
@@ -258,7 +250,7 @@ void PosixDos::FindLong(Regs& r) {
     std::size_t at = 0;
     for (; at < names.size(); ++at) {
       if (MatchLong(component, names[at]) && ::stat((dir + names[at]).c_str(), &found.st) == 0 &&
-          Allowed(AttributesOf(found.st), mask, required)) {
+          SearchAllows(AttributesOf(found.st), mask, required)) {
         break;
       }
     }

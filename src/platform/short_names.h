@@ -39,6 +39,12 @@ bool MatchShort(std::string_view pattern, std::string_view short_name);
 // matches "a".
 bool MatchLong(std::string_view pattern, std::string_view name);
 
+// True when a search with the attribute `mask` (and, for 714Eh, the `required` bits) finds an
+// entry with `attributes`, as DOS filters: normal files always, directories (10h), hidden (02h)
+// and system (04h) entries only with their bit in the mask, nothing for the volume-label mask
+// 08h alone, and only entries that carry every required bit.
+bool SearchAllows(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required);
+
 }  // namespace webtrawl::platform
 
 #endif  // WEBTRAWL_PLATFORM_SHORT_NAMES_H_
