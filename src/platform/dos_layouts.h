@@ -19,9 +19,9 @@ inline constexpr std::size_t kReserved = 21;  // bytes 0 to 20: the search state
 inline constexpr std::size_t kAttribute = 21;
 inline constexpr std::size_t kTime = 22;  // 16-bit DOS time, then the date
 inline constexpr std::size_t kDate = 24;
-inline constexpr std::size_t kFileSize = 26;      // 32 bits
-inline constexpr std::size_t kName = 30;          // 8.3, zero-terminated
-inline constexpr std::size_t kNameLength = 12;    // "NAME1234.EXT"
+inline constexpr std::size_t kFileSize = 26;    // 32 bits
+inline constexpr std::size_t kName = 30;        // 8.3, zero-terminated
+inline constexpr std::size_t kNameLength = 12;  // "NAME1234.EXT"
 }  // namespace dta
 
 // 714Eh: the find data at ES:DI. Times are 64-bit file times, or DOS time and date when SI = 1.

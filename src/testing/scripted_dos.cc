@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/short_string.h"
 #include "platform/dos_layouts.h"
+#include "platform/short_names.h"
 
 namespace webtrawl::testing {
 namespace {
@@ -177,6 +179,23 @@ void CopyZeroTerminated(void* to, std::string_view text) {
   static_cast<char*>(to)[text.size()] = '\0';
 }
 
+// `name` with "\" between its components and without separators at its end.
+std::string Normal(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  while (!out.empty() && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+// The part of a normal name before its last "\"; npos when it has none.
+std::size_t LastSeparator(std::string_view name) {
+  return name.rfind('\\');
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
 }  // namespace
 
 Answer Fail(std::uint16_t code) {
@@ -305,7 +324,7 @@ void ScriptedDos::Int21(Regs& r) {
   if (service == 0x40 && r.ds_dx)
     call.text += " " + Quoted(std::string_view(static_cast<const char*>(r.ds_dx), r.cx));
   calls_.push_back(call);
-  if (!Scripted(service, r)) BuiltIn(service, r);
+  if (!Scripted(service, r) && !FromTree(service, r)) BuiltIn(service, r);
 }
 
 bool ScriptedDos::Scripted(std::uint16_t service, Regs& r) {
@@ -450,6 +469,175 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
       r.ax = platform::kUnsupported;
       return;
   }
+}
+
+void ScriptedDos::AddDir(std::string_view name) {
+  const std::string n = Normal(name);
+  if (n.empty() || Find(n) != nullptr) return;
+  if (const std::size_t sep = LastSeparator(n); sep != std::string::npos) AddDir(n.substr(0, sep));
+  tree_.push_back(Entry{n, true, false, {}});
+}
+
+void ScriptedDos::AddFile(std::string_view name, std::string content, bool read_only) {
+  const std::string n = Normal(name);
+  if (const std::size_t sep = LastSeparator(n); sep != std::string::npos) AddDir(n.substr(0, sep));
+  if (Entry* e = Find(n)) {
+    *e = Entry{n, false, read_only, std::move(content)};
+    return;
+  }
+  tree_.push_back(Entry{n, false, read_only, std::move(content)});
+}
+
+ScriptedDos::Entry* ScriptedDos::Find(std::string_view name) {
+  for (Entry& e : tree_) {
+    if (e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+std::uint8_t ScriptedDos::AttributesOf(const Entry& e) {
+  return static_cast<std::uint8_t>((e.dir ? 0x10 : 0x20) | (e.read_only ? 0x01 : 0));
+}
+
+std::uint16_t ScriptedDos::MissingCode(std::string_view name) {
+  const std::size_t sep = LastSeparator(name);
+  if (sep == std::string_view::npos) return platform::kFileNotFound;
+  const Entry* parent = Find(name.substr(0, sep));
+  return parent != nullptr && parent->dir ? platform::kFileNotFound : platform::kPathNotFound;
+}
+
+bool ScriptedDos::FromTree(std::uint16_t service, Regs& r) {
+  if (tree_.empty()) return false;
+  switch (service) {
+    case 0x3C:
+      TreeOpen(r, ZeroTerminated(r.ds_dx), 0x12, false);
+      return true;
+    case 0x3D:
+      TreeOpen(r, ZeroTerminated(r.ds_dx), 0x01, false);
+      return true;
+    case 0x716C:
+      TreeOpen(r, ZeroTerminated(r.ds_si), r.dl(), true);
+      return true;
+    case 0x3E:
+      if (r.bx >= 5 && open_handles_.erase(r.bx) == 0) {
+        r.carry = true;
+        r.ax = platform::kBadHandle;
+        return true;
+      }
+      r.carry = false;
+      return true;
+    case 0x4300:
+    case 0x7143: {
+      if (service == 0x7143 && r.bl() != 0) return false;
+      const std::string name = Normal(ZeroTerminated(r.ds_dx));
+      const Entry* e = Find(name);
+      r.carry = e == nullptr;
+      if (e == nullptr) {
+        r.ax = MissingCode(name);
+        return true;
+      }
+      r.cx = AttributesOf(*e);
+      return true;
+    }
+    case 0x4E:
+    case 0x714E:
+      TreeFind(r, service == 0x714E);
+      return true;
+    case 0x71A1:
+      r.carry = open_searches_.erase(r.bx) == 0;
+      if (r.carry) r.ax = platform::kBadHandle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ScriptedDos::TreeOpen(Regs& r, const std::string& given, std::uint8_t action, bool extended) {
+  const std::string name = Normal(given);
+  Entry* e = Find(name);
+  auto fail = [&r](std::uint16_t code) {
+    r.carry = true;
+    r.ax = code;
+  };
+  std::uint16_t taken = 1;
+  if (e != nullptr && e->dir) return fail(platform::kAccessDenied);
+  if (e != nullptr) {
+    if ((action & 0x03) == 0) return fail(platform::kFileExists);
+    if ((action & 0x02) != 0) {
+      e->content.clear();
+      taken = 3;
+    }
+  } else {
+    const std::uint16_t code = MissingCode(name);
+    if ((action & 0x10) == 0 || code != platform::kFileNotFound) return fail(code);
+    tree_.push_back(Entry{name, false, false, {}});
+    e = &tree_.back();
+    taken = 2;
+  }
+  const std::uint16_t handle = next_handle_++;
+  SetContent(handle, e->content);
+  open_handles_.insert(handle);
+  r.carry = false;
+  r.ax = handle;
+  if (extended) r.cx = taken;
+}
+
+void ScriptedDos::TreeFind(Regs& r, bool long_search) {
+  const std::string given = ZeroTerminated(r.ds_dx);
+  const std::string name = Normal(given);
+  const bool names_a_directory = !given.empty() && (given.back() == '\\' || given.back() == '/');
+  const std::uint8_t mask = r.cl();
+  const std::uint8_t required = long_search ? r.ch() : 0;
+  const std::size_t sep = LastSeparator(name);
+  const std::string dir = sep == std::string::npos ? "" : name.substr(0, sep);
+  const std::string pattern = sep == std::string::npos ? name : name.substr(sep + 1);
+  auto fail = [&r](std::uint16_t code) {
+    r.carry = true;
+    r.ax = code;
+  };
+  const Entry* found = nullptr;
+  if (!HasWildcards(pattern)) {
+    found = Find(name);
+    if (found == nullptr)
+      return fail(names_a_directory ? platform::kPathNotFound : MissingCode(name));
+    if (names_a_directory && !found->dir) return fail(platform::kPathNotFound);
+  } else {
+    if (!dir.empty() && (Find(dir) == nullptr || !Find(dir)->dir)) {
+      return fail(platform::kPathNotFound);
+    }
+    for (const Entry& e : tree_) {
+      const std::size_t at = LastSeparator(e.name);
+      const std::string entry_dir = at == std::string::npos ? "" : e.name.substr(0, at);
+      const std::string leaf = at == std::string::npos ? e.name : e.name.substr(at + 1);
+      const std::uint8_t attributes = AttributesOf(e);
+      if (entry_dir == dir &&
+          (long_search ? platform::MatchLong(pattern, leaf)
+                       : platform::MatchShort(pattern, UpStr(leaf))) &&
+          platform::SearchAllows(attributes, mask, required)) {
+        found = &e;
+        break;
+      }
+    }
+    if (found == nullptr) return fail(platform::kFileNotFound);
+  }
+  const std::uint8_t attributes = AttributesOf(*found);
+  if (!platform::SearchAllows(attributes, mask, required)) return fail(platform::kFileNotFound);
+  const std::size_t at = LastSeparator(found->name);
+  const std::string leaf = at == std::string::npos ? found->name : found->name.substr(at + 1);
+  const auto size = static_cast<std::uint32_t>(found->content.size());
+  r.carry = false;
+  if (!long_search) {
+    CopyOut(r.es_di, *FoundShort(attributes, 0, size, UpStr(leaf)).out);
+    return;
+  }
+  std::uint16_t handle = 0x100;
+  while (open_searches_.count(handle) != 0) ++handle;
+  open_searches_.insert(handle);
+  std::string data = *Found(handle, attributes, 0, size, leaf).out;
+  const std::string short_name = UpStr(leaf).substr(0, platform::find_data::kShortNameField - 1);
+  data.replace(platform::find_data::kShortName, short_name.size(), short_name);
+  CopyOut(r.es_di, data);
+  r.ax = handle;
 }
 
 }  // namespace webtrawl::testing
