@@ -39,12 +39,12 @@ class FileBlocks : public scan::BlockSource {
 }  // namespace
 
 Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&))
-    : run_(run), files_(files), showHelp_(show_help) {
+    : run_(run), files_(files), show_help_(show_help) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
   // so that every line written to it reaches it.
   run_.console.AtEnd([this] {
-    if (listOpen_) {
-      listOpen_ = false;
+    if (list_open_) {
+      list_open_ = false;
       files_.Close(list_);
     }
   });
@@ -63,19 +63,19 @@ void Checker::RootPass(std::string_view root) {
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
-  listOpen_ = true;
+  list_open_ = true;
   if (!options.JobListMode) {
     FileNode* node = TestName("", "", root, "", 0);
     if (node == nullptr || !node->exists) {
       out.Write("** Some error \"");
       out.Write(root);
       out.WriteLine("\".");
-      showHelp_(run_);
+      show_help_(run_);
     }
   } else {
     NewJob(root);
   }
-  listOpen_ = false;
+  list_open_ = false;
   files_.Close(list_);
   CheckListFile();
   if (options.CheckUnusedName > 0) ReportUnusedNames();
@@ -86,13 +86,13 @@ void Checker::CheckListFile() {
 }
 
 void Checker::ListFileError(int code) {
-  listOpen_ = false;
+  list_open_ = false;
   Console& out = run_.console;
   out.Write("** List file \"");
   out.Write(run_.options.BatFil);
   out.Write("\": ");
   out.WriteLine(DosErrorText(code));
-  showHelp_(run_);
+  show_help_(run_);
 }
 
 void Checker::WriteListLine(std::string_view text) {
@@ -173,7 +173,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
 }
 
 const std::string& Checker::WorkingDirectory() {
-  if (!workingDirectory_) {
+  if (!working_directory_) {
     // Asked only once a name climbs out, so a run that never climbs makes no extra call. A
     // directory that cannot be had folds nothing.
     std::string current;
@@ -182,9 +182,9 @@ const std::string& Checker::WorkingDirectory() {
     const std::size_t root = current.find(":\\");
     current.erase(0, root == std::string::npos ? 0 : root + 2);
     std::replace(current.begin(), current.end(), '\\', '/');
-    workingDirectory_ = std::move(current);
+    working_directory_ = std::move(current);
   }
-  return *workingDirectory_;
+  return *working_directory_;
 }
 
 void Checker::FinishTestName(const std::string& joined) {

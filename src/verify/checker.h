@@ -101,18 +101,18 @@ class Checker {
 
   RunContext& run_;
   lfn::FileLayer& files_;
-  void (*showHelp_)(RunContext&);
+  void (*show_help_)(RunContext&);
   Registry registry_;
   lfn::BinaryFile file_;
   lfn::FindRecord find_;
   lfn::TextFile list_;
-  bool listOpen_ = false;
+  bool list_open_ = false;
   std::vector<Level> levels_;
   // The message prefix of the link being checked, rebuilt in place for every link.
   std::string messagePrefix_;
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
-  std::optional<std::string> workingDirectory_;
+  std::optional<std::string> working_directory_;
   // The level whose VerifyFile is next to start, made by Prepend.
   Level pending_;
 };

@@ -47,9 +47,9 @@ class Registry {
   };
   using TextMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
 
-  std::unordered_map<std::string, FileNode*, TextHash, std::equal_to<>> byName_;
+  std::unordered_map<std::string, FileNode*, TextHash, std::equal_to<>> by_name_;
   // Files with many anchors get an index of their first occurrences; a short list is walked.
-  std::unordered_map<const FileNode*, TextMap> anchorIndex_;
+  std::unordered_map<const FileNode*, TextMap> anchor_index_;
 };
 
 }  // namespace webtrawl::verify

@@ -123,7 +123,7 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
     for (const std::string& a : c.args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
     EXPECT_EQ(Run(c.args), c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
   }
 }
@@ -171,7 +171,7 @@ TEST_F(CommandLine, ListFileThatCannotBeCreatedEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     EXPECT_EQ(Run({c.option}), c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
   }
 }
 

@@ -38,7 +38,7 @@ TEST_F(HostileRun, ArgumentCountsPast16Bits) {
     for (std::size_t n = 2; n <= count; ++n) expected += Crlf("Done a.htm <cr>Doing a.htm\n");
     expected += Tail({});
     const std::string report = Run(args, "", {.seconds = 30, .file_size = 16u << 20});
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
     EXPECT_EQ(report.size(), expected.size());
     EXPECT_TRUE(report == expected)
@@ -72,7 +72,7 @@ TEST_F(HostileRun, StandardOutputFullOrBroken) {
     SCOPED_TRACE(c.what);
     File("list.txt", "old");
     EXPECT_EQ(Run(c.args, "", c.process), "");
-    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(exit_code_, 1);
     EXPECT_EQ(stderr_, c.stderr_line);
     EXPECT_EQ(Read("list.txt"), c.args.size() == 1 ? kTwoLines
                                                    : Crlf("Test more.htm\nTest index.htm\n"
@@ -87,7 +87,7 @@ TEST_F(HostileRun, StandardOutputClosed) {
   for (const std::vector<int>& closed : closings) {
     SCOPED_TRACE(::testing::Message() << closed.size() << " closed");
     EXPECT_EQ(Run({"/Jlist.txt"}, "", {.closed = closed}), "");
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
     EXPECT_EQ(Read("list.txt"), kTwoLines);
   }
@@ -107,7 +107,7 @@ TEST_F(HostileRun, StandardInputClosedDuringPauses) {
                  " LinkSeek   2,   2; Up.htm\n"
                  "@ index.htm    2 \"missing.htm\": file not found <cr>") +
                 Tail({.files = 2, .cites = 2, .name_missing = 1, .name_found = 1, .upper = "1"}));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
 }
 
@@ -124,7 +124,7 @@ TEST_F(HostileRun, OutOfMemory) {
   File("b.htm", anchors);
   EXPECT_EQ(Run({"/Jlist.txt", "/V1"}, "", {.address_space = 24u << 20}),
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; a.htm\n"));
-  EXPECT_EQ(exitCode_, 1);
+  EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(stderr_, "webtrawl: out of memory\n");
   EXPECT_EQ(Read("list.txt"), kTwoLines);
 }
@@ -144,7 +144,7 @@ TEST_F(HostileRun, SeekLimitsAtTheTopOfTheirRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(Run(c.args), c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
   }
 }

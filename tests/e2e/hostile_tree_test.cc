@@ -85,7 +85,7 @@ TEST_F(HostileTree, AListFileNeverReplacesASpecialEntry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
     EXPECT_EQ(Run({std::string("/J") + c.list}), Refused(c.list));
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(KindOf(c.list), c.kind);
   }
   EXPECT_EQ(KindOf("nowhere.txt"), "missing");
@@ -155,7 +155,7 @@ TEST_F(HostileTree, NamesEndingInASeparatorFindTheDirectory) {
   EXPECT_EQ(Run({}), report);
   // As a root, "sub//" is the directory that is there, as "sub/" is, and the run goes on.
   EXPECT_EQ(Run({"sub//"}), "Doing sub//\r\n" + report);
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 // Pages that are no regular files are reported as not accessible, at once: a FIFO without a

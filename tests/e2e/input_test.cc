@@ -73,7 +73,7 @@ TEST_F(Input, ATagTooWideForTheSlideEndsTheRun) {
     SCOPED_TRACE(c.name);
     File("index.htm", c.html);
     EXPECT_EQ(Run({"/Jlist.txt"}), "Doing index.htm\r\n" + c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(Read("list.txt"), "");
   }
 }

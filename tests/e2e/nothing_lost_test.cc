@@ -39,7 +39,7 @@ TEST_F(NothingLost, ANameThatPassesTheHtmlTestIsRefusedAndThePageKept) {
     std::string doing = c.doing != nullptr ? std::string("Doing ") + c.doing + "\n" : "";
     EXPECT_EQ(Run(c.args),
               Crlf(doing + "** List file \"" + c.list + "\": file access denied\n") + Help());
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(Read("index.htm"), index);
     EXPECT_EQ(Read("other.htm"), other);
     EXPECT_EQ(Read("sub/page.html"), other);

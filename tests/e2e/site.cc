@@ -110,7 +110,7 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   if (process.broken_pipe) ::close(pipe_ends[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::ifstream e(err, std::ios::binary);
   std::stringstream err_text;
   err_text << e.rdbuf();

@@ -45,14 +45,14 @@ class Site : public ::testing::Test {
   };
 
   // Runs the program in the site's root with `args` and `input` on standard input; returns its
-  // standard output (empty when it is not captured). The exit code goes to exitCode_ (128 and
+  // standard output (empty when it is not captured). The exit code goes to exit_code_ (128 and
   // the signal's number for a run that a signal ended), standard error to stderr_.
   std::string Run(const std::vector<std::string>& args, const std::string& input = "");
   std::string Run(const std::vector<std::string>& args, const std::string& input,
                   const Process& process);
 
   std::string root_;
-  int exitCode_ = -1;
+  int exit_code_ = -1;
   std::string stderr_;
 };
 

@@ -25,14 +25,14 @@ TEST_F(Walk, TypicalRunFollowsTheLinkAndFindsTheAnchor) {
            " LinkSeek   2,   2; sub/page.htm\n") +
           Summary({.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_found = 1}) +
           Crlf("WEBTRAWL Done.\n"));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest sub/page.htm\n"));
 }
 
 TEST_F(Walk, MissingRootEndsWithTheHelp) {
   EXPECT_EQ(Run({}),
             Crlf("Doing index.htm\n file not found <cr>** Some error \"index.htm\".\n") + Help());
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 TEST_F(Walk, TwoRootsPauseBetweenThem) {
@@ -128,7 +128,7 @@ TEST_F(Walk, LongChainOfLinksCompletes) {
   }
   std::string report = Run({"/V0", "/U1", "0.htm"});
   EXPECT_EQ(report, Crlf("@ 0.htm 1 \"e\": unused NAME.\n"));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 }  // namespace
