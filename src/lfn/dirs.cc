@@ -107,48 +107,37 @@ void FileLayer::CurrentDir(std::uint8_t drive, std::string& result, std::size_t 
                       : ShortCurrentDir(drive, result, capacity);
 }
 
-void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+bool FileLayer::CurrentDirService(std::uint16_t service, std::uint8_t drive, std::string& result,
+                                  std::size_t capacity) {
   io_result_ = 0;
-  // 7147h writes up to a path buffer behind the "C:\\" prefix.
+  // 7147h writes up to a path buffer behind the "C:\" prefix; 47h fills 64 bytes, and the same
+  // room behind them is for a platform that writes more.
   std::array<char, 3 + platform::kPathBuffer> buffer{};
   buffer[0] = DriveLetter(drive);
   buffer[1] = ':';
   buffer[2] = '\\';
   platform::Regs r;
-  r.ax = 0x7147;
+  r.ax = service;
   r.set_dl(drive);
   r.ds_si = buffer.data() + 3;
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported) {
-    RevertToShortName(kCurrentDir);
-    ShortCurrentDir(drive, result, capacity);
-    return;
-  }
+  if (r.carry && r.ax == platform::kUnsupported && service == 0x7147) return false;
   if (r.carry) {
     io_result_ = r.ax;
-    return;
+    return true;
   }
   result = Cut(platform::TextAt(buffer.data(), buffer.size()), capacity);
+  return true;
+}
+
+void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+  if (CurrentDirService(0x7147, drive, result, capacity)) return;
+  RevertToShortName(kCurrentDir);
+  ShortCurrentDir(drive, result, capacity);
 }
 
 void FileLayer::ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
-  io_result_ = 0;
-  // 47h fills platform::kShortPathBuffer bytes; the room behind them is for a platform that writes
-  // more.
-  std::array<char, 3 + platform::kPathBuffer> buffer{};
-  buffer[0] = DriveLetter(drive);
-  buffer[1] = ':';
-  buffer[2] = '\\';
-  platform::Regs r;
-  r.ax = 0x4700;
-  r.set_dl(drive);
-  r.ds_si = buffer.data() + 3;
-  Int21(r);
-  if (r.carry) {
-    io_result_ = r.ax;
-    return;
-  }
-  result = Cut(platform::TextAt(buffer.data(), buffer.size()), capacity);
+  CurrentDirService(0x4700, drive, result, capacity);
 }
 
 // --- Rename ---

@@ -245,6 +245,10 @@ class FileLayer {
   // The letter of `drive` (0 the current one, 1 "A").
   char DriveLetter(std::uint8_t drive);
   void ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity);
+  // 7147h or 47h for `drive` into `result` (with "C:\", cut to `capacity`); the code in
+  // IoResult. False when 7147h is unsupported.
+  bool CurrentDirService(std::uint16_t service, std::uint8_t drive, std::string& result,
+                         std::size_t capacity);
   void LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity);
   // True when the short form renamed the file (its name field then takes the new name).
   bool Rename(const FileRef& f, std::string_view new_name);
