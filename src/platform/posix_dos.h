@@ -60,7 +60,8 @@
 //   characters. A component the file system cannot take (over 255 characters) fails with 3.
 // - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
 //   short count that a caller would take for the end of the file.
-// - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
+// - Errors: the codes of dos_errors.h, chosen by the rule of dos_error.h. A null pointer where a
+//   name or buffer is needed gives 5. The records are laid out as dos_layouts.h gives them.
 #ifndef WEBTRAWL_PLATFORM_POSIX_DOS_H_
 #define WEBTRAWL_PLATFORM_POSIX_DOS_H_
 
