@@ -27,7 +27,7 @@ inline Lines Entries(const std::vector<RefEntry>& list) {
   return out;
 }
 
-class ScanTest : public testing::Test {
+class ScanTest : public ::testing::Test {
  protected:
   ScanTest() { node.name = "a.htm"; }
 
