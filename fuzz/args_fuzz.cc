@@ -48,8 +48,8 @@ std::string Joined(const std::vector<std::string>& args) {
 }
 
 // The layer's count and arguments are the split's, under either back end.
-void LayerAgrees(std::string_view tail, bool longNames, const std::vector<std::string>& split) {
-  webtrawl::testing::ScriptedLayer sl(longNames, std::string(tail));
+void LayerAgrees(std::string_view tail, bool long_names, const std::vector<std::string>& split) {
+  webtrawl::testing::ScriptedLayer sl(long_names, std::string(tail));
   Require(sl.layer.ArgCount() == split.size(), "ArgCount is the number of arguments");
   for (std::uint32_t i = 1; i <= split.size(); ++i) {
     Require(sl.layer.ArgString(i) == split[i - 1], "ArgString(i) is argument i");
@@ -63,13 +63,13 @@ void LayerAgrees(std::string_view tail, bool longNames, const std::vector<std::s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view tail(reinterpret_cast<const char*>(data), size);
 
-  const std::vector<std::string> longSplit = webtrawl::lfn::LongArgSplit(tail);
-  for (const std::string& a : longSplit) {
+  const std::vector<std::string> long_split = webtrawl::lfn::LongArgSplit(tail);
+  for (const std::string& a : long_split) {
     Require(a.find('"') == std::string::npos, "a long argument holds no quote");
     Require(!a.empty(), "a long argument is never empty");
   }
   if (tail.find('"') == std::string_view::npos) {
-    Require(longSplit == Pieces(tail, [](char c) { return c == ' '; }),
+    Require(long_split == Pieces(tail, [](char c) { return c == ' '; }),
             "without quotes, the long split cuts at blanks alone");
   }
   const std::vector<std::string> words = Pieces(tail, [](char c) { return c == ' ' || c == '"'; });
@@ -82,14 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(webtrawl::lfn::LongArgSplit(Joined(quoted)) == unquoted,
           "a quoted argument keeps its blanks and loses its quotes");
 
-  const std::vector<std::string> shortSplit = webtrawl::lfn::ShortArgSplit(tail);
-  Require(shortSplit == Pieces(tail, Separator), "the short split cuts at every byte up to 20h");
-  Require(webtrawl::lfn::ShortArgSplit(Joined(shortSplit)) == shortSplit,
+  const std::vector<std::string> short_split = webtrawl::lfn::ShortArgSplit(tail);
+  Require(short_split == Pieces(tail, Separator), "the short split cuts at every byte up to 20h");
+  Require(webtrawl::lfn::ShortArgSplit(Joined(short_split)) == short_split,
           "short arguments, joined, split back into themselves");
 
   if (size <= 4096) {
-    LayerAgrees(tail, true, longSplit);
-    LayerAgrees(tail, false, shortSplit);
+    LayerAgrees(tail, true, long_split);
+    LayerAgrees(tail, false, short_split);
   }
 
   const std::string path = webtrawl::lfn::ProgramPath(tail);

@@ -53,8 +53,8 @@ void CheckNumber(std::string_view text, std::uint8_t knobs) {
   const std::int64_t ranges[][2] = {
       {0, 255}, {0, 0xFFFFFFFF}, {-1, 1}, {knobs - 128, knobs * 1000003LL}};
   for (const auto& range : ranges) {
-    const bool inRange = wide && *wide >= range[0] && *wide <= range[1];
-    Require(ReadNumber(text, range[0], range[1]) == (inRange ? wide : std::nullopt),
+    const bool in_range = wide && *wide >= range[0] && *wide <= range[1];
+    Require(ReadNumber(text, range[0], range[1]) == (in_range ? wide : std::nullopt),
             "a range only refuses numbers, it never changes one");
   }
   Require(ReadNumber(" " + std::string(text), -kWidest, kWidest) == wide,
@@ -85,7 +85,7 @@ void CheckCommandLine(std::string_view tail, std::uint8_t knobs) {
     webtrawl::RunProgram(run, files);
   } catch (const webtrawl::ProgramEnded& end) {
     Require(end.status == 0, "the program decides its own end: status 0");
-    Require(end.errorLine.empty(), "an end the program decides writes nothing on standard error");
+    Require(end.error_line.empty(), "an end the program decides writes nothing on standard error");
     Require(end.output == console.Captured(), "the end carries the whole report");
   }
 }

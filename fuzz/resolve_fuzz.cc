@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   webtrawl::fuzz::FuzzInput input(data, size);
   const std::uint8_t knobs = input.Byte();
-  const std::string_view rawCrd = input.Field();
-  const std::string_view optB = input.Field();
+  const std::string_view raw_crd = input.Field();
+  const std::string_view opt_b = input.Field();
   const std::string_view base = input.Field();
 
   webtrawl::testing::ScriptedLayer sl(true);
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   webtrawl::RunContext run(sl.console);
   run.options.Volubility = static_cast<webtrawl::Volubility>(knobs % 6);
   run.options.CheckAlreadyNotFound = static_cast<webtrawl::CheckLevel>((knobs >> 3) % 3);
-  run.options.OptB = optB;
+  run.options.OptB = opt_b;
 
-  std::string crd(rawCrd);
+  std::string crd(raw_crd);
   if (!crd.empty() && crd.back() != '/') crd += '/';
   crd = webtrawl::RemoveDotSegments(crd);
   std::string prefix;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int links = 0; !input.Empty() && links < 16; ++links) {
     const std::string_view filePart = input.Field();
     // Resolving alone takes any directory, clean or not.
-    (void)webtrawl::verify::ResolveName(rawCrd, filePart);
+    (void)webtrawl::verify::ResolveName(raw_crd, filePart);
 
     FileNode* node = checker.TestName(prefix, crd, filePart, "@ x", 1);
     if (node != nullptr) {
@@ -108,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "resolving a name twice gives one node");
 
     const std::size_t slash = filePart.rfind('/');
-    const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::string dir(filePart.substr(0, baseStart));
-    const std::string_view baseName = filePart.substr(baseStart);
+    const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string dir(filePart.substr(0, base_start));
+    const std::string_view baseName = filePart.substr(base_start);
     Require(checker.TestName(prefix, crd, dir + "./" + std::string(baseName), "@ x", 1) == node,
             "a \"./\" before the base name changes nothing");
     Require(checker.TestName(prefix, crd, dir + "q/../" + std::string(baseName), "@ x", 1) == node,

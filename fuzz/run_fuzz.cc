@@ -186,10 +186,10 @@ std::map<std::string, std::string> Snapshot(const fs::path& site) {
 bool ListFileName(const std::vector<std::string>& args, const std::string& name) {
   for (const std::string& arg : args) {
     if (arg.size() < 2 || arg[0] != '/' || (arg[1] != 'J' && arg[1] != 'j')) continue;
-    std::string listName = arg.substr(2);
-    if (listName.size() >= 2 && listName[1] == ':') listName.erase(0, 2);
-    std::replace(listName.begin(), listName.end(), '\\', '/');
-    const fs::path written = fs::path(listName).lexically_normal();
+    std::string list_name = arg.substr(2);
+    if (list_name.size() >= 2 && list_name[1] == ':') list_name.erase(0, 2);
+    std::replace(list_name.begin(), list_name.end(), '\\', '/');
+    const fs::path written = fs::path(list_name).lexically_normal();
     if (written == fs::path(name).lexically_normal() &&
         !webtrawl::verify::IsHtmlName(written.filename().string()))
       return true;
@@ -227,7 +227,7 @@ Outcome Run(const fs::path& site, std::uint8_t knobs, const std::vector<std::str
     } catch (const webtrawl::ProgramEnded& end) {
       ended = true;
       Require(end.status == 0, "a run over any site ends with status 0");
-      Require(end.errorLine.empty(), "a run over any site writes nothing on standard error");
+      Require(end.error_line.empty(), "a run over any site writes nothing on standard error");
       outcome.report = end.output;
     }
     Require(ended, "the run ends through the console");

@@ -55,9 +55,9 @@ void OutOfMemory() {
   std::_Exit(1);
 }
 
-std::string Describe(int status, const std::string& output, const std::string& errorLine) {
+std::string Describe(int status, const std::string& output, const std::string& error_line) {
   std::string text = "the program ended with exit status " + std::to_string(status);
-  if (!errorLine.empty()) text += ", standard error \"" + errorLine + "\"";
+  if (!error_line.empty()) text += ", standard error \"" + error_line + "\"";
   constexpr std::size_t kShown = 4000;
   text += "; the report";
   if (output.size() > kShown) text += " (its last " + std::to_string(kShown) + " bytes)";
@@ -71,8 +71,8 @@ std::string Describe(int status, const std::string& output, const std::string& e
 ProgramEnded::ProgramEnded(int s, std::string o, std::string e)
     : status(s),
       output(std::move(o)),
-      errorLine(std::move(e)),
-      what_(Describe(status, output, errorLine)) {}
+      error_line(std::move(e)),
+      what_(Describe(status, output, error_line)) {}
 
 Console::Console(int out_fd, int in_fd) : out_fd_(out_fd), in_fd_(in_fd) {}
 

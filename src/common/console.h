@@ -11,8 +11,8 @@
 // - EndWithFault, a fault of the run itself: the report cannot be written (any write error on
 //   standard output; a broken pipe as well, but without a line on standard error) or memory runs
 //   out: one line on standard error saying what failed, exit status 1.
-#ifndef COMMON_CONSOLE_H_
-#define COMMON_CONSOLE_H_
+#ifndef WEBTRAWL_COMMON_CONSOLE_H_
+#define WEBTRAWL_COMMON_CONSOLE_H_
 
 #include <exception>
 #include <functional>
@@ -28,12 +28,12 @@ namespace webtrawl {
 // (testing/program_end.h) and checks the status and the output.
 class ProgramEnded : public std::exception {
  public:
-  ProgramEnded(int status, std::string output, std::string errorLine);
+  ProgramEnded(int status, std::string output, std::string error_line);
   const char* what() const noexcept override { return what_.c_str(); }
 
   int status;
   std::string output;
-  std::string errorLine;
+  std::string error_line;
 
  private:
   std::string what_;
@@ -106,4 +106,4 @@ class Console {
 
 }  // namespace webtrawl
 
-#endif  // COMMON_CONSOLE_H_
+#endif  // WEBTRAWL_COMMON_CONSOLE_H_

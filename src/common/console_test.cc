@@ -29,20 +29,20 @@ TEST(Console, TheEndsOfATestConsoleCarryTheirStatusOutputAndLine) {
   ProgramEnded end = EndOf([&] { console.EndProgram(); });
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.output, "report list closed");
-  EXPECT_EQ(end.errorLine, "");
+  EXPECT_EQ(end.error_line, "");
   // The end actions run once: a later end finds none.
   end = EndOf([&] { console.EndWithFault("out of memory"); });
   EXPECT_EQ(order, "12");
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.output, "report list closed");
-  EXPECT_EQ(end.errorLine, "webtrawl: out of memory\n");
+  EXPECT_EQ(end.error_line, "webtrawl: out of memory\n");
   EXPECT_NE(std::string(end.what()).find("exit status 1"), std::string::npos);
 
   Console quiet;
   quiet.AtEnd([&] { order += "3"; });
   end = EndOf([&] { quiet.EndWithFault(""); });
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.errorLine, "");
+  EXPECT_EQ(end.error_line, "");
   EXPECT_EQ(order, "123");
 }
 

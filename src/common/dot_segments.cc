@@ -32,15 +32,15 @@ void CleanDotSegments(std::string& d) {
   d.resize(kept);
 }
 
-std::string FoldReentry(std::string_view directory, std::string_view workingDirectory) {
+std::string FoldReentry(std::string_view directory, std::string_view working_directory) {
   std::size_t climbs = 0;
   while (directory.substr(climbs * 3, 3) == "../") ++climbs;
   if (climbs == 0) return std::string(directory);
   std::vector<std::string_view> components;
-  for (std::size_t start = 0; start < workingDirectory.size();) {
-    std::size_t slash = workingDirectory.find('/', start);
-    if (slash == std::string_view::npos) slash = workingDirectory.size();
-    if (slash > start) components.push_back(workingDirectory.substr(start, slash - start));
+  for (std::size_t start = 0; start < working_directory.size();) {
+    std::size_t slash = working_directory.find('/', start);
+    if (slash == std::string_view::npos) slash = working_directory.size();
+    if (slash > start) components.push_back(working_directory.substr(start, slash - start));
     start = slash + 1;
   }
   if (climbs > components.size()) return std::string(directory);

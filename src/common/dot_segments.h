@@ -1,6 +1,6 @@
 // Directory names without dot segments, so that every way of writing a directory gives one name.
-#ifndef COMMON_DOT_SEGMENTS_H_
-#define COMMON_DOT_SEGMENTS_H_
+#ifndef WEBTRAWL_COMMON_DOT_SEGMENTS_H_
+#define WEBTRAWL_COMMON_DOT_SEGMENTS_H_
 
 #include <string>
 #include <string_view>
@@ -20,12 +20,12 @@ void CleanDotSegments(std::string& directory);
 
 // `directory` (a result of RemoveDotSegments) with the climbs that come back into the working
 // directory folded away: each "../" at its front that is followed by the name of the directory it
-// climbed out of is removed together with that name. `workingDirectory` is the working
+// climbed out of is removed together with that name. `working_directory` is the working
 // directory's path from the root of its file system, components separated by "/" ("usr/doc/api"
 // for "/usr/doc/api"). So from "/usr/doc/api", "../api/" is "" and "../../doc/api/x/" is "x/",
 // while "../specs/" stays. Anything that does not climb is returned as it is.
-std::string FoldReentry(std::string_view directory, std::string_view workingDirectory);
+std::string FoldReentry(std::string_view directory, std::string_view working_directory);
 
 }  // namespace webtrawl
 
-#endif  // COMMON_DOT_SEGMENTS_H_
+#endif  // WEBTRAWL_COMMON_DOT_SEGMENTS_H_

@@ -34,7 +34,7 @@ TEST(RemoveDotSegments, LeavesOneSpellingOfEachDirectory) {
 TEST(FoldReentry, GoesBackDownIntoTheWorkingDirectoryOnly) {
   struct Case {
     const char* directory;
-    const char* workingDirectory;
+    const char* working_directory;
     const char* folded;
   } cases[] = {
       {"", "usr/doc/api", ""},
@@ -56,8 +56,8 @@ TEST(FoldReentry, GoesBackDownIntoTheWorkingDirectoryOnly) {
       {"../api//", "/usr//doc/api/", "/"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FoldReentry(c.directory, c.workingDirectory), c.folded)
-        << c.directory << " from " << c.workingDirectory;
+    EXPECT_EQ(FoldReentry(c.directory, c.working_directory), c.folded)
+        << c.directory << " from " << c.working_directory;
   }
 }
 

@@ -1,7 +1,7 @@
 // The records of the link walk: one FileNode per distinct resolved name, and the RefEntry records
 // of the links and anchors found in a file.
-#ifndef COMMON_FILE_NODE_H_
-#define COMMON_FILE_NODE_H_
+#ifndef WEBTRAWL_COMMON_FILE_NODE_H_
+#define WEBTRAWL_COMMON_FILE_NODE_H_
 
 #include <cstdint>
 #include <string>
@@ -27,4 +27,4 @@ struct FileNode {
 
 }  // namespace webtrawl
 
-#endif  // COMMON_FILE_NODE_H_
+#endif  // WEBTRAWL_COMMON_FILE_NODE_H_

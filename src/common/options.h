@@ -1,7 +1,7 @@
 // The option values of one run. They start at the defaults below and only the command line
 // changes them, from the argument that sets them onward.
-#ifndef COMMON_OPTIONS_H_
-#define COMMON_OPTIONS_H_
+#ifndef WEBTRAWL_COMMON_OPTIONS_H_
+#define WEBTRAWL_COMMON_OPTIONS_H_
 
 #include <cstdint>
 #include <string>
@@ -41,4 +41,4 @@ struct Options {
 
 }  // namespace webtrawl
 
-#endif  // COMMON_OPTIONS_H_
+#endif  // WEBTRAWL_COMMON_OPTIONS_H_

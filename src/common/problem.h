@@ -3,8 +3,8 @@
 // A problem line is composed by the part that finds the problem: ProblemAt(file, line), a blank, a
 // double quote, the offending value and the check's words (which begin with the closing quote),
 // written without a line end and then ended through EndProblem or EndProblemIf.
-#ifndef COMMON_PROBLEM_H_
-#define COMMON_PROBLEM_H_
+#ifndef WEBTRAWL_COMMON_PROBLEM_H_
+#define WEBTRAWL_COMMON_PROBLEM_H_
 
 #include <cstdint>
 #include <string>
@@ -36,4 +36,4 @@ void ReportDosError(RunContext& run, std::string_view prefix, std::string_view o
 
 }  // namespace webtrawl
 
-#endif  // COMMON_PROBLEM_H_
+#endif  // WEBTRAWL_COMMON_PROBLEM_H_

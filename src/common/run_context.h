@@ -1,7 +1,7 @@
 // What every part of a run shares: the options in force, the counters and the console. `main`
 // makes one; each test makes a fresh one.
-#ifndef COMMON_RUN_CONTEXT_H_
-#define COMMON_RUN_CONTEXT_H_
+#ifndef WEBTRAWL_COMMON_RUN_CONTEXT_H_
+#define WEBTRAWL_COMMON_RUN_CONTEXT_H_
 
 #include "common/console.h"
 #include "common/options.h"
@@ -18,4 +18,4 @@ struct RunContext {
 
 }  // namespace webtrawl
 
-#endif  // COMMON_RUN_CONTEXT_H_
+#endif  // WEBTRAWL_COMMON_RUN_CONTEXT_H_

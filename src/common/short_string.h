@@ -3,8 +3,8 @@
 // prefixes, directories, file parts and resolved names are used whole, so that a long path is
 // probed, read and shown under its own name. Comparisons are exact (same length, same bytes)
 // unless they go through UpStr, which folds only the letters a to z.
-#ifndef COMMON_SHORT_STRING_H_
-#define COMMON_SHORT_STRING_H_
+#ifndef WEBTRAWL_COMMON_SHORT_STRING_H_
+#define WEBTRAWL_COMMON_SHORT_STRING_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,12 @@ inline char UpChar(char c) {
 // A copy of `s` with a to z turned into A to Z; every other byte, 128 and above included, stays.
 std::string UpStr(std::string_view s);
 
+// True when `a` and `b` have the same length and are equal byte for byte after UpChar.
+bool SameUpper(std::string_view a, std::string_view b);
+
+// 0 to 15 for a hexadecimal digit of either case; -1 for any other byte.
+int HexValue(char c);
+
 // Decimal text of `value` without fill ("-1", "0", "65536").
 std::string Decimal(std::int64_t value);
 
@@ -43,4 +49,4 @@ std::string RightAligned(std::int64_t value, std::size_t width);
 
 }  // namespace webtrawl
 
-#endif  // COMMON_SHORT_STRING_H_
+#endif  // WEBTRAWL_COMMON_SHORT_STRING_H_

@@ -1,7 +1,7 @@
 // The counters that the summary prints, gathered over every root file of a run and never reset.
 // They are 32 bits wide so that no count wraps on a large site.
-#ifndef COMMON_STATS_H_
-#define COMMON_STATS_H_
+#ifndef WEBTRAWL_COMMON_STATS_H_
+#define WEBTRAWL_COMMON_STATS_H_
 
 #include <cstdint>
 
@@ -39,4 +39,4 @@ struct Stats {
 
 }  // namespace webtrawl
 
-#endif  // COMMON_STATS_H_
+#endif  // WEBTRAWL_COMMON_STATS_H_

@@ -14,14 +14,6 @@ namespace {
 // could overflow.
 constexpr std::int64_t kLargestMagnitude = 0xFFFFFFFFLL;
 
-int DigitValue(char c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (!hex) return -1;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Sets a signed 8-bit option from 0 to 255: 128 to 255 are held as that number minus 256.
 void SetLevel(RunContext& run, std::string_view argument, std::int8_t& field) {
   auto value = ReadNumber(argument.substr(2), 0, 255);
@@ -101,8 +93,8 @@ std::optional<std::int64_t> ReadNumber(std::string_view text, std::int64_t min, 
   if (i == text.size()) return std::nullopt;
   std::int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    int digit = DigitValue(text[i], hex);
-    if (digit < 0) return std::nullopt;
+    const int digit = HexValue(text[i]);
+    if (digit < 0 || (!hex && digit > 9)) return std::nullopt;
     magnitude = magnitude * (hex ? 16 : 10) + digit;
     if (magnitude > kLargestMagnitude) return std::nullopt;
   }

@@ -1,7 +1,7 @@
 // The command line, read strictly from left to right: an option changes the options from its
 // place onward, and every other argument is a root file that is checked at once.
-#ifndef DRIVER_COMMAND_LINE_H_
-#define DRIVER_COMMAND_LINE_H_
+#ifndef WEBTRAWL_DRIVER_COMMAND_LINE_H_
+#define WEBTRAWL_DRIVER_COMMAND_LINE_H_
 
 #include <cstdint>
 #include <optional>
@@ -30,4 +30,4 @@ void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& c
 
 }  // namespace webtrawl
 
-#endif  // DRIVER_COMMAND_LINE_H_
+#endif  // WEBTRAWL_DRIVER_COMMAND_LINE_H_

@@ -1,6 +1,6 @@
 // The banner, the help screen and the parameter error. Each ends the program (exit code 0).
-#ifndef DRIVER_HELP_H_
-#define DRIVER_HELP_H_
+#ifndef WEBTRAWL_DRIVER_HELP_H_
+#define WEBTRAWL_DRIVER_HELP_H_
 
 #include <string>
 #include <string_view>
@@ -20,4 +20,4 @@ std::string CompilerName();
 
 }  // namespace webtrawl
 
-#endif  // DRIVER_HELP_H_
+#endif  // WEBTRAWL_DRIVER_HELP_H_

@@ -1,7 +1,7 @@
 // The summary: eight lines of counts at the end of a run that tested at least one file. A count
 // whose check is off when the summary is written shows "?".
-#ifndef DRIVER_SUMMARY_H_
-#define DRIVER_SUMMARY_H_
+#ifndef WEBTRAWL_DRIVER_SUMMARY_H_
+#define WEBTRAWL_DRIVER_SUMMARY_H_
 
 #include <cstdint>
 #include <string>
@@ -24,4 +24,4 @@ void PrintSummary(RunContext& run);
 
 }  // namespace webtrawl
 
-#endif  // DRIVER_SUMMARY_H_
+#endif  // WEBTRAWL_DRIVER_SUMMARY_H_

@@ -34,14 +34,14 @@ std::vector<std::string> LongArgSplit(std::string_view tail) {
 }
 
 std::vector<std::string> ShortArgSplit(std::string_view tail) {
-  auto isSeparator = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  auto is_separator = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   std::vector<std::string> args;
   std::size_t i = 0;
   for (;;) {
-    while (i < tail.size() && isSeparator(tail[i])) ++i;
+    while (i < tail.size() && is_separator(tail[i])) ++i;
     if (i == tail.size()) return args;
     const std::size_t start = i;
-    while (i < tail.size() && !isSeparator(tail[i])) ++i;
+    while (i < tail.size() && !is_separator(tail[i])) ++i;
     args.emplace_back(tail.substr(start, i - start));
   }
 }
@@ -65,15 +65,15 @@ std::uint32_t FileLayer::ArgCount() {
 }
 
 std::string FileLayer::ArgString(std::uint32_t n) {
-  const bool longName = IsLong(kArgString);
-  if (n == 0) return longName ? LongProgramPath() : ShortProgramPath();
-  const std::vector<std::string>& args = Split(longName);
+  const bool long_name = IsLong(kArgString);
+  if (n == 0) return long_name ? LongProgramPath() : ShortProgramPath();
+  const std::vector<std::string>& args = Split(long_name);
   return n <= args.size() ? args[n - 1] : std::string();
 }
 
-const std::vector<std::string>& FileLayer::Split(bool longName) {
-  std::optional<std::vector<std::string>>& split = longName ? long_split_ : short_split_;
-  if (!split) split = longName ? LongArgSplit(command_tail_) : ShortArgSplit(command_tail_);
+const std::vector<std::string>& FileLayer::Split(bool long_name) {
+  std::optional<std::vector<std::string>>& split = long_name ? long_split_ : short_split_;
+  if (!split) split = long_name ? LongArgSplit(command_tail_) : ShortArgSplit(command_tail_);
   return *split;
 }
 

@@ -1,6 +1,6 @@
 // Splitting the command tail into arguments, and the program's own path.
-#ifndef LFN_ARGS_H_
-#define LFN_ARGS_H_
+#ifndef WEBTRAWL_LFN_ARGS_H_
+#define WEBTRAWL_LFN_ARGS_H_
 
 #include <string>
 #include <string_view>
@@ -21,8 +21,8 @@ std::vector<std::string> ShortArgSplit(std::string_view tail);
 // The program's path from an environment block: behind the strings, the empty string that ends
 // them and the 16-bit count; zero-terminated, at most 255 characters. Empty when the block
 // ends before it.
-std::string ProgramPath(std::string_view environmentBlock);
+std::string ProgramPath(std::string_view environment_block);
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_ARGS_H_
+#endif  // WEBTRAWL_LFN_ARGS_H_

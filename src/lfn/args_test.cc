@@ -13,8 +13,8 @@ using webtrawl::testing::ScriptedLayer;
 
 struct TailCase {
   std::string tail;
-  Args longArgs;
-  Args shortArgs;
+  Args long_args;
+  Args short_args;
 };
 
 Args AllArgs(FileLayer& layer) {
@@ -53,10 +53,10 @@ TEST(Args, TailsUnderBothSplits) {
   };
   for (const TailCase& c : cases) {
     SCOPED_TRACE("tail '" + c.tail + "'");
-    ScriptedLayer longLayer(true, c.tail);
-    EXPECT_EQ(AllArgs(longLayer.layer), c.longArgs);
-    ScriptedLayer shortLayer(false, c.tail);
-    EXPECT_EQ(AllArgs(shortLayer.layer), c.shortArgs);
+    ScriptedLayer long_layer(true, c.tail);
+    EXPECT_EQ(AllArgs(long_layer.layer), c.long_args);
+    ScriptedLayer short_layer(false, c.tail);
+    EXPECT_EQ(AllArgs(short_layer.layer), c.short_args);
   }
 }
 
@@ -67,8 +67,8 @@ TEST(Args, MoreThan65535Arguments) {
     SCOPED_TRACE(count);
     std::string tail;
     for (std::uint32_t n = 1; n <= count; ++n) tail += "a" + std::to_string(n) + " ";
-    for (bool longNames : {true, false}) {
-      ScriptedLayer t(longNames, tail);
+    for (bool long_names : {true, false}) {
+      ScriptedLayer t(long_names, tail);
       EXPECT_EQ(t.layer.ArgCount(), count);
       EXPECT_EQ(t.layer.ArgString(1), "a1");
       EXPECT_EQ(t.layer.ArgString(65535), "a65535");
@@ -95,23 +95,23 @@ TEST(Args, EachRuleKeepsItsOwnSplit) {
 }
 
 TEST(Args, ArgumentZeroIsTheProgramPathFromTheEnvironment) {
-  ScriptedLayer longLayer(true);
-  longLayer.dos.SetEnvironment({"PATH=C:\\DOS", "TEMP=C:\\TMP"}, "C:\\WEBTOO~1\\WEBTRAWL.EXE");
-  webtrawl::testing::Answer longForm;
-  longForm.out = "C:\\Web Tools\\webtrawl.exe";
-  longLayer.dos.Queue(0x7160, longForm);
-  EXPECT_EQ(longLayer.layer.ArgString(0), "C:\\Web Tools\\webtrawl.exe");
-  EXPECT_EQ(longLayer.dos.Log(),
+  ScriptedLayer long_layer(true);
+  long_layer.dos.SetEnvironment({"PATH=C:\\DOS", "TEMP=C:\\TMP"}, "C:\\WEBTOO~1\\WEBTRAWL.EXE");
+  webtrawl::testing::Answer long_form;
+  long_form.out = "C:\\Web Tools\\webtrawl.exe";
+  long_layer.dos.Queue(0x7160, long_form);
+  EXPECT_EQ(long_layer.layer.ArgString(0), "C:\\Web Tools\\webtrawl.exe");
+  EXPECT_EQ(long_layer.dos.Log(),
             std::vector<std::string>{"7160 CX=0002 \"C:\\\\WEBTOO~1\\\\WEBTRAWL.EXE\""});
-  longLayer.dos.Queue(0x7160, webtrawl::testing::Fail(3));  // the path as read
-  EXPECT_EQ(longLayer.layer.ArgString(0), "C:\\WEBTOO~1\\WEBTRAWL.EXE");
-  EXPECT_EQ(longLayer.layer.LastDosError(), 3);
+  long_layer.dos.Queue(0x7160, webtrawl::testing::Fail(3));  // the path as read
+  EXPECT_EQ(long_layer.layer.ArgString(0), "C:\\WEBTOO~1\\WEBTRAWL.EXE");
+  EXPECT_EQ(long_layer.layer.LastDosError(), 3);
 
-  ScriptedLayer shortLayer(false);
-  shortLayer.dos.SetEnvironment({}, "C:\\WEBTRAWL.EXE");
-  EXPECT_EQ(shortLayer.layer.ArgString(0), "C:\\WEBTRAWL.EXE");
-  shortLayer.dos.Queue(0x30, webtrawl::testing::Ax(0x0002));  // before 3
-  EXPECT_EQ(shortLayer.layer.ArgString(0), "");
+  ScriptedLayer short_layer(false);
+  short_layer.dos.SetEnvironment({}, "C:\\WEBTRAWL.EXE");
+  EXPECT_EQ(short_layer.layer.ArgString(0), "C:\\WEBTRAWL.EXE");
+  short_layer.dos.Queue(0x30, webtrawl::testing::Ax(0x0002));  // before 3
+  EXPECT_EQ(short_layer.layer.ArgString(0), "");
 
   EXPECT_EQ(ProgramPath(std::string("A=1\0\0\1\0", 7)), "");
   EXPECT_EQ(ProgramPath(std::string("A=1", 3)), "");

@@ -3,22 +3,13 @@
 
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
 
-constexpr int kBadDrive = 15;
-// 7160h writes up to 261 bytes, 7147h as many behind the "C:\" prefix.
-constexpr std::size_t kPathBuffer = 261;
-
 bool IsDriveAlone(std::string_view path) {
   return path.size() == 2 && path[1] == ':';
-}
-
-std::string TextAt(const char* p, std::size_t room) {
-  std::size_t n = 0;
-  while (n < room && p[n] != '\0') ++n;
-  return std::string(p, n);
 }
 
 }  // namespace
@@ -32,43 +23,32 @@ void FileLayer::Int21(platform::Regs& r) {
 
 bool FileLayer::DirService(std::uint16_t ax, std::string_view path) {
   io_result_ = 0;
-  const bool longService = (ax >> 8) == 0x71;
-  std::string z = longService ? std::string(path) : Cut(path, kMaxString);
+  const bool long_service = (ax >> 8) == 0x71;
+  std::string z = long_service ? std::string(path) : Cut(path, kMaxString);
   platform::Regs r;
   r.ax = ax;
   r.ds_dx = z.data();
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported && longService) return false;
+  if (r.carry && r.ax == platform::kUnsupported && long_service) return false;
   if (r.carry) io_result_ = r.ax;
   return true;
 }
 
+void FileLayer::DirOperation(int entry, std::uint16_t long_service, std::uint16_t short_service,
+                             std::string_view path) {
+  if (IsLong(entry)) {
+    if (DirService(long_service, path)) return;
+    RevertToShortName(entry);
+  }
+  DirService(short_service, path);
+}
+
 void FileLayer::MakeDir(std::string_view path) {
-  IsLong(kMakeDir) ? LongMakeDir(path) : ShortMakeDir(path);
-}
-
-void FileLayer::ShortMakeDir(std::string_view path) {
-  DirService(0x3900, path);
-}
-
-void FileLayer::LongMakeDir(std::string_view path) {
-  if (DirService(0x7139, path)) return;
-  RevertToShortName(kMakeDir);
-  ShortMakeDir(path);
+  DirOperation(kMakeDir, 0x7139, 0x3900, path);
 }
 
 void FileLayer::RemoveDir(std::string_view path) {
-  IsLong(kRemoveDir) ? LongRemoveDir(path) : ShortRemoveDir(path);
-}
-
-void FileLayer::ShortRemoveDir(std::string_view path) {
-  DirService(0x3A00, path);
-}
-
-void FileLayer::LongRemoveDir(std::string_view path) {
-  if (DirService(0x713A, path)) return;
-  RevertToShortName(kRemoveDir);
-  ShortRemoveDir(path);
+  DirOperation(kRemoveDir, 0x713A, 0x3A00, path);
 }
 
 void FileLayer::ChangeDir(std::string_view path) {
@@ -86,7 +66,7 @@ bool FileLayer::SelectDrive(std::string_view path) {
   r.ax = 0x1900;
   Int21(r);
   if (r.al() == drive) return true;
-  io_result_ = kBadDrive;
+  io_result_ = platform::kBadDrive;
   return false;
 }
 
@@ -97,7 +77,7 @@ void FileLayer::ShortChangeDir(std::string_view path) {
   const bool selected = SelectDrive(path);
   if (IsDriveAlone(path)) return;
   DirService(0x3B00, path);
-  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
+  if (io_result_ == 0 && !selected) io_result_ = platform::kBadDrive;
 }
 
 void FileLayer::LongChangeDir(std::string_view path) {
@@ -109,7 +89,7 @@ void FileLayer::LongChangeDir(std::string_view path) {
     ShortChangeDir(path);
     return;
   }
-  if (io_result_ == 0 && !selected) io_result_ = kBadDrive;
+  if (io_result_ == 0 && !selected) io_result_ = platform::kBadDrive;
 }
 
 // --- The current directory ---
@@ -127,69 +107,60 @@ void FileLayer::CurrentDir(std::uint8_t drive, std::string& result, std::size_t 
                       : ShortCurrentDir(drive, result, capacity);
 }
 
-void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+bool FileLayer::CurrentDirService(std::uint16_t service, std::uint8_t drive, std::string& result,
+                                  std::size_t capacity) {
   io_result_ = 0;
-  std::array<char, 3 + kPathBuffer> buffer{};
+  // 7147h writes up to a path buffer behind the "C:\" prefix; 47h fills 64 bytes, and the same
+  // room behind them is for a platform that writes more.
+  std::array<char, 3 + platform::kPathBuffer> buffer{};
   buffer[0] = DriveLetter(drive);
   buffer[1] = ':';
   buffer[2] = '\\';
   platform::Regs r;
-  r.ax = 0x7147;
+  r.ax = service;
   r.set_dl(drive);
   r.ds_si = buffer.data() + 3;
   Int21(r);
-  if (r.carry && r.ax == platform::kUnsupported) {
-    RevertToShortName(kCurrentDir);
-    ShortCurrentDir(drive, result, capacity);
-    return;
-  }
+  if (r.carry && r.ax == platform::kUnsupported && service == 0x7147) return false;
   if (r.carry) {
     io_result_ = r.ax;
-    return;
+    return true;
   }
-  result = Cut(TextAt(buffer.data(), buffer.size()), capacity);
+  result = Cut(platform::TextAt(buffer.data(), buffer.size()), capacity);
+  return true;
+}
+
+void FileLayer::LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
+  if (CurrentDirService(0x7147, drive, result, capacity)) return;
+  RevertToShortName(kCurrentDir);
+  ShortCurrentDir(drive, result, capacity);
 }
 
 void FileLayer::ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity) {
-  io_result_ = 0;
-  // 47h fills 64 bytes; the room behind them is for a platform that writes more.
-  std::array<char, 3 + kPathBuffer> buffer{};
-  buffer[0] = DriveLetter(drive);
-  buffer[1] = ':';
-  buffer[2] = '\\';
-  platform::Regs r;
-  r.ax = 0x4700;
-  r.set_dl(drive);
-  r.ds_si = buffer.data() + 3;
-  Int21(r);
-  if (r.carry) {
-    io_result_ = r.ax;
-    return;
-  }
-  result = Cut(TextAt(buffer.data(), buffer.size()), capacity);
+  CurrentDirService(0x4700, drive, result, capacity);
 }
 
 // --- Rename ---
 
-void FileLayer::RenameFile(BinaryFile& f, std::string_view newName) {
-  if (Rename(RefOf(f), newName)) {
-    f.name = Cut(newName, kNameField);
-    f.longName.clear();
+void FileLayer::RenameFile(BinaryFile& f, std::string_view new_name) {
+  if (Rename(RefOf(f), new_name)) {
+    f.name = Cut(new_name, kNameField);
+    f.long_name.clear();
   }
 }
 
-void FileLayer::RenameFile(TextFile& f, std::string_view newName) {
-  if (Rename(RefOf(f), newName)) {
-    f.name = Cut(newName, kNameField);
-    f.longName.clear();
+void FileLayer::RenameFile(TextFile& f, std::string_view new_name) {
+  if (Rename(RefOf(f), new_name)) {
+    f.name = Cut(new_name, kNameField);
+    f.long_name.clear();
   }
 }
 
-bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
-  if (!IsLong(kRenameFile)) return ShortRename(f, newName);
+bool FileLayer::Rename(const FileRef& f, std::string_view new_name) {
+  if (!IsLong(kRenameFile)) return ShortRename(f, new_name);
   io_result_ = 0;
-  std::string from = f.platformName;
-  std::string to(newName);
+  std::string from = f.platform_name;
+  std::string to(new_name);
   platform::Regs r;
   r.ax = 0x7156;
   r.ds_dx = from.data();
@@ -197,16 +168,16 @@ bool FileLayer::Rename(const FileRef& f, std::string_view newName) {
   Int21(r);
   if (r.carry && r.ax == platform::kUnsupported) {
     RevertToShortName(kRenameFile);
-    return ShortRename(f, newName);
+    return ShortRename(f, new_name);
   }
   if (r.carry) io_result_ = r.ax;
   return false;
 }
 
-bool FileLayer::ShortRename(const FileRef& f, std::string_view newName) {
+bool FileLayer::ShortRename(const FileRef& f, std::string_view new_name) {
   io_result_ = 0;
-  std::string from = f.nameField;
-  std::string to = Cut(newName, kMaxString);
+  std::string from = f.name_field;
+  std::string to = Cut(new_name, kMaxString);
   platform::Regs r;
   r.ax = 0x5600;
   r.ds_dx = from.data();

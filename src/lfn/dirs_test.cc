@@ -17,15 +17,15 @@ using webtrawl::testing::ScriptedLayer;
 
 struct DirCase {
   const char* what;
-  bool longNames;
+  bool long_names;
   std::function<void(ScriptedLayer&)> script;
   std::function<void(FileLayer&)> call;
   Log log;
-  int ioResult;
+  int io_result;
 };
 
 TEST(Directories, RegistersAndCodes) {
-  auto staysOnC = [](ScriptedLayer& t) { t.dos.SetDefault(0x19, Ax(2)); };
+  auto stays_on_c = [](ScriptedLayer& t) { t.dos.SetDefault(0x19, Ax(2)); };
   auto none = [](ScriptedLayer&) {};
   const DirCase cases[] = {
       {"make", true, none, [](FileLayer& l) { l.MakeDir("new dir"); }, {"7139 \"new dir\""}, 0},
@@ -55,7 +55,7 @@ TEST(Directories, RegistersAndCodes) {
       // failure gives its own code.
       {"drive not current",
        true,
-       staysOnC,
+       stays_on_c,
        [](FileLayer& l) { l.ChangeDir("q:\\web"); },
        {"0E DL=10", "19", "713B \"q:\\\\web\""},
        15},
@@ -70,13 +70,13 @@ TEST(Directories, RegistersAndCodes) {
        3},
       {"drive not current short",
        false,
-       staysOnC,
+       stays_on_c,
        [](FileLayer& l) { l.ChangeDir("Q:\\"); },
        {"0E DL=10", "19", "3B \"Q:\\\\\""},
        15},
       {"drive alone not current",
        true,
-       staysOnC,
+       stays_on_c,
        [](FileLayer& l) { l.ChangeDir("D:"); },
        {"0E DL=03", "19"},
        15},
@@ -88,29 +88,29 @@ TEST(Directories, RegistersAndCodes) {
        3},
       {"drive alone short",
        false,
-       staysOnC,
+       stays_on_c,
        [](FileLayer& l) { l.ChangeDir("a:"); },
        {"0E DL=00", "19"},
        15},
   };
   for (const DirCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedLayer t(c.longNames);
+    ScriptedLayer t(c.long_names);
     c.script(t);
     c.call(t.layer);
     EXPECT_EQ(t.dos.Log(), c.log);
-    EXPECT_EQ(t.layer.IoResult(), c.ioResult);
+    EXPECT_EQ(t.layer.IoResult(), c.io_result);
   }
 }
 
 struct CurrentDirCase {
-  bool longNames;
+  bool long_names;
   std::uint8_t drive;
   Answer answer;
   std::size_t capacity;
   Log log;
   std::string result;  // "keep": unchanged
-  int ioResult;
+  int io_result;
 };
 
 TEST(CurrentDir, PrefixesTheDriveLetterAndCutsToTheCapacity) {
@@ -126,25 +126,25 @@ TEST(CurrentDir, PrefixesTheDriveLetterAndCutsToTheCapacity) {
       {false, 3, Fail(15), 255, {"47 DL=03"}, "keep", 15},
   };
   for (const CurrentDirCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "drive " << int{c.drive} << " long " << c.longNames
+    SCOPED_TRACE(::testing::Message() << "drive " << int{c.drive} << " long " << c.long_names
                                       << " capacity " << c.capacity);
-    ScriptedLayer t(c.longNames);
-    t.dos.Queue(c.longNames ? 0x7147 : 0x47, c.answer);
+    ScriptedLayer t(c.long_names);
+    t.dos.Queue(c.long_names ? 0x7147 : 0x47, c.answer);
     std::string result = "keep";
     t.layer.CurrentDir(c.drive, result, c.capacity);
     EXPECT_EQ(t.dos.Log(), c.log);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(t.layer.IoResult(), c.ioResult);
+    EXPECT_EQ(t.layer.IoResult(), c.io_result);
   }
 }
 
 TEST(RenameFile, LongFormKeepsTheNameShortFormTakesTheNewOne) {
-  const std::string longName =
+  const std::string long_name =
       "C:\\web site\\a directory with a rather long name\\another one\\page with a long name.html";
   {
     ScriptedLayer t(true);
     BinaryFile f;
-    t.layer.AssignBinary(f, longName);
+    t.layer.AssignBinary(f, long_name);
     t.layer.RenameFile(f, "new.htm");
     EXPECT_EQ(t.dos.Log(), Log{"7156 \"" +
                                std::string("C:\\\\web site\\\\a directory with a rather long "
@@ -152,7 +152,7 @@ TEST(RenameFile, LongFormKeepsTheNameShortFormTakesTheNewOne) {
                                "\" \"new.htm\""});
     EXPECT_EQ(t.layer.IoResult(), 0);
     EXPECT_EQ(f.name, "C:\\...\\page with a long name.html");
-    EXPECT_EQ(f.longName, longName);
+    EXPECT_EQ(f.long_name, long_name);
     t.dos.Queue(0x7156, Fail(0x50));
     t.layer.RenameFile(f, "new.htm");
     EXPECT_EQ(t.layer.IoResult(), 0x50);

@@ -10,8 +10,8 @@ using webtrawl::testing::ScriptedLayer;
 
 struct EnvCase {
   const char* name;
-  const char* longValue;
-  const char* shortValue;
+  const char* long_value;
+  const char* short_value;
 };
 
 TEST(EnvValue, LongFormIgnoresCaseShortFormMatchesTheNameAsStored) {
@@ -27,14 +27,14 @@ TEST(EnvValue, LongFormIgnoresCaseShortFormMatchesTheNameAsStored) {
       {"EMPTY", "", ""},
       {"X", "a=b", "a=b"},
   };
-  for (bool longNames : {true, false}) {
-    ScriptedLayer t(longNames);
+  for (bool long_names : {true, false}) {
+    ScriptedLayer t(long_names);
     t.dos.SetEnvironment(
         {"PATH=C:\\DOS", "windir=C:\\WIN", "a=first", "A=second", "NOEQUALS", "EMPTY=", "X=a=b"},
         "C:\\WT.EXE");
     for (const EnvCase& c : cases) {
-      SCOPED_TRACE(::testing::Message() << c.name << (longNames ? " long" : " short"));
-      EXPECT_EQ(t.layer.EnvValue(c.name), longNames ? c.longValue : c.shortValue);
+      SCOPED_TRACE(::testing::Message() << c.name << (long_names ? " long" : " short"));
+      EXPECT_EQ(t.layer.EnvValue(c.name), long_names ? c.long_value : c.short_value);
     }
     EXPECT_TRUE(t.dos.Log().empty());
   }

@@ -17,9 +17,9 @@ void FileLayer::SelectBackEnd() {
   short_split_.reset();
 }
 
-void FileLayer::SwitchEntry(int entry, bool longName) {
+void FileLayer::SwitchEntry(int entry, bool long_name) {
   if (entry >= 0 && entry < kEntryCount) {
-    table_.Set(entry, longName);
+    table_.Set(entry, long_name);
     return;
   }
   if (entry == kEntryCount) return;

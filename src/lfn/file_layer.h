@@ -5,16 +5,17 @@
 //
 // Errors are values. The file, directory and rename operations leave their code in IoResult
 // (reading it clears it); FindFirst and the attribute, time-stamp and path operations leave
-// theirs in LastDosError. Codes are the platform's error numbers and the layer's own: 5 in place
-// of 50h (file exists) from an extended open, 15 a drive that cannot be selected, 101 a short
-// write, 102 a text file opened in an unexpected mode, 103 a file that is not open.
+// theirs in LastDosError. Codes are the platform's error numbers and the layer's own, named in
+// platform/dos_errors.h: kAccessDenied (5) in place of kFileExists (50h) from an extended open,
+// kBadDrive (15) a drive that cannot be selected, kShortWrite (101) a short write, kBadTextMode
+// (102) a text file opened in an unexpected mode, kNotOpen (103) a file that is not open.
 //
 // Names and paths reach the long-name services (716Ch, 7141h, 7143h, 7156h, 714Eh, 7160h,
 // 7139h to 713Bh) whole, however long: a name the platform cannot take fails as the platform
 // fails it (a component over 255 characters: 3). The short-name services get a file object's
 // 79-character name field, and FindFirst's short search the name cut to 79.
-#ifndef LFN_FILE_LAYER_H_
-#define LFN_FILE_LAYER_H_
+#ifndef WEBTRAWL_LFN_FILE_LAYER_H_
+#define WEBTRAWL_LFN_FILE_LAYER_H_
 
 #include <cstdint>
 #include <optional>
@@ -41,7 +42,7 @@ class FileLayer {
 
   // Entries 0 to 18 are switched; 19 changes nothing; any other number writes "Uuups." and
   // ends the program (exit code 0).
-  void SwitchEntry(int entry, bool longName);
+  void SwitchEntry(int entry, bool long_name);
   // The entry's short-name implementation serves for the rest of the run.
   void RevertToShortName(int entry) { SwitchEntry(entry, false); }
   bool IsLong(int entry) const { return table_.IsLong(entry); }
@@ -58,19 +59,19 @@ class FileLayer {
   int LastDosError() const { return last_dos_error_; }
 
   // Binding: the file is reset (closed, handle 0, record size 0) and takes `name`. Under long
-  // names a name of 80 characters or more is kept whole in longName, which the long-name
+  // names a name of 80 characters or more is kept whole in long_name, which the long-name
   // services get, and the name field gets its DisplayName; under short names the name field
   // gets its first 79.
   void AssignBinary(BinaryFile& f, std::string_view name);
   // Opens an existing file with the access of FileOpenMode. Success: handle set, mode in/out,
   // record size stored. Failure: the code in IoResult, the file closed. An open file is closed
   // first.
-  void OpenBinary(BinaryFile& f, std::uint16_t recordSize);
+  void OpenBinary(BinaryFile& f, std::uint16_t record_size);
   // Creates a file, or empties the file that stands under the name in place (716Ch action 12h,
   // 3Ch). Nothing is erased first, so a name that is not a regular file (a directory, a device,
   // a link to nowhere) fails as the platform fails it and stays what it was. Success and failure
   // as for OpenBinary.
-  void CreateBinary(BinaryFile& f, std::uint16_t recordSize);
+  void CreateBinary(BinaryFile& f, std::uint16_t record_size);
   // 103 when the file is not open. Handles 0 to 4 are never closed. The file is closed after
   // the call, also when the platform's close fails (its code in IoResult).
   void CloseBinary(BinaryFile& f);
@@ -102,7 +103,7 @@ class FileLayer {
   void Close(TextFile& f);
 
   // The first entry matching `name` under the attribute `mask`.
-  // Success: LastDosError 0 and the record's attribute, time, size and name set (searchHandle
+  // Success: LastDosError 0 and the record's attribute, time, size and name set (search_handle
   // set by the long-name search). Failure: LastDosError holds the platform's code and the record
   // is unchanged.
   void FindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec);
@@ -132,11 +133,11 @@ class FileLayer {
   // The current directory of `drive` (0 the current drive, 1 "A", 3 "C") as "C:\dir\sub",
   // cut to `capacity`. Failure: the code in IoResult, `result` unchanged.
   void CurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity = 255);
-  // Renames the file by its name to `newName`. Under long names the object keeps its name;
+  // Renames the file by its name to `new_name`. Under long names the object keeps its name;
   // under short names its name field takes the new name, cut to 79 characters (and the object
   // keeps no long name any more, so that the long services cannot reach the old one).
-  void RenameFile(BinaryFile& f, std::string_view newName);
-  void RenameFile(TextFile& f, std::string_view newName);
+  void RenameFile(BinaryFile& f, std::string_view new_name);
+  void RenameFile(TextFile& f, std::string_view new_name);
 
   // --- Attributes and time stamps, by name or handle: results in LastDosError ---
   // `attributes` is 0 after a failure.
@@ -152,14 +153,14 @@ class FileLayer {
   void SetTimeStamp(const BinaryFile& f, std::uint32_t time);
   void SetTimeStamp(const TextFile& f, std::uint32_t time);
 
-  // The first of `name`, then `name` in each directory of the ";"-separated `dirList`, that
+  // The first of `name`, then `name` in each directory of the ";"-separated `dir_list`, that
   // exists as a file: directories and volume labels are passed over. A candidate is the entry, a
   // "\" unless the entry ends in ":" or "\", and the name, so an empty entry gives "\" and the
   // name; a ";" at the end of the list is no further entry. The long-name query gets each
   // candidate whole, the short-name one cut to 255 characters. Empty when none is found. A
   // long-name attribute query that fails with 7100h or 7143h in AX counts as unsupported; one that
   // succeeds never does, whatever AX holds, since it gave the attributes.
-  std::string SearchDirList(std::string_view name, std::string_view dirList);
+  std::string SearchDirList(std::string_view name, std::string_view dir_list);
   // The value of the environment variable `name` (cut to 255 characters); empty when it is not
   // there. Under long names the names are compared in any case; under short names `name` is
   // upper-cased and compared with the names as stored.
@@ -198,26 +199,28 @@ class FileLayer {
  private:
   void ShortAssignBinary(BinaryFile& f, std::string_view name);
   void LongAssignBinary(BinaryFile& f, std::string_view name);
-  void ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize);
-  void LongOpenBinary(BinaryFile& f, std::uint16_t recordSize);
-  void ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize);
+  // OpenBinary and CreateBinary: an open file is closed first; then the extended open with
+  // `action` while `entry` is long (unsupported: the entry reverts), else the classic
+  // `classic_service`. Success: handle, mode in/out and the record size stored; failure: the
+  // code in IoResult.
+  void BinaryOpen(BinaryFile& f, std::uint16_t record_size, int entry, std::uint8_t action,
+                  std::uint16_t classic_service);
   // A classic open or create (3Ch, 3Dh) of `name` with CX = 0: 0 and the handle, or the code.
   int ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle);
-  void LongCreateBinary(BinaryFile& f, std::uint16_t recordSize);
-  void ShortEraseFile(const std::string& nameField);
-  void LongEraseFile(const std::string& platformName, const std::string& nameField);
+  void ShortEraseFile(const std::string& name_field);
+  void LongEraseFile(const std::string& platform_name, const std::string& name_field);
   void ShortAssignText(TextFile& f, std::string_view name);
   void LongAssignText(TextFile& f, std::string_view name);
   // The arguments of the tail under the long-name or the short-name rule.
-  const std::vector<std::string>& Split(bool longName);
+  const std::vector<std::string>& Split(bool long_name);
   std::string ShortProgramPath();
   std::string LongProgramPath();
   void ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec);
 
   // What the operations on a file object by name or handle need of it.
   struct FileRef {
-    const std::string& platformName;  // for the long-name services
-    const std::string& nameField;     // for the short-name services
+    const std::string& platform_name;  // for the long-name services
+    const std::string& name_field;     // for the short-name services
     std::uint16_t handle;
   };
   template <typename File>
@@ -230,10 +233,10 @@ class FileLayer {
   // 7139h, 713Ah, 713Bh or 39h, 3Ah, 3Bh on `path`; the code in IoResult. False when a long
   // service is unsupported.
   bool DirService(std::uint16_t ax, std::string_view path);
-  void ShortMakeDir(std::string_view path);
-  void LongMakeDir(std::string_view path);
-  void ShortRemoveDir(std::string_view path);
-  void LongRemoveDir(std::string_view path);
+  // MakeDir and RemoveDir: `long_service` while `entry` is long (unsupported: the entry
+  // reverts), else `short_service`.
+  void DirOperation(int entry, std::uint16_t long_service, std::uint16_t short_service,
+                    std::string_view path);
   void ShortChangeDir(std::string_view path);
   void LongChangeDir(std::string_view path);
   // Selects the drive that the path names, if it names one. False when that drive did not
@@ -242,10 +245,14 @@ class FileLayer {
   // The letter of `drive` (0 the current one, 1 "A").
   char DriveLetter(std::uint8_t drive);
   void ShortCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity);
+  // 7147h or 47h for `drive` into `result` (with "C:\", cut to `capacity`); the code in
+  // IoResult. False when 7147h is unsupported.
+  bool CurrentDirService(std::uint16_t service, std::uint8_t drive, std::string& result,
+                         std::size_t capacity);
   void LongCurrentDir(std::uint8_t drive, std::string& result, std::size_t capacity);
   // True when the short form renamed the file (its name field then takes the new name).
-  bool Rename(const FileRef& f, std::string_view newName);
-  bool ShortRename(const FileRef& f, std::string_view newName);
+  bool Rename(const FileRef& f, std::string_view new_name);
+  bool ShortRename(const FileRef& f, std::string_view new_name);
   void GetAttributes(const FileRef& f, std::uint16_t& attributes);
   void ShortGetAttributes(const FileRef& f, std::uint16_t& attributes);
   void SetAttributes(const FileRef& f, std::uint16_t attributes);
@@ -254,8 +261,8 @@ class FileLayer {
   void ShortGetTimeStamp(const FileRef& f, std::uint32_t& time);
   void SetTimeStamp(const FileRef& f, std::uint32_t time);
   void ShortSetTimeStamp(const FileRef& f, std::uint32_t time);
-  std::string ShortSearchDirList(std::string_view name, std::string_view dirList);
-  std::string LongSearchDirList(std::string_view name, std::string_view dirList);
+  std::string ShortSearchDirList(std::string_view name, std::string_view dir_list);
+  std::string LongSearchDirList(std::string_view name, std::string_view dir_list);
   std::string ShortEnvValue(std::string_view name);
   std::string LongEnvValue(std::string_view name);
   // 7160h with CL = `form` on the whole `path`. False when the service is unsupported. Otherwise
@@ -272,12 +279,12 @@ class FileLayer {
   // component cut to 72 characters.
   std::string DisplayName(std::string_view name);
   // Long-name binding: a name of up to 79 characters goes into `field`; a longer one is kept
-  // whole in `longName` and `field` gets its DisplayName.
-  void KeepName(std::string_view name, std::string& field, std::string& longName);
+  // whole in `long_name` and `field` gets its DisplayName.
+  void KeepName(std::string_view name, std::string& field, std::string& long_name);
   // 716Ch. Returns false when the service is unsupported (the caller falls back); otherwise the
   // outcome is in IoResult and, on success, in handle, mode and size.
-  bool ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& sizeField,
-                    std::uint16_t size, const std::string& platformName, std::uint8_t access,
+  bool ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& size_field,
+                    std::uint16_t size, const std::string& platform_name, std::uint8_t access,
                     std::uint8_t action, bool text);
   std::uint8_t BinaryAccessByte() const;
 
@@ -285,7 +292,7 @@ class FileLayer {
   int RunStep(TextStep step, TextFile& f);
   int TextOpen(TextFile& f);
   int ShortTextOpen(TextFile& f);
-  int TextWrite(TextFile& f, bool checkShort);
+  int TextWrite(TextFile& f, bool check_short);
   int TextClose(TextFile& f);
   // Returns false when a step failed (its code in IoResult).
   bool WriteBytes(TextFile& f, std::string_view text);
@@ -306,4 +313,4 @@ class FileLayer {
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_FILE_LAYER_H_
+#endif  // WEBTRAWL_LFN_FILE_LAYER_H_

@@ -183,7 +183,7 @@ TEST(FileLayer, FallBacksWithAKeptLongName) {
          BinaryFile f = bound(t);
          t.layer.RenameFile(f, "new.htm");
          EXPECT_EQ(f.name, "new.htm");
-         EXPECT_EQ(f.longName, "");
+         EXPECT_EQ(f.long_name, "");
        },
        {"7156 long 7", "56 display 7"}},
       {"text create",
@@ -214,12 +214,12 @@ TEST(FileLayer, FallBacksWithAKeptLongName) {
 TEST(FileLayer, ShortArgumentZeroReadsTheMajorVersionFromAL) {
   const std::pair<std::uint16_t, bool> cases[] = {
       {0x0A02, false}, {0x0302, false}, {0x0003, true}, {0x0005, true}, {0x0A07, true}};
-  for (const auto& [ax, hasPath] : cases) {
+  for (const auto& [ax, has_path] : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << "AX " << ax);
     ScriptedLayer t(false);
     t.dos.SetEnvironment({"PATH=C:\\DOS"}, "C:\\WEBTRAWL.EXE");
     t.dos.Queue(0x30, webtrawl::testing::Ax(ax));
-    EXPECT_EQ(t.layer.ArgString(0), hasPath ? "C:\\WEBTRAWL.EXE" : "");
+    EXPECT_EQ(t.layer.ArgString(0), has_path ? "C:\\WEBTRAWL.EXE" : "");
     EXPECT_EQ(t.Services(), Log{"30"});
   }
 }

@@ -14,8 +14,8 @@
 //   3. The long form, on carry with AX = 7100h, calls RevertToShortName(kMakeDir) and returns
 //      what ShortMakeDir gives for the same arguments.
 // The switching itself needs no change: SelectBackEnd turns every entry long.
-#ifndef LFN_FILE_OP_TABLE_H_
-#define LFN_FILE_OP_TABLE_H_
+#ifndef WEBTRAWL_LFN_FILE_OP_TABLE_H_
+#define WEBTRAWL_LFN_FILE_OP_TABLE_H_
 
 #include <array>
 #include <string_view>
@@ -60,7 +60,7 @@ class FileOpTable {
  public:
   bool IsLong(int entry) const { return long_[static_cast<std::size_t>(entry)]; }
   // `entry` is 0 to 18.
-  void Set(int entry, bool longName) { long_[static_cast<std::size_t>(entry)] = longName; }
+  void Set(int entry, bool long_name) { long_[static_cast<std::size_t>(entry)] = long_name; }
 
  private:
   std::array<bool, kEntryCount> long_{};
@@ -68,4 +68,4 @@ class FileOpTable {
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_FILE_OP_TABLE_H_
+#endif  // WEBTRAWL_LFN_FILE_OP_TABLE_H_

@@ -18,7 +18,7 @@ using webtrawl::testing::ScriptedLayer;
 struct WindowsCase {
   bool answers;  // false: INT 2Fh leaves the registers as they were
   std::uint16_t ax, bx;
-  bool longNames;
+  bool long_names;
 };
 
 TEST(SelectBackEnd, LongNamesOnlyForAxZeroAndVersion0395OrLater) {
@@ -40,8 +40,8 @@ TEST(SelectBackEnd, LongNamesOnlyForAxZeroAndVersion0395OrLater) {
     FileLayer layer(dos, console);
     layer.SelectBackEnd();
     EXPECT_EQ(dos.Log(), std::vector<std::string>{"160A"});
-    EXPECT_EQ(layer.LongNameFeatures(), c.longNames ? 0x00FF : 0);
-    for (int entry = 0; entry < kEntryCount; ++entry) EXPECT_EQ(layer.IsLong(entry), c.longNames);
+    EXPECT_EQ(layer.LongNameFeatures(), c.long_names ? 0x00FF : 0);
+    for (int entry = 0; entry < kEntryCount; ++entry) EXPECT_EQ(layer.IsLong(entry), c.long_names);
     EXPECT_EQ(layer.ArgCount(), 2);
   }
 }
@@ -68,9 +68,9 @@ TEST(SwitchEntry, OtherNumbersEndTheProgramWithUuups) {
 
 struct FallBackCase {
   const char* what;
-  int entry;               // the entry that reverts; -1 for a feature
-  unsigned feature;        // the feature bit that is cleared; 0 for an entry
-  std::uint16_t longCall;  // the service that answers 7100h once
+  int entry;                // the entry that reverts; -1 for a feature
+  unsigned feature;         // the feature bit that is cleared; 0 for an entry
+  std::uint16_t long_call;  // the service that answers 7100h once
   webtrawl::testing::Answer answer;
   std::function<void(FileLayer&)> call;
   std::vector<std::string> first, second;  // the services of the first and a later call
@@ -222,7 +222,7 @@ TEST(FallBack, UnsupportedRevertsOnlyItsOwnEntryOrFeature) {
   for (const FallBackCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScriptedLayer t(true);
-    t.dos.Queue(c.longCall, c.answer);
+    t.dos.Queue(c.long_call, c.answer);
     c.call(t.layer);
     EXPECT_EQ(t.Services(), c.first);
     t.dos.ClearLog();

@@ -1,11 +1,13 @@
 // The file objects of the long-name layer and the record of a directory search. The layer
 // (lfn/file_layer.h) binds, opens, reads, writes and closes them.
-#ifndef LFN_FILES_H_
-#define LFN_FILES_H_
+#ifndef WEBTRAWL_LFN_FILES_H_
+#define WEBTRAWL_LFN_FILES_H_
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 
@@ -15,21 +17,16 @@ inline constexpr std::size_t kNameField = 79;
 inline constexpr std::size_t kDisplayComponent = 72;
 inline constexpr std::uint16_t kTextBufferSize = 128;
 
-// The layer's own error codes, beside the platform's.
-inline constexpr int kShortWrite = 101;
-inline constexpr int kBadTextMode = 102;
-inline constexpr int kNotOpen = 103;
-
 enum class FileMode : std::uint8_t { kClosed, kInput, kOutput, kInOut };
 
 struct BinaryFile {
   std::uint16_t handle = 0;
   FileMode mode = FileMode::kClosed;  // closed or in/out
-  std::uint16_t recordSize = 0;
+  std::uint16_t record_size = 0;
   // The complete name when it has 80 characters or more (the platform gets it in place of the
   // name field); else empty. Binding again replaces it; closing keeps it.
-  std::string longName;
-  // At most 79 characters: the given name, or, beside a longName, its DisplayName
+  std::string long_name;
+  // At most 79 characters: the given name, or, beside a long_name, its DisplayName
   // ("C:\...\" and the last component cut to 72 characters).
   std::string name;
 };
@@ -47,26 +44,26 @@ enum class TextStep : std::uint8_t {
 struct TextFile {
   std::uint16_t handle = 0;
   FileMode mode = FileMode::kClosed;  // input or output while open
-  std::uint16_t bufSize = kTextBufferSize;
-  std::uint16_t bufPos = 0;
-  std::uint16_t bufEnd = 0;
-  TextStep openStep = TextStep::kNone;
-  TextStep inOutStep = TextStep::kNone;  // the write step; none while open for input
-  TextStep flushStep = TextStep::kNone;
-  TextStep closeStep = TextStep::kNone;
-  std::string longName;  // as for BinaryFile
-  std::string name;      // as for BinaryFile
+  std::uint16_t buf_size = kTextBufferSize;
+  std::uint16_t buf_pos = 0;
+  std::uint16_t buf_end = 0;
+  TextStep open_step = TextStep::kNone;
+  TextStep in_out_step = TextStep::kNone;  // the write step; none while open for input
+  TextStep flush_step = TextStep::kNone;
+  TextStep close_step = TextStep::kNone;
+  std::string long_name;  // as for BinaryFile
+  std::string name;       // as for BinaryFile
   std::array<char, kTextBufferSize> buffer{};
 };
 
 struct FindRecord {
   // The platform's search state when the short-name search serves.
-  std::array<std::uint8_t, 21> reserved{};
-  std::uint8_t attribute = 0;      // 01h read-only, 02h hidden, 04h system, 08h label, 10h dir, 20h
-  std::uint32_t time = 0;          // packed date (high half) and time (low half) of the last write
-  std::uint32_t size = 0;          // low 32 bits of the file size
-  std::string name;                // at most 255 characters (12 from the short-name search)
-  std::uint16_t searchHandle = 0;  // of an open long-name search; 0 when none is open
+  std::array<std::uint8_t, platform::dta::kReserved> reserved{};
+  std::uint8_t attribute = 0;  // 01h read-only, 02h hidden, 04h system, 08h label, 10h dir, 20h
+  std::uint32_t time = 0;      // packed date (high half) and time (low half) of the last write
+  std::uint32_t size = 0;      // low 32 bits of the file size
+  std::string name;            // at most 255 characters (12 from the short-name search)
+  std::uint16_t search_handle = 0;  // of an open long-name search; 0 when none is open
 };
 
 // A path split into its directory (with its last "\\" or ":"), name and extension (with
@@ -79,9 +76,9 @@ struct PathParts {
 // name field. The short-name services always get the name field.
 template <typename File>
 const std::string& PlatformName(const File& f) {
-  return f.longName.empty() ? f.name : f.longName;
+  return f.long_name.empty() ? f.name : f.long_name;
 }
 
 }  // namespace webtrawl::lfn
 
-#endif  // LFN_FILES_H_
+#endif  // WEBTRAWL_LFN_FILES_H_

@@ -83,9 +83,9 @@ TEST_P(LayerOnPosix, MakeChangeIntoListAndRemoveADirectory) {
   layer_.CurrentDir(0, current);
   EXPECT_EQ(layer_.IoResult(), 0);
   EXPECT_EQ(current, LongNames() ? DosRoot() + "\\new dir" : UpStr(DosRoot() + "\\newdir"));
-  std::string onC;
-  layer_.CurrentDir(3, onC);
-  EXPECT_EQ(onC, current);
+  std::string on_c;
+  layer_.CurrentDir(3, on_c);
+  EXPECT_EQ(on_c, current);
   layer_.ChangeDir("D:");
   EXPECT_EQ(layer_.IoResult(), 15);
 
@@ -233,15 +233,15 @@ TEST_P(LayerOnPosix, CreateWriteAndCloseATextFile) {
   layer_.AssignText(f, "list.txt");
   layer_.Rewrite(f);
   ASSERT_EQ(layer_.IoResult(), 0);
-  std::string longLine(300, 'l');
+  std::string long_line(300, 'l');
   layer_.WriteLine(f, "Test index.htm");
   layer_.Write(f, "Test ");
-  layer_.WriteLine(f, longLine);
+  layer_.WriteLine(f, long_line);
   layer_.Close(f);
   EXPECT_EQ(layer_.IoResult(), 0);
   std::ifstream in("list.txt", std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(written, "Test index.htm\r\nTest " + longLine + "\r\n");
+  EXPECT_EQ(written, "Test index.htm\r\nTest " + long_line + "\r\n");
 }
 
 // The checker's default list file.
@@ -270,9 +270,9 @@ TEST_P(LayerOnPosix, FindFirstOnAFileADirectoryAndAMissingName) {
   EXPECT_EQ(rec.attribute, 0x20);
   EXPECT_EQ(rec.size, 1u);
   EXPECT_EQ(rec.name, LongNames() ? "a.htm" : "A.HTM");
-  EXPECT_EQ(rec.searchHandle != 0, LongNames());
+  EXPECT_EQ(rec.search_handle != 0, LongNames());
   layer_.FindClose(rec);
-  EXPECT_EQ(rec.searchHandle, 0);
+  EXPECT_EQ(rec.search_handle, 0);
 
   layer_.FindFirst("Long Directory", 0x37, rec);
   EXPECT_EQ(layer_.LastDosError(), 0);
@@ -299,7 +299,7 @@ TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {
   char pattern[] = "/tmp/wtXXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const std::string root = pattern;
-  const std::string oldCwd = platform::CurrentDirectory();
+  const std::string old_cwd = platform::CurrentDirectory();
   ASSERT_EQ(::chdir(root.c_str()), 0);
   std::filesystem::create_directories("Long Directory/sub");
   std::ofstream("Long Directory/long file name.html") << "long";
@@ -308,14 +308,14 @@ TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {
     platform::PosixDos dos(console, {}, root + "/Long Directory/long file name.html", {});
     FileLayer layer(dos, console);
     layer.SelectBackEnd();
-    const std::string longForm = platform::ToDos(root) + "\\Long Directory\\long file name.html";
-    const std::string shortForm = UpStr(platform::ToDos(root)) + "\\LONGDI~1\\LONGFI~1.HTM";
-    EXPECT_EQ(layer.ShortPath(longForm), shortForm);
-    EXPECT_EQ(layer.ShortPath("Long Directory\\long file name.html"), shortForm);
-    EXPECT_EQ(layer.LongPath(shortForm), longForm);
-    EXPECT_EQ(layer.LongPath(layer.ShortPath(longForm)), longForm);
-    EXPECT_EQ(layer.ShortPath(layer.LongPath(shortForm)), shortForm);
-    EXPECT_EQ(layer.ArgString(0), longForm);
+    const std::string long_form = platform::ToDos(root) + "\\Long Directory\\long file name.html";
+    const std::string short_form = UpStr(platform::ToDos(root)) + "\\LONGDI~1\\LONGFI~1.HTM";
+    EXPECT_EQ(layer.ShortPath(long_form), short_form);
+    EXPECT_EQ(layer.ShortPath("Long Directory\\long file name.html"), short_form);
+    EXPECT_EQ(layer.LongPath(short_form), long_form);
+    EXPECT_EQ(layer.LongPath(layer.ShortPath(long_form)), long_form);
+    EXPECT_EQ(layer.ShortPath(layer.LongPath(short_form)), short_form);
+    EXPECT_EQ(layer.ArgString(0), long_form);
     EXPECT_EQ(layer.ShortPath("Long Directory\\missing.htm"), "");
     EXPECT_EQ(layer.LastDosError(), 2);
     EXPECT_EQ(layer.ShortPath("Missing Directory\\x.htm"), "");
@@ -324,15 +324,15 @@ TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {
     EXPECT_EQ(layer.FullPath("sub\\..\\x.htm"), platform::ToDos(root) + "\\x.htm");
 
     // The emulation of FullPath, on a platform without 7160h CL=0.
-    WithoutService noFullPath(dos, 0x7160, 0);
-    FileLayer emulated(noFullPath, console);
+    WithoutService no_full_path(dos, 0x7160, 0);
+    FileLayer emulated(no_full_path, console);
     emulated.SelectBackEnd();
     EXPECT_EQ(emulated.FullPath("Long Directory\\sub\\x.htm"),
               platform::ToDos(root) + "\\Long Directory\\sub\\x.htm");
     EXPECT_EQ(emulated.LongNameFeatures(), 0x00EF);
     EXPECT_EQ(platform::CurrentDirectory(), root);
   }
-  ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
+  ASSERT_EQ(::chdir(old_cwd.c_str()), 0);
   std::filesystem::remove_all(root);
 }
 

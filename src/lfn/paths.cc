@@ -3,16 +3,12 @@
 
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
 
 constexpr std::uint8_t kEverything = 0x3F;  // the short-name search finds every kind of entry
-constexpr int kPathNotFound = 3;
-constexpr int kFileNotFound = 2;
-constexpr int kNoMoreFiles = 18;
-// 7160h writes up to 261 bytes.
-constexpr std::size_t kPathBuffer = 261;
 
 std::string WithoutSpaces(std::string_view text) {
   std::string out;
@@ -39,16 +35,16 @@ std::uint8_t DriveNumber(char letter) {
 }  // namespace
 
 PathParts FileLayer::SplitPath(std::string_view path) {
-  const bool longForm = features_ & kSplitPathFeature;
+  const bool long_form = features_ & kSplitPathFeature;
   const std::size_t sep = path.find_last_of("\\:");
   const std::size_t start = sep == std::string_view::npos ? 0 : sep + 1;
   const std::string_view last = path.substr(start);
-  const std::size_t dot = longForm ? last.rfind('.') : last.find('.');
+  const std::size_t dot = long_form ? last.rfind('.') : last.find('.');
   PathParts parts;
   parts.dir = std::string(path.substr(0, start));
   parts.name = std::string(last.substr(0, dot));
   if (dot != std::string_view::npos) parts.ext = std::string(last.substr(dot));
-  if (!longForm) {
+  if (!long_form) {
     CutTo(parts.dir, 67);
     CutTo(parts.name, 8);
     CutTo(parts.ext, 4);
@@ -100,7 +96,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
       FindRecord entry;
       ShortFindFirst(walked + AliasPattern(component), kEverything, entry);
       if (last_dos_error_ != 0) {
-        last_dos_error_ = kPathNotFound;
+        last_dos_error_ = platform::kPathNotFound;
         return {};
       }
       component = entry.name;
@@ -110,7 +106,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
   FindRecord entry;
   ShortFindFirst(walked + name + ext, kEverything, entry);
   if (last_dos_error_ != 0) {
-    if (last_dos_error_ == kNoMoreFiles) last_dos_error_ = kFileNotFound;
+    if (last_dos_error_ == platform::kNoMoreFiles) last_dos_error_ = platform::kFileNotFound;
     return {};
   }
   return UpStr(walked + entry.name);
@@ -118,7 +114,7 @@ std::string FileLayer::ShortPath(std::string_view path) {
 
 bool FileLayer::PathService(std::uint8_t form, std::string_view path, std::string& result) {
   std::string z(path);
-  std::array<char, kPathBuffer> out{};
+  std::array<char, platform::kPathBuffer> out{};
   platform::Regs r;
   r.ax = 0x7160;
   r.set_cl(form);
@@ -197,10 +193,10 @@ std::string FileLayer::EmulatedFullPath(std::string_view path) {
     // A short-name ChangeDir cannot take a long name, but it takes the short form. That form
     // is tried second, for a platform that takes short names nowhere but in its searches.
     if (code != 0 && target.back() != '\\' && target.back() != ':') {
-      const std::string shortForm = ShortPath(target);
+      const std::string short_form = ShortPath(target);
       last_dos_error_ = 0;
-      if (!shortForm.empty()) {
-        ChangeDir(shortForm);
+      if (!short_form.empty()) {
+        ChangeDir(short_form);
         code = IoResult();
       }
     }

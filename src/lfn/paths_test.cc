@@ -15,7 +15,7 @@ using webtrawl::testing::ScriptedLayer;
 
 struct SplitCase {
   const char* path;
-  PathParts longParts, classicParts;
+  PathParts long_parts, classic_parts;
 };
 
 TEST(SplitPath, LongFormSplitsAtTheLastDotClassicAtTheFirst) {
@@ -29,10 +29,10 @@ TEST(SplitPath, LongFormSplitsAtTheLastDotClassicAtTheFirst) {
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.path);
-    for (bool longNames : {true, false}) {
-      ScriptedLayer t(longNames);
+    for (bool long_names : {true, false}) {
+      ScriptedLayer t(long_names);
       const PathParts parts = t.layer.SplitPath(c.path);
-      const PathParts& want = longNames ? c.longParts : c.classicParts;
+      const PathParts& want = long_names ? c.long_parts : c.classic_parts;
       EXPECT_EQ(parts.dir, want.dir);
       EXPECT_EQ(parts.name, want.name);
       EXPECT_EQ(parts.ext, want.ext);
@@ -170,15 +170,15 @@ TEST(ShortPath, FailedCurrentDirectoryGivesItsCode) {
 // Closing a closed file leaves 103 pending; ShortPath, and LongPath and argument 0 through it,
 // answer for the path alone.
 TEST(ShortPath, APendingCodeOfAnEarlierOperationIsNoFailure) {
-  for (bool throughLongPath : {false, true}) {
-    SCOPED_TRACE(throughLongPath ? "LongPath under short names" : "ShortPath");
-    ScriptedLayer t(!throughLongPath);
+  for (bool through_long_path : {false, true}) {
+    SCOPED_TRACE(through_long_path ? "LongPath under short names" : "ShortPath");
+    ScriptedLayer t(!through_long_path);
     BinaryFile closed;
     t.layer.AssignBinary(closed, "a.htm");
     t.layer.CloseBinary(closed);
     t.dos.Queue(0x4E, FoundShort(0x20, 0, 0, "X.HTM"));
     const std::string path = "C:\\x.htm";
-    EXPECT_EQ(throughLongPath ? t.layer.LongPath(path) : t.layer.ShortPath(path), "C:\\X.HTM");
+    EXPECT_EQ(through_long_path ? t.layer.LongPath(path) : t.layer.ShortPath(path), "C:\\X.HTM");
     EXPECT_EQ(t.layer.LastDosError(), 0);
     EXPECT_EQ(t.dos.Log(), Log{"4E CX=003F \"C:\\\\x.htm\""});
     EXPECT_EQ(t.layer.IoResult(), 103);  // still pending: nothing here read it

@@ -11,12 +11,12 @@ constexpr std::uint16_t kNotFoundHere = 0x08 | 0x10;  // a volume label or a dir
 
 // The name itself, then the name in each directory of the list. An empty entry is the root of
 // the current drive ("\\" and the name); the ";" that ends the list opens no entry after it.
-std::vector<std::string> Candidates(std::string_view name, std::string_view dirList) {
+std::vector<std::string> Candidates(std::string_view name, std::string_view dir_list) {
   std::vector<std::string> out{std::string(name)};
-  while (!dirList.empty()) {
-    const std::size_t semicolon = dirList.find(';');
-    const std::string_view dir = dirList.substr(0, semicolon);
-    dirList.remove_prefix(semicolon == std::string_view::npos ? dirList.size() : semicolon + 1);
+  while (!dir_list.empty()) {
+    const std::size_t semicolon = dir_list.find(';');
+    const std::string_view dir = dir_list.substr(0, semicolon);
+    dir_list.remove_prefix(semicolon == std::string_view::npos ? dir_list.size() : semicolon + 1);
     std::string candidate(dir);
     if (dir.empty() || (dir.back() != ':' && dir.back() != '\\')) candidate += '\\';
     candidate += name;
@@ -27,13 +27,13 @@ std::vector<std::string> Candidates(std::string_view name, std::string_view dirL
 
 }  // namespace
 
-std::string FileLayer::SearchDirList(std::string_view name, std::string_view dirList) {
-  return IsLong(kSearchDirList) ? LongSearchDirList(name, dirList)
-                                : ShortSearchDirList(name, dirList);
+std::string FileLayer::SearchDirList(std::string_view name, std::string_view dir_list) {
+  return IsLong(kSearchDirList) ? LongSearchDirList(name, dir_list)
+                                : ShortSearchDirList(name, dir_list);
 }
 
-std::string FileLayer::LongSearchDirList(std::string_view name, std::string_view dirList) {
-  for (std::string& candidate : Candidates(name, dirList)) {
+std::string FileLayer::LongSearchDirList(std::string_view name, std::string_view dir_list) {
+  for (std::string& candidate : Candidates(name, dir_list)) {
     platform::Regs r;
     r.ax = 0x7143;
     r.set_bl(0);
@@ -44,14 +44,14 @@ std::string FileLayer::LongSearchDirList(std::string_view name, std::string_view
       if ((r.cx & kNotFoundHere) == 0) return candidate;
     } else if (r.ax == platform::kUnsupported || r.ax == 0x7143) {
       RevertToShortName(kSearchDirList);
-      return ShortSearchDirList(name, dirList);
+      return ShortSearchDirList(name, dir_list);
     }
   }
   return {};
 }
 
-std::string FileLayer::ShortSearchDirList(std::string_view name, std::string_view dirList) {
-  for (std::string& candidate : Candidates(name, dirList)) {
+std::string FileLayer::ShortSearchDirList(std::string_view name, std::string_view dir_list) {
+  for (std::string& candidate : Candidates(name, dir_list)) {
     CutTo(candidate, kMaxString);
     platform::Regs r;
     r.ax = 0x4300;

@@ -26,10 +26,10 @@ Log Names(const ScriptedLayer& t) {
 }
 
 TEST(SearchDirList, TakesTheFirstFileAmongTheCandidates) {
-  for (bool longNames : {true, false}) {
-    SCOPED_TRACE(longNames ? "long" : "short");
-    const std::uint16_t service = longNames ? 0x7143 : 0x4300;
-    ScriptedLayer t(longNames);
+  for (bool long_names : {true, false}) {
+    SCOPED_TRACE(long_names ? "long" : "short");
+    const std::uint16_t service = long_names ? 0x7143 : 0x4300;
+    ScriptedLayer t(long_names);
     t.dos.Queue(service, Fail(2));
     t.dos.Queue(service, Attributes(0x10));  // a directory
     t.dos.Queue(service, Attributes(0x08));  // a volume label
@@ -39,7 +39,7 @@ TEST(SearchDirList, TakesTheFirstFileAmongTheCandidates) {
     EXPECT_EQ(t.layer.SearchDirList("a.exe", "c:\\bin;d:\\;;e:;x;y"), "x\\a.exe");
     EXPECT_EQ(Names(t),
               (Log{"a.exe", "c:\\bin\\a.exe", "d:\\a.exe", "\\a.exe", "e:a.exe", "x\\a.exe"}));
-    EXPECT_TRUE(t.layer.IsLong(kSearchDirList) == longNames);
+    EXPECT_TRUE(t.layer.IsLong(kSearchDirList) == long_names);
 
     // An empty list has no entry; a lone ";" has one, the empty one.
     t.dos.SetDefault(service, Fail(2));
@@ -81,12 +81,12 @@ TEST(SearchDirList, UnsupportedOnALaterCandidateStartsTheShortSearchAfresh) {
 // services take no more, its first 255 characters.
 TEST(SearchDirList, CandidatesGoWholeToTheLongQueryAndCutToTheShortOne) {
   const std::string dir(250, 'd');
-  for (bool longNames : {true, false}) {
-    SCOPED_TRACE(longNames ? "long" : "short");
-    ScriptedLayer t(longNames);
-    t.dos.Queue(longNames ? 0x7143 : 0x4300, Fail(2));
+  for (bool long_names : {true, false}) {
+    SCOPED_TRACE(long_names ? "long" : "short");
+    ScriptedLayer t(long_names);
+    t.dos.Queue(long_names ? 0x7143 : 0x4300, Fail(2));
     const std::string found = t.layer.SearchDirList("name.exe", dir);
-    EXPECT_EQ(found, longNames ? dir + "\\name.exe" : dir + "\\name");
+    EXPECT_EQ(found, long_names ? dir + "\\name.exe" : dir + "\\name");
     EXPECT_EQ(Names(t).back(), found);
   }
 }

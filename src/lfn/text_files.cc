@@ -18,7 +18,7 @@ std::uint16_t ClassicTextService(FileMode mode) {
 // write statement, so that its lines interleave with the report in order.
 int OpenStandard(TextFile& f, platform::DosServices& dos) {
   if (f.mode == FileMode::kInput) return 0;
-  f.inOutStep = f.flushStep = TextStep::kFlushWrite;
+  f.in_out_step = f.flush_step = TextStep::kFlushWrite;
   f.handle = 1;
   f.mode = FileMode::kOutput;
   platform::Regs r;
@@ -42,16 +42,16 @@ void FileLayer::AssignText(TextFile& f, std::string_view name) {
 
 void FileLayer::ShortAssignText(TextFile& f, std::string_view name) {
   f = TextFile{};
-  f.openStep = TextStep::kShortOpen;
-  f.closeStep = TextStep::kClose;
+  f.open_step = TextStep::kShortOpen;
+  f.close_step = TextStep::kClose;
   f.name = Cut(name, kNameField);
 }
 
 void FileLayer::LongAssignText(TextFile& f, std::string_view name) {
   f = TextFile{};
-  f.openStep = TextStep::kLongOpen;
-  f.closeStep = TextStep::kClose;
-  KeepName(name, f.name, f.longName);
+  f.open_step = TextStep::kLongOpen;
+  f.close_step = TextStep::kClose;
+  KeepName(name, f.name, f.long_name);
 }
 
 // --- The text operations ---
@@ -72,12 +72,12 @@ void FileLayer::OpenText(TextFile& f, FileMode mode) {
   if (f.mode == FileMode::kInput || f.mode == FileMode::kOutput) {
     Close(f);
   } else if (f.mode != FileMode::kClosed) {
-    io_result_ = kBadTextMode;
+    io_result_ = platform::kBadTextMode;
     return;
   }
   f.mode = mode;
-  f.bufPos = f.bufEnd = 0;
-  const int result = RunStep(f.openStep, f);
+  f.buf_pos = f.buf_end = 0;
+  const int result = RunStep(f.open_step, f);
   if (result != 0) {
     io_result_ = result;
     f.mode = FileMode::kClosed;
@@ -85,16 +85,16 @@ void FileLayer::OpenText(TextFile& f, FileMode mode) {
 }
 
 void FileLayer::Write(TextFile& f, std::string_view text) {
-  if (f.mode != FileMode::kOutput || f.inOutStep == TextStep::kNone) {
-    io_result_ = kNotOpen;
+  if (f.mode != FileMode::kOutput || f.in_out_step == TextStep::kNone) {
+    io_result_ = platform::kNotOpen;
     return;
   }
   if (WriteBytes(f, text)) EndWriteStatement(f);
 }
 
 void FileLayer::WriteLine(TextFile& f, std::string_view text) {
-  if (f.mode != FileMode::kOutput || f.inOutStep == TextStep::kNone) {
-    io_result_ = kNotOpen;
+  if (f.mode != FileMode::kOutput || f.in_out_step == TextStep::kNone) {
+    io_result_ = platform::kNotOpen;
     return;
   }
   if (WriteBytes(f, text) && WriteBytes(f, "\r\n")) EndWriteStatement(f);
@@ -102,9 +102,9 @@ void FileLayer::WriteLine(TextFile& f, std::string_view text) {
 
 bool FileLayer::WriteBytes(TextFile& f, std::string_view text) {
   for (char c : text) {
-    f.buffer[f.bufPos++] = c;
-    if (f.bufPos < f.bufSize) continue;
-    const int result = RunStep(f.inOutStep, f);
+    f.buffer[f.buf_pos++] = c;
+    if (f.buf_pos < f.buf_size) continue;
+    const int result = RunStep(f.in_out_step, f);
     if (result != 0) {
       io_result_ = result;
       return false;
@@ -114,21 +114,21 @@ bool FileLayer::WriteBytes(TextFile& f, std::string_view text) {
 }
 
 void FileLayer::EndWriteStatement(TextFile& f) {
-  if (f.flushStep == TextStep::kNone || io_result_ != 0) return;
-  const int result = RunStep(f.flushStep, f);
+  if (f.flush_step == TextStep::kNone || io_result_ != 0) return;
+  const int result = RunStep(f.flush_step, f);
   if (result != 0) io_result_ = result;
 }
 
 void FileLayer::Close(TextFile& f) {
   int result = 0;
   if (f.mode == FileMode::kOutput) {
-    result = RunStep(f.inOutStep, f);
-    const int closed = RunStep(f.closeStep, f);
+    result = RunStep(f.in_out_step, f);
+    const int closed = RunStep(f.close_step, f);
     if (result == 0) result = closed;
   } else if (f.mode == FileMode::kInput) {
-    result = RunStep(f.closeStep, f);
+    result = RunStep(f.close_step, f);
   } else {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return;
   }
   f.mode = FileMode::kClosed;
@@ -169,9 +169,9 @@ int FileLayer::TextOpen(TextFile& f) {
     // Truncate or create in one call: an erase first would put a new file where a link or a
     // special file stood.
     action = requested == FileMode::kOutput ? 0x12 : 0x01;
-    f.inOutStep = TextStep::kWrite;
+    f.in_out_step = TextStep::kWrite;
   }
-  if (!ExtendedOpen(f.handle, f.mode, f.bufSize, f.bufSize, PlatformName(f), access, action,
+  if (!ExtendedOpen(f.handle, f.mode, f.buf_size, f.buf_size, PlatformName(f), access, action,
                     true)) {
     RevertToShortName(kAssignText);
     io_result_ = ClassicOpen(ClassicTextService(requested), PlatformName(f), f.handle);
@@ -190,7 +190,7 @@ int FileLayer::ShortTextOpen(TextFile& f) {
     return code;
   }
   if (requested == FileMode::kInput) return 0;
-  f.inOutStep = TextStep::kWrite;
+  f.in_out_step = TextStep::kWrite;
   f.mode = FileMode::kOutput;
   if (requested == FileMode::kInOut) {
     if (const int code = SeekToEnd(f.handle); code != 0) return code;
@@ -199,7 +199,7 @@ int FileLayer::ShortTextOpen(TextFile& f) {
   info.ax = 0x4400;
   info.bx = f.handle;
   dos_.Int21(info);
-  if (!info.carry && (info.dx & kDevice)) f.flushStep = TextStep::kWrite;
+  if (!info.carry && (info.dx & kDevice)) f.flush_step = TextStep::kWrite;
   return 0;
 }
 
@@ -213,9 +213,9 @@ int FileLayer::SeekToEnd(std::uint16_t handle) {
   return r.carry ? r.ax : 0;
 }
 
-int FileLayer::TextWrite(TextFile& f, bool checkShort) {
-  const std::uint16_t count = f.bufPos;
-  f.bufPos = 0;
+int FileLayer::TextWrite(TextFile& f, bool check_short) {
+  const std::uint16_t count = f.buf_pos;
+  f.buf_pos = 0;
   platform::Regs r;
   r.ax = 0x4000;
   r.bx = f.handle;
@@ -223,7 +223,7 @@ int FileLayer::TextWrite(TextFile& f, bool checkShort) {
   r.ds_dx = f.buffer.data();
   dos_.Int21(r);
   if (r.carry) return r.ax;
-  if (checkShort && r.ax < count) return kShortWrite;
+  if (check_short && r.ax < count) return platform::kShortWrite;
   return 0;
 }
 

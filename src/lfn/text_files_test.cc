@@ -12,9 +12,9 @@ using webtrawl::testing::ScriptedLayer;
 using webtrawl::testing::Unsupported;
 
 TEST(TextFile, EmptyNameWritesToHandleOneAfterEveryWriteStatement) {
-  for (bool longNames : {true, false}) {
-    SCOPED_TRACE(longNames ? "long names" : "short names");
-    ScriptedLayer t(longNames);
+  for (bool long_names : {true, false}) {
+    SCOPED_TRACE(long_names ? "long names" : "short names");
+    ScriptedLayer t(long_names);
     TextFile f;
     t.layer.AssignText(f, "");
     t.layer.Rewrite(f);
@@ -47,9 +47,9 @@ TEST(TextFile, ShortWriteGives101) {
   t.layer.AssignText(f, "list.txt");
   t.layer.Rewrite(f);
   t.layer.WriteLine(f, "Test a.htm");
-  Answer shortWrite;
-  shortWrite.written = 3;
-  t.dos.Queue(0x40, shortWrite);
+  Answer short_write;
+  short_write.written = 3;
+  t.dos.Queue(0x40, short_write);
   t.layer.Close(f);
   EXPECT_EQ(t.layer.IoResult(), 101);
   EXPECT_EQ(f.mode, FileMode::kClosed);
@@ -67,7 +67,7 @@ TEST(TextFile, AppendOpensExistingAndSeeksToTheEnd) {
 }
 
 struct TextAccessCase {
-  std::uint8_t fileOpenMode;
+  std::uint8_t file_open_mode;
   std::uint16_t input, output;  // BX of 716Ch; appending takes the output byte
 };
 
@@ -79,9 +79,9 @@ TEST(TextFile, AccessByteKeepsBits2To3And7OfFileOpenMode) {
       {0x73, 0x20, 0x31}, {0xFF, 0xAC, 0xBD},
   };
   for (const TextAccessCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "FileOpenMode " << std::hex << int{c.fileOpenMode});
+    SCOPED_TRACE(::testing::Message() << "FileOpenMode " << std::hex << int{c.file_open_mode});
     ScriptedLayer t(true);
-    t.layer.FileOpenMode = c.fileOpenMode;
+    t.layer.FileOpenMode = c.file_open_mode;
     for (auto open : {&FileLayer::Reset, &FileLayer::Rewrite, &FileLayer::Append}) {
       TextFile f;
       t.layer.AssignText(f, "list.txt");
@@ -94,15 +94,15 @@ TEST(TextFile, AccessByteKeepsBits2To3And7OfFileOpenMode) {
       if (call.text.starts_with("716C")) bx.push_back(call.regs.bx);
     }
     EXPECT_EQ(bx, (std::vector<std::uint16_t>{c.input, c.output, c.output}));
-    EXPECT_EQ(t.layer.FileOpenMode, c.fileOpenMode);
+    EXPECT_EQ(t.layer.FileOpenMode, c.file_open_mode);
   }
 }
 
 // A failed seek to the end fails the append: its code, and the file is not open.
 TEST(TextFile, AppendWhoseSeekFailsIsNotOpen) {
-  for (bool longNames : {true, false}) {
-    SCOPED_TRACE(longNames ? "long names" : "short names");
-    ScriptedLayer t(longNames);
+  for (bool long_names : {true, false}) {
+    SCOPED_TRACE(long_names ? "long names" : "short names");
+    ScriptedLayer t(long_names);
     t.dos.Queue(0x42, webtrawl::testing::Fail(6));
     TextFile f;
     t.layer.AssignText(f, "list.txt");
@@ -111,7 +111,7 @@ TEST(TextFile, AppendWhoseSeekFailsIsNotOpen) {
     EXPECT_EQ(f.mode, FileMode::kClosed);
     t.layer.WriteLine(f, "x");
     EXPECT_EQ(t.layer.IoResult(), 103);
-    EXPECT_EQ(t.Services(), (Log{longNames ? "716C" : "3D", "42"}));
+    EXPECT_EQ(t.Services(), (Log{long_names ? "716C" : "3D", "42"}));
   }
 }
 
@@ -144,7 +144,7 @@ TEST(TextFile, UnsupportedOpenRevertsAssignTextAndOpensWithShortServices) {
   EXPECT_FALSE(t.layer.IsLong(kAssignText));
   TextFile g;
   t.layer.AssignText(g, "other.txt");
-  EXPECT_EQ(g.openStep, TextStep::kShortOpen);
+  EXPECT_EQ(g.open_step, TextStep::kShortOpen);
   EXPECT_EQ(t.dos.Log(),
             (Log{"716C BX=0020 CX=0000 DX=0001 DI=0000 \"list.txt\"", "3D AL=00 \"list.txt\""}));
 }
@@ -157,7 +157,7 @@ TEST(TextFile, InputFileOpensAndClosesOnly) {
   t.layer.AssignText(f, "list.txt");
   t.layer.Reset(f);
   EXPECT_EQ(f.mode, FileMode::kInput);
-  EXPECT_EQ(f.inOutStep, TextStep::kNone);
+  EXPECT_EQ(f.in_out_step, TextStep::kNone);
   t.layer.WriteLine(f, "x");
   EXPECT_EQ(t.layer.IoResult(), 103);
   t.layer.Close(f);

@@ -8,8 +8,8 @@
 // taken again on the next call, until one is taken a second or more after the last change. (The
 // status-change time also catches a directory whose modification time was set back, which a
 // program can do but cannot do to the other.)
-#ifndef PLATFORM_DIRECTORY_CACHE_H_
-#define PLATFORM_DIRECTORY_CACHE_H_
+#ifndef WEBTRAWL_PLATFORM_DIRECTORY_CACHE_H_
+#define WEBTRAWL_PLATFORM_DIRECTORY_CACHE_H_
 
 #include <sys/types.h>
 #include <time.h>
@@ -62,4 +62,4 @@ class DirectoryCache {
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DIRECTORY_CACHE_H_
+#endif  // WEBTRAWL_PLATFORM_DIRECTORY_CACHE_H_

@@ -1,21 +1,13 @@
 // The one place where a POSIX errno becomes a DOS error code.
-#ifndef PLATFORM_DOS_ERROR_H_
-#define PLATFORM_DOS_ERROR_H_
+#ifndef WEBTRAWL_PLATFORM_DOS_ERROR_H_
+#define WEBTRAWL_PLATFORM_DOS_ERROR_H_
 
 #include <cstdint>
 #include <string_view>
 
-namespace webtrawl::platform {
+#include "platform/dos_errors.h"
 
-inline constexpr std::uint16_t kFileNotFound = 2;
-inline constexpr std::uint16_t kPathNotFound = 3;
-inline constexpr std::uint16_t kTooManyOpenFiles = 4;
-inline constexpr std::uint16_t kAccessDenied = 5;
-inline constexpr std::uint16_t kBadHandle = 6;
-inline constexpr std::uint16_t kBadAccessCode = 0x0C;
-inline constexpr std::uint16_t kBadDrive = 0x0F;
-inline constexpr std::uint16_t kNoMoreFiles = 0x12;
-inline constexpr std::uint16_t kFileExists = 0x50;
+namespace webtrawl::platform {
 
 // The DOS code for `err` met while working on the POSIX path `path`. A missing name (ENOENT) is
 // 2 when the part of `path` before its last "/" is an existing directory or there is no "/",
@@ -25,4 +17,4 @@ std::uint16_t DosError(int err, std::string_view path);
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DOS_ERROR_H_
+#endif  // WEBTRAWL_PLATFORM_DOS_ERROR_H_

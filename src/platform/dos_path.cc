@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "common/short_string.h"
+#include "platform/dos_errors.h"
 
 namespace webtrawl::platform {
-
-namespace {
-
-bool SameUpper(std::string_view a, std::string_view upper) {
-  if (a.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpChar(a[i]) != upper[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool ReadName(const void* p, std::string& name) {
   if (p == nullptr) return false;
@@ -33,7 +22,7 @@ PosixName ToPosix(std::string_view dos_name) {
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (UpChar(rest[0]) != 'C') {
-      result.error = 3;
+      result.error = kPathNotFound;
       return result;
     }
     rest.remove_prefix(2);

@@ -3,8 +3,8 @@
 // The one device is the null device, and only the name "NUL" itself (any case) is it: "NUL.",
 // "C:NUL", "sub\NUL", "nul.htm" and "con.htm" are names of files like any other, so a site may
 // hold pages of those names and have them read.
-#ifndef PLATFORM_DOS_PATH_H_
-#define PLATFORM_DOS_PATH_H_
+#ifndef WEBTRAWL_PLATFORM_DOS_PATH_H_
+#define WEBTRAWL_PLATFORM_DOS_PATH_H_
 
 #include <cstdint>
 #include <string>
@@ -45,4 +45,4 @@ std::string CurrentDirectory();
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DOS_PATH_H_
+#endif  // WEBTRAWL_PLATFORM_DOS_PATH_H_

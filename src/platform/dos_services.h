@@ -3,7 +3,9 @@
 // Int21 or Int2F, and reads the registers back. An error comes back with the carry flag set and
 // the DOS error code in AX; a service that does not exist answers carry with AX = 7100h.
 //
-// Segment:offset operands are plain pointers. Names are zero-terminated byte strings.
+// Segment:offset operands are plain pointers. Names are zero-terminated byte strings. The layouts
+// of the find records, the file information and the path buffers are in platform/dos_layouts.h, the
+// error codes in platform/dos_errors.h.
 //
 // The services and their operands (AH, or AX where four digits are given):
 //   0Eh DL=drive (0 = A)                     select drive; AL = number of drives
@@ -46,11 +48,13 @@
 //   71A6h BX=handle DS:DX=52-byte buffer     file information (last-write time at 14h)
 //   71A7h BL=0 DS:SI=8-byte file time        file time to DOS time (CX) and date (DX)
 //   INT 2Fh AX=160Ah                         AX = 0 and BX = version when Windows runs
-#ifndef PLATFORM_DOS_SERVICES_H_
-#define PLATFORM_DOS_SERVICES_H_
+#ifndef WEBTRAWL_PLATFORM_DOS_SERVICES_H_
+#define WEBTRAWL_PLATFORM_DOS_SERVICES_H_
 
 #include <cstdint>
 #include <string>
+
+#include "platform/dos_errors.h"
 
 namespace webtrawl::platform {
 
@@ -76,8 +80,6 @@ struct Regs {
   void set_dl(std::uint8_t v) { dx = static_cast<std::uint16_t>((dx & 0xFF00) | v); }
 };
 
-inline constexpr std::uint16_t kUnsupported = 0x7100;
-
 class DosServices {
  public:
   virtual ~DosServices() = default;
@@ -92,4 +94,4 @@ class DosServices {
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DOS_SERVICES_H_
+#endif  // WEBTRAWL_PLATFORM_DOS_SERVICES_H_

@@ -1,8 +1,8 @@
 // Time stamps. DOS date and time are local time, as the FAT file system keeps them; a file time
 // (the 64-bit count of 100-ns intervals since 1601-01-01) is UTC, as under Windows. A DOS time
 // has a resolution of 2 seconds; times before 1980 or after 2107 are held at those ends.
-#ifndef PLATFORM_DOS_TIME_H_
-#define PLATFORM_DOS_TIME_H_
+#ifndef WEBTRAWL_PLATFORM_DOS_TIME_H_
+#define WEBTRAWL_PLATFORM_DOS_TIME_H_
 
 #include <time.h>
 
@@ -26,4 +26,4 @@ timespec Now();
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_DOS_TIME_H_
+#endif  // WEBTRAWL_PLATFORM_DOS_TIME_H_

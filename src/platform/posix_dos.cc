@@ -360,7 +360,7 @@ void PosixDos::Write(Regs& r) {
 void PosixDos::Seek(Regs& r) {
   OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  if (r.al() > 2) return Fail(r, 1);
+  if (r.al() > 2) return Fail(r, kInvalidFunction);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
   off_t at = 0;
   if (file != nullptr && file->kind == Kind::kFile) {
@@ -421,7 +421,7 @@ void PosixDos::HandleInfo(Regs& r) {
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   unsigned char* info = static_cast<unsigned char*>(r.ds_dx);
-  std::memset(info, 0, 52);
+  std::memset(info, 0, file_info::kSize);
   struct stat st = {};
   if (file != nullptr && file->kind == Kind::kFile) {
     if (::fstat(file->fd, &st) != 0) return Fail(r, DosError(errno, ""));
@@ -429,16 +429,18 @@ void PosixDos::HandleInfo(Regs& r) {
     st.st_mode = S_IFCHR | 0666;
     st.st_mtim = st.st_atim = Now();
   }
-  Put32(info + 0x00, AttributesOf(st));
-  Put64(info + 0x04, FileTimeOf(st.st_mtim));
-  Put64(info + 0x0C, FileTimeOf(st.st_atim));
-  Put64(info + 0x14, FileTimeOf(st.st_mtim));
-  Put32(info + 0x1C, static_cast<std::uint32_t>(st.st_dev));
-  Put32(info + 0x20, static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) >> 32));
-  Put32(info + 0x24, static_cast<std::uint32_t>(st.st_size));
-  Put32(info + 0x28, static_cast<std::uint32_t>(st.st_nlink));
-  Put32(info + 0x2C, static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_ino) >> 32));
-  Put32(info + 0x30, static_cast<std::uint32_t>(st.st_ino));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const auto index = static_cast<std::uint64_t>(st.st_ino);
+  Put32(info + file_info::kAttributes, AttributesOf(st));
+  Put64(info + file_info::kCreationTime, FileTimeOf(st.st_mtim));
+  Put64(info + file_info::kAccessTime, FileTimeOf(st.st_atim));
+  Put64(info + file_info::kLastWriteTime, FileTimeOf(st.st_mtim));
+  Put32(info + file_info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
+  Put32(info + file_info::kSizeHigh, static_cast<std::uint32_t>(size >> 32));
+  Put32(info + file_info::kSizeLow, static_cast<std::uint32_t>(size));
+  Put32(info + file_info::kLinks, static_cast<std::uint32_t>(st.st_nlink));
+  Put32(info + file_info::kIndexHigh, static_cast<std::uint32_t>(index >> 32));
+  Put32(info + file_info::kIndexLow, static_cast<std::uint32_t>(index));
   Succeed(r);
 }
 

@@ -61,9 +61,10 @@
 // - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
 //   short count that a caller would take for the end of the file. A write that finds the disk
 //   full (ENOSPC, EDQUOT) answers as DOS does: no carry, AX the bytes that fitted.
-// - Errors: dos_error.h. A null pointer where a name or buffer is needed gives 5.
-#ifndef PLATFORM_POSIX_DOS_H_
-#define PLATFORM_POSIX_DOS_H_
+// - Errors: the codes of dos_errors.h, chosen by the rule of dos_error.h. A null pointer where a
+//   name or buffer is needed gives 5. The records are laid out as dos_layouts.h gives them.
+#ifndef WEBTRAWL_PLATFORM_POSIX_DOS_H_
+#define WEBTRAWL_PLATFORM_POSIX_DOS_H_
 
 #include <cstdint>
 #include <set>
@@ -138,4 +139,4 @@ class PosixDos : public DosServices {
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_POSIX_DOS_H_
+#endif  // WEBTRAWL_PLATFORM_POSIX_DOS_H_

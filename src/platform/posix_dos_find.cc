@@ -16,7 +16,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::size_t kMaxPath = 260;
 constexpr std::uint16_t kFirstSearchHandle = 0x100;
 
 std::string Join(const std::string& dir, std::string_view name) {
@@ -31,14 +30,6 @@ struct Found {
   std::string long_name;
   std::string short_name;
 };
-
-// Found only when the mask lets its kind through, as DOS filters: normal files always,
-// directories with 10h, and nothing for a mask of the volume label alone.
-bool Allowed(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required) {
-  if (mask == 0x08) return false;
-  if ((attributes & 0x16 & ~mask) != 0) return false;
-  return (attributes & required) == required;
-}
 
 Found NullDeviceEntry() {
   Found found;
@@ -82,7 +73,7 @@ std::uint16_t WalkPath(DirectoryCache& directories, const std::string& absolute,
       const std::vector<std::string>& short_names = listing->short_names;
       std::size_t at = listing->Find(std::string(component));
       for (std::size_t i = 0; i < names.size() && at == names.size(); ++i) {
-        if (SameShortName(short_names[i], component)) at = i;
+        if (SameUpper(short_names[i], component)) at = i;
       }
       if (at == names.size()) return missing;
       real = names[at];
@@ -123,13 +114,13 @@ void PutName(void* at, std::string_view name, std::size_t capacity) {
 
 void FillDta(void* dta, const Found& found) {
   unsigned char* p = static_cast<unsigned char*>(dta);
-  std::memset(p, 0, 43);
+  std::memset(p, 0, dta::kSize);
   DosStamp stamp = DosStampOf(found.st.st_mtim);
-  p[21] = AttributesOf(found.st);
-  Put16(p + 22, stamp.time);
-  Put16(p + 24, stamp.date);
-  Put32(p + 26, static_cast<std::uint32_t>(found.st.st_size));
-  PutName(p + 30, found.short_name, 13);
+  p[dta::kAttribute] = AttributesOf(found.st);
+  Put16(p + dta::kTime, stamp.time);
+  Put16(p + dta::kDate, stamp.date);
+  Put32(p + dta::kFileSize, static_cast<std::uint32_t>(found.st.st_size));
+  PutName(p + dta::kName, found.short_name, dta::kSize - dta::kName);
 }
 
 void PutTime(unsigned char* at, const timespec& t, bool dos_form) {
@@ -144,16 +135,16 @@ void PutTime(unsigned char* at, const timespec& t, bool dos_form) {
 
 void FillFindData(void* data, const Found& found, bool dos_form) {
   unsigned char* p = static_cast<unsigned char*>(data);
-  std::memset(p, 0, 318);
-  Put32(p, AttributesOf(found.st));
-  PutTime(p + 0x04, found.st.st_mtim, dos_form);
-  PutTime(p + 0x0C, found.st.st_atim, dos_form);
-  PutTime(p + 0x14, found.st.st_mtim, dos_form);
+  std::memset(p, 0, find_data::kSize);
+  Put32(p + find_data::kAttributes, AttributesOf(found.st));
+  PutTime(p + find_data::kCreationTime, found.st.st_mtim, dos_form);
+  PutTime(p + find_data::kAccessTime, found.st.st_atim, dos_form);
+  PutTime(p + find_data::kLastWriteTime, found.st.st_mtim, dos_form);
   std::uint64_t size = static_cast<std::uint64_t>(found.st.st_size);
-  Put32(p + 0x1C, static_cast<std::uint32_t>(size >> 32));
-  Put32(p + 0x20, static_cast<std::uint32_t>(size));
-  PutName(p + 0x2C, found.long_name, 260);
-  PutName(p + 0x130, found.short_name, 14);
+  Put32(p + find_data::kSizeHigh, static_cast<std::uint32_t>(size >> 32));
+  Put32(p + find_data::kSizeLow, static_cast<std::uint32_t>(size));
+  PutName(p + find_data::kLongName, found.long_name, find_data::kLongNameField);
+  PutName(p + find_data::kShortName, found.short_name, find_data::kShortNameField);
 }
 
 }  // namespace
@@ -181,7 +172,7 @@ void PosixDos::FindShort(Regs& r) {
     if (code != 0) return Fail(r, code);
     if (::stat(long_form.c_str(), &found.st) != 0) return Fail(r, DosError(errno, long_form));
     if (names_a_directory && !S_ISDIR(found.st.st_mode)) return Fail(r, kPathNotFound);
-    if (!Allowed(AttributesOf(found.st), mask, 0)) return Fail(r, kFileNotFound);
+    if (!SearchAllows(AttributesOf(found.st), mask, 0)) return Fail(r, kFileNotFound);
     found.long_name = EntryName(long_form);
     found.short_name = EntryName(short_form);
     FillDta(r.es_di, found);
@@ -196,7 +187,7 @@ void PosixDos::FindShort(Regs& r) {
   if (!HasWildcards(component)) {
     found.long_name = found.short_name = component;
     if (::stat(Join(dir, component).c_str(), &found.st) != 0 ||
-        !Allowed(AttributesOf(found.st), mask, 0)) {
+        !SearchAllows(AttributesOf(found.st), mask, 0)) {
       return Fail(r, kFileNotFound);
     }
     FillDta(r.es_di, found);
@@ -208,7 +199,7 @@ void PosixDos::FindShort(Regs& r) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!MatchShort(component, listing->short_names[i]) ||
         ::stat(Join(dir, names[i]).c_str(), &found.st) != 0 ||
-        !Allowed(AttributesOf(found.st), mask, 0)) {
+        !SearchAllows(AttributesOf(found.st), mask, 0)) {
       continue;
     }
     found.long_name = names[i];
@@ -236,7 +227,7 @@ void PosixDos::FindLong(Regs& r) {
     // the directory's listing, taken from the disk only when the directory changed.
     if (pn.path.empty()) return Fail(r, kFileNotFound);
     if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
-    if (!Allowed(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
+    if (!SearchAllows(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
     std::string_view entry = pn.path;
     while (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);
     found.long_name = EntryName(entry);
@@ -259,7 +250,7 @@ void PosixDos::FindLong(Regs& r) {
     std::size_t at = 0;
     for (; at < names.size(); ++at) {
       if (MatchLong(component, names[at]) && ::stat((dir + names[at]).c_str(), &found.st) == 0 &&
-          Allowed(AttributesOf(found.st), mask, required)) {
+          SearchAllows(AttributesOf(found.st), mask, required)) {
         break;
       }
     }
@@ -307,8 +298,8 @@ void PosixDos::PathForm(Regs& r) {
     if (!device_name.empty()) form = Join(form, device_name);
   }
   std::string dos = ToDos(form);
-  if (dos.size() > kMaxPath) return Fail(r, kPathNotFound);
-  PutName(r.es_di, dos, kMaxPath + 1);
+  if (dos.size() >= kPathBuffer) return Fail(r, kPathNotFound);
+  PutName(r.es_di, dos, kPathBuffer);
   Succeed(r);
 }
 
@@ -317,7 +308,7 @@ void PosixDos::CurrentDir(Regs& r, bool long_form) {
   if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
   std::string cwd = CurrentDirectory();
   if (cwd.empty()) return Fail(r, DosError(errno, ""));
-  std::size_t capacity = long_form ? kMaxPath + 1 : 64;
+  std::size_t capacity = long_form ? kPathBuffer : kShortPathBuffer;
   if (!long_form) {
     std::string short_form;
     if (std::uint16_t code = WalkPath(directories_, cwd, nullptr, &short_form)) {

@@ -785,7 +785,7 @@ TEST_F(PosixDosTest, LongFindFirst) {
 
 // The listings behind the aliases are kept between searches; a new entry must still be seen.
 TEST_F(PosixDosTest, NewFileInAListedDirectoryGetsItsAlias) {
-  auto shortName = [this](const std::string& name) {
+  auto short_name = [this](const std::string& name) {
     unsigned char data[318] = {};
     Regs r;
     r.cx = 0x37;
@@ -798,11 +798,11 @@ TEST_F(PosixDosTest, NewFileInAListedDirectoryGetsItsAlias) {
   };
   timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, "Long Directory", old, 0), 0);
-  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~1.HTM");
-  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(short_name("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(short_name("Long Directory\\long file name.html"), "LONGFI~1.HTM");
   File("Long Directory/long file a.html", "a");
-  EXPECT_EQ(shortName("Long Directory\\long file a.html"), "LONGFI~1.HTM");
-  EXPECT_EQ(shortName("Long Directory\\long file name.html"), "LONGFI~2.HTM");
+  EXPECT_EQ(short_name("Long Directory\\long file a.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(short_name("Long Directory\\long file name.html"), "LONGFI~2.HTM");
 }
 
 TEST_F(PosixDosTest, ShortFindFirst) {

@@ -145,12 +145,10 @@ bool MatchLong(std::string_view pattern, std::string_view name) {
   return match(match, 0, 0);
 }
 
-bool SameShortName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpChar(a[i]) != UpChar(b[i])) return false;
-  }
-  return true;
+bool SearchAllows(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required) {
+  if (mask == 0x08) return false;
+  if ((attributes & 0x16 & ~mask) != 0) return false;
+  return (attributes & required) == required;
 }
 
 }  // namespace webtrawl::platform

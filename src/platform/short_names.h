@@ -9,8 +9,8 @@
 // holds, the entries taken in sorted (byte) order, so the aliases are stable for a listing and
 // change only when the listing does. Two valid 8.3 names that differ only in case (which DOS
 // cannot hold) share their short name.
-#ifndef PLATFORM_SHORT_NAMES_H_
-#define PLATFORM_SHORT_NAMES_H_
+#ifndef WEBTRAWL_PLATFORM_SHORT_NAMES_H_
+#define WEBTRAWL_PLATFORM_SHORT_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -39,9 +39,12 @@ bool MatchShort(std::string_view pattern, std::string_view short_name);
 // matches "a".
 bool MatchLong(std::string_view pattern, std::string_view name);
 
-// Equal after upper-casing a to z.
-bool SameShortName(std::string_view a, std::string_view b);
+// True when a search with the attribute `mask` (and, for 714Eh, the `required` bits) finds an
+// entry with `attributes`, as DOS filters: normal files always, directories (10h), hidden (02h)
+// and system (04h) entries only with their bit in the mask, nothing for the volume-label mask
+// 08h alone, and only entries that carry every required bit.
+bool SearchAllows(std::uint8_t attributes, std::uint8_t mask, std::uint8_t required);
 
 }  // namespace webtrawl::platform
 
-#endif  // PLATFORM_SHORT_NAMES_H_
+#endif  // WEBTRAWL_PLATFORM_SHORT_NAMES_H_

@@ -1,7 +1,7 @@
 // Attribute recognition: finds the one checked value of a tag (a link, an anchor name or a BASE
 // HREF), cuts it out and hands it on to classification.
-#ifndef SCAN_ATTRIBUTES_H_
-#define SCAN_ATTRIBUTES_H_
+#ifndef WEBTRAWL_SCAN_ATTRIBUTES_H_
+#define WEBTRAWL_SCAN_ATTRIBUTES_H_
 
 #include <cstdint>
 #include <span>
@@ -34,4 +34,4 @@ RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, s
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_ATTRIBUTES_H_
+#endif  // WEBTRAWL_SCAN_ATTRIBUTES_H_

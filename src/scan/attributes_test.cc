@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scan/scan_test_support.h"
+#include "testing/scan_test_support.h"
 
 namespace webtrawl::scan {
 namespace {

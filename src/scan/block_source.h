@@ -1,7 +1,7 @@
 // The file that the tag extractor reads, as a stream of raw blocks. The scanner knows nothing of
 // handles or file systems: the caller adapts its own file access to this interface.
-#ifndef SCAN_BLOCK_SOURCE_H_
-#define SCAN_BLOCK_SOURCE_H_
+#ifndef WEBTRAWL_SCAN_BLOCK_SOURCE_H_
+#define WEBTRAWL_SCAN_BLOCK_SOURCE_H_
 
 #include <cstddef>
 
@@ -18,4 +18,4 @@ class BlockSource {
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_BLOCK_SOURCE_H_
+#endif  // WEBTRAWL_SCAN_BLOCK_SOURCE_H_

@@ -159,13 +159,6 @@ bool PrefixMatch(std::string_view a, std::string_view b) {
   return a.substr(0, common) == b.substr(0, common);
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = UpChar(c);
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void PercentDecode(std::string& value) {
   std::size_t pct = value.find('%');
   if (pct == std::string::npos) return;

@@ -1,8 +1,8 @@
 // Value classification and recording: decides what a value cut out of a tag is (ignored, an
 // address with a scheme, a BASE HREF, or a relative link or anchor) and records relative links and
 // anchors on the file's node.
-#ifndef SCAN_CLASSIFY_H_
-#define SCAN_CLASSIFY_H_
+#ifndef WEBTRAWL_SCAN_CLASSIFY_H_
+#define WEBTRAWL_SCAN_CLASSIFY_H_
 
 #include <cstdint>
 #include <string>
@@ -35,9 +35,6 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
 // True when the shorter of `a` and `b` is a prefix of the longer (so also when one is empty).
 bool PrefixMatch(std::string_view a, std::string_view b);
 
-// 0 to 15 for a hexadecimal digit of either case; -1 for any other byte.
-int HexValue(char c);
-
 // Replaces each "%" followed by two hexadecimal digits by the byte they give, left to right in one
 // pass: a byte produced by decoding is not read again ("%2541" gives "%41"). A "%" without two
 // hexadecimal digits after it stays.
@@ -45,4 +42,4 @@ void PercentDecode(std::string& value);
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_CLASSIFY_H_
+#endif  // WEBTRAWL_SCAN_CLASSIFY_H_

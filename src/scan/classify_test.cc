@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/scan_test_support.h"
+#include "testing/scan_test_support.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -276,15 +276,6 @@ TEST(PrefixMatch, TheShorterIsAPrefixOfTheLonger) {
   EXPECT_TRUE(PrefixMatch("abc", ""));
   EXPECT_FALSE(PrefixMatch("abd", "abc"));
   EXPECT_FALSE(PrefixMatch("Ab", "abc"));
-}
-
-TEST(HexValue, DigitsOfEitherCase) {
-  EXPECT_EQ(HexValue('0'), 0);
-  EXPECT_EQ(HexValue('9'), 9);
-  EXPECT_EQ(HexValue('a'), 10);
-  EXPECT_EQ(HexValue('F'), 15);
-  EXPECT_EQ(HexValue('g'), -1);
-  EXPECT_EQ(HexValue('\xff'), -1);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The form checks on a link value about to be recorded. Each writes one problem line for the file
 // `name` and `line` when the value fails, and raises its counter after the line has been ended
 // (so after any pause). The caller decides whether a check is made.
-#ifndef SCAN_FORM_CHECKS_H_
-#define SCAN_FORM_CHECKS_H_
+#ifndef WEBTRAWL_SCAN_FORM_CHECKS_H_
+#define WEBTRAWL_SCAN_FORM_CHECKS_H_
 
 #include <cstdint>
 #include <string_view>
@@ -34,4 +34,4 @@ void ReportEmptyValue(RunContext& run, std::string_view name, std::string_view v
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_FORM_CHECKS_H_
+#endif  // WEBTRAWL_SCAN_FORM_CHECKS_H_

@@ -1,7 +1,7 @@
 // A file held in memory, served as blocks: for tests and benchmarks, and for any caller that
 // already has the whole file.
-#ifndef SCAN_MEMORY_SOURCE_H_
-#define SCAN_MEMORY_SOURCE_H_
+#ifndef WEBTRAWL_SCAN_MEMORY_SOURCE_H_
+#define WEBTRAWL_SCAN_MEMORY_SOURCE_H_
 
 #include <cstddef>
 #include <string_view>
@@ -31,4 +31,4 @@ class MemorySource : public BlockSource {
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_MEMORY_SOURCE_H_
+#endif  // WEBTRAWL_SCAN_MEMORY_SOURCE_H_

@@ -13,7 +13,7 @@
 #include "common/short_string.h"
 #include "scan/attributes.h"
 #include "scan/classify.h"
-#include "scan/scan_test_support.h"
+#include "testing/scan_test_support.h"
 
 namespace webtrawl::scan {
 namespace {

@@ -123,7 +123,7 @@ std::uint32_t DashRun(std::uint32_t run_before, const char* begin, const char* e
   out.EndProgram();
 }
 
-enum class ScanState { Outside, InTag, InComment };
+enum class ScanState { kOutside, kInTag, kInComment };
 
 constexpr char kCommentOpener[] = "!--";
 
@@ -140,7 +140,7 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
   auto storage = std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow);
   char* const block = storage.get() + kMaxSlide;
 
-  ScanState state = ScanState::Outside;
+  ScanState state = ScanState::kOutside;
   char* tag_start = nullptr;  // the "<" of the open tag
   // The tag's line is worked out only for a tag that is handed on: the line at the start of the
   // window of its "<", and the line feeds before it in that window.
@@ -169,7 +169,7 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
       const std::size_t window_end = std::min(at + kWindow, got);
       while (cursor < window_end) {
         const std::uint64_t from = ~Below(cursor - at);
-        if (state == ScanState::Outside) {
+        if (state == ScanState::kOutside) {
           const std::uint64_t lt = w.lt & from;
           if (lt == 0) {
             cursor = window_end;
@@ -194,10 +194,10 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
           } else {
             match = 1;
           }
-          state = ScanState::InTag;
+          state = ScanState::kInTag;
           continue;
         }
-        if (state == ScanState::InComment) {
+        if (state == ScanState::kInComment) {
           const std::uint64_t gt = w.gt & from;
           if (gt == 0) {
             match = DashRun(match, block + cursor, block + window_end);
@@ -205,7 +205,7 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
             break;
           }
           const std::size_t close = at + LowestBit(gt);
-          if (DashRun(match, block + cursor, block + close) == 2) state = ScanState::Outside;
+          if (DashRun(match, block + cursor, block + close) == 2) state = ScanState::kOutside;
           match = 0;
           cursor = close + 1;
           continue;
@@ -218,7 +218,7 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
           match = (c == kCommentOpener[match - 1]) ? match + 1 : 0;
           if (match == 4) {
             // The last "-" of "<!--" is read again as the first character of the comment.
-            state = ScanState::InComment;
+            state = ScanState::kInComment;
             match = 0;
             continue;
           }
@@ -236,13 +236,13 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
           close = at + LowestBit(gt);
         }
         complete(block + close);
-        state = ScanState::Outside;  // the search for "<" goes on after the ">"
+        state = ScanState::kOutside;  // the search for "<" goes on after the ">"
         cursor = close + 1;
       }
       line += CountBits(w.lf);
     }
 
-    if (state == ScanState::InTag) {
+    if (state == ScanState::kInTag) {
       const std::size_t open = static_cast<std::size_t>(block + got - tag_start);
       if (open > kMaxSlide) TagTooWide(run, name, line);
       std::memmove(block - open, tag_start, open);

@@ -1,7 +1,7 @@
 // The tag extractor: reads one HTML file as raw blocks and hands every tag to attribute
 // recognition, with the line on which the tag's "<" stands.
-#ifndef SCAN_TAG_EXTRACTOR_H_
-#define SCAN_TAG_EXTRACTOR_H_
+#ifndef WEBTRAWL_SCAN_TAG_EXTRACTOR_H_
+#define WEBTRAWL_SCAN_TAG_EXTRACTOR_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -33,4 +33,4 @@ void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::stri
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_TAG_EXTRACTOR_H_
+#endif  // WEBTRAWL_SCAN_TAG_EXTRACTOR_H_

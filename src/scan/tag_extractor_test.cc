@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/scan_test_support.h"
 #include "testing/program_end.h"
+#include "testing/scan_test_support.h"
 
 namespace webtrawl::scan {
 namespace {

@@ -44,8 +44,8 @@ void FaultyDos::Int21(platform::Regs& r) {
   } else if (auto whole = services_failed_.find(r.ax);
              r.ax > 0xFF && whole != services_failed_.end()) {
     code = whole->second;
-  } else if (auto byAh = services_failed_.find(r.ah()); byAh != services_failed_.end()) {
-    code = byAh->second;
+  } else if (auto by_ah = services_failed_.find(r.ah()); by_ah != services_failed_.end()) {
+    code = by_ah->second;
   }
   if (!code) {
     base_.Int21(r);

@@ -1,7 +1,7 @@
 // Tests of code that ends the program. The test console throws ProgramEnded where the program
 // would end; EndOf catches it, so that the test can check the exit status and the whole output.
-#ifndef TESTING_PROGRAM_END_H_
-#define TESTING_PROGRAM_END_H_
+#ifndef WEBTRAWL_TESTING_PROGRAM_END_H_
+#define WEBTRAWL_TESTING_PROGRAM_END_H_
 
 #include <gtest/gtest.h>
 
@@ -25,4 +25,4 @@ inline ProgramEnded EndOf(const std::function<void()>& body) {
 
 }  // namespace webtrawl::testing
 
-#endif  // TESTING_PROGRAM_END_H_
+#endif  // WEBTRAWL_TESTING_PROGRAM_END_H_

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/short_string.h"
+#include "platform/dos_layouts.h"
+#include "platform/short_names.h"
+
 namespace webtrawl::testing {
 namespace {
 
@@ -165,10 +169,6 @@ std::string ZeroTerminated(const void* p) {
   return p ? std::string(static_cast<const char*>(p)) : std::string();
 }
 
-void PutLe(std::string& s, std::size_t at, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-}
-
 void CopyOut(void* to, std::string_view bytes) {
   if (to) std::memcpy(to, bytes.data(), bytes.size());
 }
@@ -177,6 +177,23 @@ void CopyZeroTerminated(void* to, std::string_view text) {
   if (!to) return;
   std::memcpy(to, text.data(), text.size());
   static_cast<char*>(to)[text.size()] = '\0';
+}
+
+// `name` with "\" between its components and without separators at its end.
+std::string Normal(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  while (!out.empty() && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+// The part of a normal name before its last "\"; npos when it has none.
+std::size_t LastSeparator(std::string_view name) {
+  return name.rfind('\\');
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
 }
 
 }  // namespace
@@ -208,28 +225,32 @@ Answer Out(std::string text) {
   return a;
 }
 
-Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
-             std::uint32_t size, std::string_view longName) {
-  std::string data(318, '\0');
-  data[0] = static_cast<char>(attribute);
-  PutLe(data, 0x14, time, 4);
-  PutLe(data, 0x20, size, 4);
-  data.replace(0x2C, std::min<std::size_t>(longName.size(), 259), longName.substr(0, 259));
-  Answer a = Ax(searchHandle);
+Answer Found(std::uint16_t search_handle, std::uint8_t attribute, std::uint32_t time,
+             std::uint32_t size, std::string_view long_name) {
+  namespace find_data = platform::find_data;
+  std::string data(find_data::kSize, '\0');
+  data[find_data::kAttributes] = static_cast<char>(attribute);
+  platform::Put32(data.data() + find_data::kLastWriteTime, time);
+  platform::Put32(data.data() + find_data::kSizeLow, size);
+  const std::size_t n = std::min(long_name.size(), find_data::kLongNameField - 1);
+  data.replace(find_data::kLongName, n, long_name.substr(0, n));
+  Answer a = Ax(search_handle);
   a.out = data;
   return a;
 }
 
 Answer FoundShort(std::uint8_t attribute, std::uint32_t time, std::uint32_t size,
                   std::string_view name) {
-  std::string dta(43, '\0');
-  for (int i = 0; i < 21; ++i) dta[i] = static_cast<char>(i + 1);
-  dta[21] = static_cast<char>(attribute);
-  PutLe(dta, 22, time, 4);
-  PutLe(dta, 26, size, 4);
-  dta.replace(30, std::min<std::size_t>(name.size(), 12), name.substr(0, 12));
+  namespace dta = platform::dta;
+  std::string area(dta::kSize, '\0');
+  for (std::size_t i = 0; i < dta::kReserved; ++i) area[i] = static_cast<char>(i + 1);
+  area[dta::kAttribute] = static_cast<char>(attribute);
+  platform::Put32(area.data() + dta::kTime, time);
+  platform::Put32(area.data() + dta::kFileSize, size);
+  const std::size_t n = std::min(name.size(), dta::kNameLength);
+  area.replace(dta::kName, n, name.substr(0, n));
   Answer a;
-  a.out = dta;
+  a.out = area;
   return a;
 }
 
@@ -259,7 +280,7 @@ const std::string& ScriptedDos::Written(std::uint16_t handle) const {
 }
 
 void ScriptedDos::SetEnvironment(const std::vector<std::string>& strings,
-                                 std::string_view programPath) {
+                                 std::string_view program_path) {
   environment_.clear();
   for (const std::string& s : strings) {
     environment_ += s;
@@ -267,7 +288,7 @@ void ScriptedDos::SetEnvironment(const std::vector<std::string>& strings,
   }
   environment_ += '\0';
   environment_ += std::string("\1\0", 2);
-  environment_ += programPath;
+  environment_ += program_path;
   environment_ += '\0';
 }
 
@@ -303,7 +324,7 @@ void ScriptedDos::Int21(Regs& r) {
   if (service == 0x40 && r.ds_dx)
     call.text += " " + Quoted(std::string_view(static_cast<const char*>(r.ds_dx), r.cx));
   calls_.push_back(call);
-  if (!Scripted(service, r)) BuiltIn(service, r);
+  if (!Scripted(service, r) && !FromTree(service, r)) BuiltIn(service, r);
 }
 
 bool ScriptedDos::Scripted(std::uint16_t service, Regs& r) {
@@ -407,21 +428,21 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
     case 0x4E:
     case 0x714E:
       r.carry = true;
-      r.ax = 2;
+      r.ax = platform::kFileNotFound;
       return;
     case 0x5700:
     case 0x71A7:
       r.cx = r.dx = 0;
       return;
     case 0x71A6:
-      CopyOut(r.ds_dx, std::string(52, '\0'));
+      CopyOut(r.ds_dx, std::string(platform::file_info::kSize, '\0'));
       return;
     case 0x7160: {
       // The answer has to fit the 261 bytes at ES:DI, as on the platform.
       const std::string path = ZeroTerminated(r.ds_si);
-      if (path.size() > 260) {
+      if (path.size() >= platform::kPathBuffer) {
         r.carry = true;
-        r.ax = 3;
+        r.ax = platform::kPathNotFound;
         return;
       }
       CopyZeroTerminated(r.es_di, path);
@@ -448,6 +469,175 @@ void ScriptedDos::BuiltIn(std::uint16_t service, Regs& r) {
       r.ax = platform::kUnsupported;
       return;
   }
+}
+
+void ScriptedDos::AddDir(std::string_view name) {
+  const std::string n = Normal(name);
+  if (n.empty() || Find(n) != nullptr) return;
+  if (const std::size_t sep = LastSeparator(n); sep != std::string::npos) AddDir(n.substr(0, sep));
+  tree_.push_back(Entry{n, true, false, {}});
+}
+
+void ScriptedDos::AddFile(std::string_view name, std::string content, bool read_only) {
+  const std::string n = Normal(name);
+  if (const std::size_t sep = LastSeparator(n); sep != std::string::npos) AddDir(n.substr(0, sep));
+  if (Entry* e = Find(n)) {
+    *e = Entry{n, false, read_only, std::move(content)};
+    return;
+  }
+  tree_.push_back(Entry{n, false, read_only, std::move(content)});
+}
+
+ScriptedDos::Entry* ScriptedDos::Find(std::string_view name) {
+  for (Entry& e : tree_) {
+    if (e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+std::uint8_t ScriptedDos::AttributesOf(const Entry& e) {
+  return static_cast<std::uint8_t>((e.dir ? 0x10 : 0x20) | (e.read_only ? 0x01 : 0));
+}
+
+std::uint16_t ScriptedDos::MissingCode(std::string_view name) {
+  const std::size_t sep = LastSeparator(name);
+  if (sep == std::string_view::npos) return platform::kFileNotFound;
+  const Entry* parent = Find(name.substr(0, sep));
+  return parent != nullptr && parent->dir ? platform::kFileNotFound : platform::kPathNotFound;
+}
+
+bool ScriptedDos::FromTree(std::uint16_t service, Regs& r) {
+  if (tree_.empty()) return false;
+  switch (service) {
+    case 0x3C:
+      TreeOpen(r, ZeroTerminated(r.ds_dx), 0x12, false);
+      return true;
+    case 0x3D:
+      TreeOpen(r, ZeroTerminated(r.ds_dx), 0x01, false);
+      return true;
+    case 0x716C:
+      TreeOpen(r, ZeroTerminated(r.ds_si), r.dl(), true);
+      return true;
+    case 0x3E:
+      if (r.bx >= 5 && open_handles_.erase(r.bx) == 0) {
+        r.carry = true;
+        r.ax = platform::kBadHandle;
+        return true;
+      }
+      r.carry = false;
+      return true;
+    case 0x4300:
+    case 0x7143: {
+      if (service == 0x7143 && r.bl() != 0) return false;
+      const std::string name = Normal(ZeroTerminated(r.ds_dx));
+      const Entry* e = Find(name);
+      r.carry = e == nullptr;
+      if (e == nullptr) {
+        r.ax = MissingCode(name);
+        return true;
+      }
+      r.cx = AttributesOf(*e);
+      return true;
+    }
+    case 0x4E:
+    case 0x714E:
+      TreeFind(r, service == 0x714E);
+      return true;
+    case 0x71A1:
+      r.carry = open_searches_.erase(r.bx) == 0;
+      if (r.carry) r.ax = platform::kBadHandle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ScriptedDos::TreeOpen(Regs& r, const std::string& given, std::uint8_t action, bool extended) {
+  const std::string name = Normal(given);
+  Entry* e = Find(name);
+  auto fail = [&r](std::uint16_t code) {
+    r.carry = true;
+    r.ax = code;
+  };
+  std::uint16_t taken = 1;
+  if (e != nullptr && e->dir) return fail(platform::kAccessDenied);
+  if (e != nullptr) {
+    if ((action & 0x03) == 0) return fail(platform::kFileExists);
+    if ((action & 0x02) != 0) {
+      e->content.clear();
+      taken = 3;
+    }
+  } else {
+    const std::uint16_t code = MissingCode(name);
+    if ((action & 0x10) == 0 || code != platform::kFileNotFound) return fail(code);
+    tree_.push_back(Entry{name, false, false, {}});
+    e = &tree_.back();
+    taken = 2;
+  }
+  const std::uint16_t handle = next_handle_++;
+  SetContent(handle, e->content);
+  open_handles_.insert(handle);
+  r.carry = false;
+  r.ax = handle;
+  if (extended) r.cx = taken;
+}
+
+void ScriptedDos::TreeFind(Regs& r, bool long_search) {
+  const std::string given = ZeroTerminated(r.ds_dx);
+  const std::string name = Normal(given);
+  const bool names_a_directory = !given.empty() && (given.back() == '\\' || given.back() == '/');
+  const std::uint8_t mask = r.cl();
+  const std::uint8_t required = long_search ? r.ch() : 0;
+  const std::size_t sep = LastSeparator(name);
+  const std::string dir = sep == std::string::npos ? "" : name.substr(0, sep);
+  const std::string pattern = sep == std::string::npos ? name : name.substr(sep + 1);
+  auto fail = [&r](std::uint16_t code) {
+    r.carry = true;
+    r.ax = code;
+  };
+  const Entry* found = nullptr;
+  if (!HasWildcards(pattern)) {
+    found = Find(name);
+    if (found == nullptr)
+      return fail(names_a_directory ? platform::kPathNotFound : MissingCode(name));
+    if (names_a_directory && !found->dir) return fail(platform::kPathNotFound);
+  } else {
+    if (!dir.empty() && (Find(dir) == nullptr || !Find(dir)->dir)) {
+      return fail(platform::kPathNotFound);
+    }
+    for (const Entry& e : tree_) {
+      const std::size_t at = LastSeparator(e.name);
+      const std::string entry_dir = at == std::string::npos ? "" : e.name.substr(0, at);
+      const std::string leaf = at == std::string::npos ? e.name : e.name.substr(at + 1);
+      const std::uint8_t attributes = AttributesOf(e);
+      if (entry_dir == dir &&
+          (long_search ? platform::MatchLong(pattern, leaf)
+                       : platform::MatchShort(pattern, UpStr(leaf))) &&
+          platform::SearchAllows(attributes, mask, required)) {
+        found = &e;
+        break;
+      }
+    }
+    if (found == nullptr) return fail(platform::kFileNotFound);
+  }
+  const std::uint8_t attributes = AttributesOf(*found);
+  if (!platform::SearchAllows(attributes, mask, required)) return fail(platform::kFileNotFound);
+  const std::size_t at = LastSeparator(found->name);
+  const std::string leaf = at == std::string::npos ? found->name : found->name.substr(at + 1);
+  const auto size = static_cast<std::uint32_t>(found->content.size());
+  r.carry = false;
+  if (!long_search) {
+    CopyOut(r.es_di, *FoundShort(attributes, 0, size, UpStr(leaf)).out);
+    return;
+  }
+  std::uint16_t handle = 0x100;
+  while (open_searches_.count(handle) != 0) ++handle;
+  open_searches_.insert(handle);
+  std::string data = *Found(handle, attributes, 0, size, leaf).out;
+  const std::string short_name = UpStr(leaf).substr(0, platform::find_data::kShortNameField - 1);
+  data.replace(platform::find_data::kShortName, short_name.size(), short_name);
+  CopyOut(r.es_di, data);
+  r.ax = handle;
 }
 
 }  // namespace webtrawl::testing

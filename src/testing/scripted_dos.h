@@ -28,13 +28,26 @@
 //   7160h            the path given, unchanged; carry, 3 for one over 260 characters
 //   the other services of platform/dos_services.h: success, registers unchanged
 //   anything else    carry, 7100h (unsupported)
-#ifndef TESTING_SCRIPTED_DOS_H_
-#define TESTING_SCRIPTED_DOS_H_
+//
+// A tree of names (AddFile, AddDir) makes the services that take a name answer from it as the
+// POSIX emulation answers for the same tree, in place of the built-in answers: 3Ch, 3Dh, 716Ch
+// (open, create or truncate; CX = 1 opened, 2 created, 3 truncated for 716Ch; a directory 5; an
+// existing name with action 10h 50h), 4300h and 7143h BL=0 (10h a directory, 20h a file, plus
+// 01h read-only), 4Eh and 714Eh (a name without wildcards whole, else the first entry of its
+// directory in the order added that matches: MatchShort against the upper-cased name, MatchLong
+// against the name; the mask filters as SearchAllows; 714Eh gives search handles from 100h up and
+// the short name at 130h). A missing name is 2 when the part before its last "" is a directory
+// of the tree (or there is none), else 3; a pattern that matches nothing is 2 in an existing
+// directory. With a tree, 3Eh and 71A1h fail with 6 for a handle that is not open. Names are
+// relative, "" or "/" between components; times are 0.
+#ifndef WEBTRAWL_TESTING_SCRIPTED_DOS_H_
+#define WEBTRAWL_TESTING_SCRIPTED_DOS_H_
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +74,8 @@ Answer Ax(std::uint16_t ax);
 // Success with `text` copied to the service's output buffer (see Answer::out).
 Answer Out(std::string text);
 // 714Eh success: AX = search handle, the 318-byte find data with attribute, time, size and name.
-Answer Found(std::uint16_t searchHandle, std::uint8_t attribute, std::uint32_t time,
-             std::uint32_t size, std::string_view longName);
+Answer Found(std::uint16_t search_handle, std::uint8_t attribute, std::uint32_t time,
+             std::uint32_t size, std::string_view long_name);
 // 4Eh success: the 43-byte DTA (reserved bytes 1 to 21, then attribute, time, size, name).
 Answer FoundShort(std::uint8_t attribute, std::uint32_t time, std::uint32_t size,
                   std::string_view name);
@@ -91,7 +104,11 @@ class ScriptedDos : public platform::DosServices {
   const std::string& Written(std::uint16_t handle) const;
   void SetTail(std::string tail) { tail_ = std::move(tail); }
   // Builds the environment block from "NAME=value" strings and the program's path.
-  void SetEnvironment(const std::vector<std::string>& strings, std::string_view programPath);
+  void SetEnvironment(const std::vector<std::string>& strings, std::string_view program_path);
+
+  // Adds an entry to the tree (see above); `name` is relative, its directories added first.
+  void AddFile(std::string_view name, std::string content, bool read_only = false);
+  void AddDir(std::string_view name);
 
   const std::vector<Call>& Calls() const { return calls_; }
   std::vector<std::string> Log() const;
@@ -100,6 +117,25 @@ class ScriptedDos : public platform::DosServices {
  private:
   bool Scripted(std::uint16_t service, platform::Regs& r);
   void BuiltIn(std::uint16_t service, platform::Regs& r);
+
+  struct Entry {
+    std::string name;  // relative, "\" between components
+    bool dir = false;
+    bool read_only = false;
+    std::string content;
+  };
+  // Answers `service` from the tree; false when the tree is empty or the service takes no name.
+  bool FromTree(std::uint16_t service, platform::Regs& r);
+  Entry* Find(std::string_view name);
+  // 2 or 3 for the missing `name`, by the rule above.
+  std::uint16_t MissingCode(std::string_view name);
+  // 3Ch, 3Dh and (`extended`) 716Ch with `action` on `name`.
+  void TreeOpen(platform::Regs& r, const std::string& name, std::uint8_t action, bool extended);
+  static std::uint8_t AttributesOf(const Entry& e);
+  void TreeFind(platform::Regs& r, bool long_search);
+
+  std::vector<Entry> tree_;
+  std::set<std::uint16_t> open_handles_, open_searches_;
 
   std::map<std::uint16_t, std::deque<Answer>> queues_;
   std::map<std::uint16_t, Answer> defaults_;
@@ -115,4 +151,4 @@ class ScriptedDos : public platform::DosServices {
 
 }  // namespace webtrawl::testing
 
-#endif  // TESTING_SCRIPTED_DOS_H_
+#endif  // WEBTRAWL_TESTING_SCRIPTED_DOS_H_

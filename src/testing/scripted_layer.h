@@ -1,6 +1,6 @@
 // A long-name layer on the scripted DOS services, its back end already chosen, with an empty log.
-#ifndef TESTING_SCRIPTED_LAYER_H_
-#define TESTING_SCRIPTED_LAYER_H_
+#ifndef WEBTRAWL_TESTING_SCRIPTED_LAYER_H_
+#define WEBTRAWL_TESTING_SCRIPTED_LAYER_H_
 
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@
 namespace webtrawl::testing {
 
 struct ScriptedLayer {
-  explicit ScriptedLayer(bool longNames, std::string tail = {}) {
-    if (longNames) dos.Windows();
+  explicit ScriptedLayer(bool long_names, std::string tail = {}) {
+    if (long_names) dos.Windows();
     dos.SetTail(std::move(tail));
     layer.SelectBackEnd();
     dos.ClearLog();
@@ -33,4 +33,4 @@ struct ScriptedLayer {
 
 }  // namespace webtrawl::testing
 
-#endif  // TESTING_SCRIPTED_LAYER_H_
+#endif  // WEBTRAWL_TESTING_SCRIPTED_LAYER_H_

@@ -5,6 +5,7 @@
 
 #include "common/problem.h"
 #include "common/short_string.h"
+#include "platform/dos_errors.h"
 #include "scan/tag_extractor.h"
 #include "verify/resolve.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
-constexpr int kAccessDenied = 5;
 
 // The file being read, block by block through its handle. A read that fails ends the stream as
 // the end of the file does; its code is kept, so that the failure is reported and not taken for
@@ -38,14 +38,14 @@ class FileBlocks : public scan::BlockSource {
 
 }  // namespace
 
-Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&))
-    : run_(run), files_(files), showHelp_(showHelp) {
+Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&))
+    : run_(run), files_(files), show_help_(show_help) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
   // so that every line written to it reaches it. Should the lines not reach it, the report says
   // so; the run is ending already, with the status of that end.
   run_.console.AtEnd([this] {
-    if (!listOpen_) return;
-    listOpen_ = false;
+    if (!list_open_) return;
+    list_open_ = false;
     files_.Close(list_);
     if (int code = files_.IoResult(); code != 0) WriteListFileError(code);
   });
@@ -60,23 +60,23 @@ void Checker::RootPass(std::string_view root) {
   }
   // Creating the list file empties what stands under its name; a page of the site must not be
   // lost to it, so a name that passes the HTML test is refused before anything is touched.
-  if (IsHtmlName(options.BatFil)) ListFileError(kAccessDenied);
+  if (IsHtmlName(options.BatFil)) ListFileError(platform::kAccessDenied);
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
-  listOpen_ = true;
+  list_open_ = true;
   if (!options.JobListMode) {
     FileNode* node = TestName("", "", root, "", 0);
     if (node == nullptr || !node->exists) {
       out.Write("** Some error \"");
       out.Write(root);
       out.WriteLine("\".");
-      showHelp_(run_);
+      show_help_(run_);
     }
   } else {
     NewJob(root);
   }
-  listOpen_ = false;
+  list_open_ = false;
   files_.Close(list_);
   CheckListFile();
   if (options.CheckUnusedName > 0) ReportUnusedNames();
@@ -87,9 +87,9 @@ void Checker::CheckListFile() {
 }
 
 void Checker::ListFileError(int code) {
-  listOpen_ = false;
+  list_open_ = false;
   WriteListFileError(code);
-  showHelp_(run_);
+  show_help_(run_);
 }
 
 void Checker::WriteListFileError(int code) {
@@ -124,7 +124,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
     levels_.push_back(std::move(pending_));
     Walk(bottom);
   }
-  if (step.newName) FinishTestName(step.joined);
+  if (step.new_name) FinishTestName(step.joined);
   return step.node;
 }
 
@@ -163,7 +163,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     step.node = known;
     return step;
   }
-  step.newName = true;
+  step.new_name = true;
   if (options.Volubility >= 4) {
     out.Write("\r\n TestName \"");
     out.Write(resolved.name);
@@ -178,7 +178,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
 }
 
 const std::string& Checker::WorkingDirectory() {
-  if (!workingDirectory_) {
+  if (!working_directory_) {
     // Asked only once a name climbs out, so a run that never climbs makes no extra call. A
     // directory that cannot be had (one deeper than the platform's 260 characters, say) folds
     // nothing: a name that comes back in is then taken as written, and found where it is,
@@ -189,9 +189,9 @@ const std::string& Checker::WorkingDirectory() {
     const std::size_t root = current.find(":\\");
     current.erase(0, root == std::string::npos ? 0 : root + 2);
     std::replace(current.begin(), current.end(), '\\', '/');
-    workingDirectory_ = std::move(current);
+    working_directory_ = std::move(current);
   }
-  return *workingDirectory_;
+  return *working_directory_;
 }
 
 void Checker::FinishTestName(const std::string& joined) {
@@ -211,21 +211,21 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   const bool trace = options.Volubility >= 4;
   if (trace) out.Write(" Prepend ");
   node = &registry_.NewNode(resolvedName);
-  const bool directoryExpected = resolvedName.ends_with('/');
-  std::string_view probeName = resolvedName;
-  if (directoryExpected) probeName.remove_suffix(1);
+  const bool directory_expected = resolvedName.ends_with('/');
+  std::string_view probe_name = resolvedName;
+  if (directory_expected) probe_name.remove_suffix(1);
   if (trace) out.Write(" FindFirst ");
-  files_.FindFirst(probeName, kProbeMask, find_);
+  files_.FindFirst(probe_name, kProbeMask, find_);
   if (int code = files_.LastDosError(); code != 0) {
-    (directoryExpected ? stats.Directories : stats.Filenames).Missing++;
+    (directory_expected ? stats.Directories : stats.Filenames).Missing++;
     ReportDosError(run_, messagePrefix, "FindFirst", code);
     return;
   }
   if (trace) out.Write("FF-OK ");
-  const bool isDirectory = (find_.attribute & kDirectoryBit) != 0;
+  const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
   files_.FindClose(find_);
-  if (directoryExpected) {
-    if (isDirectory) {
+  if (directory_expected) {
+    if (is_directory) {
       stats.Directories.Found++;
       node->exists = true;
       if (trace) out.WriteLine(" directory exists.");
@@ -237,7 +237,7 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
     }
     return;
   }
-  if (isDirectory) {
+  if (is_directory) {
     stats.Filenames.Missing++;
     out.Write(messagePrefix);
     out.Write(" directory found");
@@ -258,11 +258,11 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   const bool html = IsHtmlName(baseName);
   if (!html) stats.NotHTM++;
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
-  int readError = 0;
+  int read_error = 0;
   if (read) {
     FileBlocks blocks(files_, file_);
     scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
-    readError = blocks.error();
+    read_error = blocks.error();
   }
   files_.CloseBinary(file_);
   // A failed close of a file opened for reading loses nothing, and must not be taken for an error
@@ -271,7 +271,7 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
-  if (readError != 0) ReportDosError(run_, messagePrefix, "Read", readError);
+  if (read_error != 0) ReportDosError(run_, messagePrefix, "Read", read_error);
   if (read) {
     pending_ = Level();
     pending_.node = node;
@@ -287,7 +287,7 @@ void Checker::Walk(std::size_t bottom) {
   BeginVerify(levels_.back());
   while (levels_.size() > bottom) {
     Level& level = levels_.back();
-    if (level.nextLink == level.node->links.size()) {
+    if (level.next_link == level.node->links.size()) {
       EndVerify(level);
       FileNode* done = level.node;
       done->links = {};
@@ -296,13 +296,13 @@ void Checker::Walk(std::size_t bottom) {
         Level& parent = levels_.back();
         FinishTestName(parent.joined);
         SeekAnchor(parent.messagePrefix, parent.fragment, done);
-        parent.nextLink++;
+        parent.next_link++;
       }
       continue;
     }
     // The link's text stays where it is while its target is read: only the new file's node gets
     // entries, and nodes do not move.
-    const RefEntry& link = level.node->links[level.nextLink];
+    const RefEntry& link = level.node->links[level.next_link];
     const std::string_view text = link.text;
     const std::size_t hash = text.find('#');
     const std::string_view filePart = text.substr(0, hash);
@@ -320,7 +320,7 @@ void Checker::Walk(std::size_t bottom) {
     }
     if (filePart.empty()) {
       SeekAnchor(messagePrefix, fragment, level.node);
-      level.nextLink++;
+      level.next_link++;
       continue;
     }
     NameStep step =
@@ -333,9 +333,9 @@ void Checker::Walk(std::size_t bottom) {
       BeginVerify(levels_.back());
       continue;
     }
-    if (step.newName) FinishTestName(step.joined);
+    if (step.new_name) FinishTestName(step.joined);
     SeekAnchor(messagePrefix, fragment, step.node);
-    level.nextLink++;
+    level.next_link++;
   }
 }
 
@@ -363,20 +363,20 @@ void Checker::BeginVerify(Level& level) {
   // nothing need be built to find that none repeats.
   const std::vector<RefEntry>& anchors = level.node->anchors;
   if (anchors.size() < 2) return;
-  std::vector<std::size_t> nextEqual(anchors.size(), 0);
+  std::vector<std::size_t> next_equal(anchors.size(), 0);
   std::unordered_map<std::string_view, std::size_t> later;
   for (std::size_t i = anchors.size(); i-- > 0;) {
     auto [it, made] = later.try_emplace(anchors[i].text, i);
     if (!made) {
-      nextEqual[i] = it->second;
+      next_equal[i] = it->second;
       it->second = i;
     }
   }
   for (std::size_t i = 0; i < anchors.size(); ++i) {
-    if (nextEqual[i] == 0) continue;
+    if (next_equal[i] == 0) continue;
     out.Write(ProblemAt(level.name, anchors[i].line));
     out.Write(' ');
-    out.Write(Decimal(anchors[nextEqual[i]].line));
+    out.Write(Decimal(anchors[next_equal[i]].line));
     out.Write(" \"");
     out.Write(anchors[i].text);
     out.Write("\" repeated");

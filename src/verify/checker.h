@@ -6,8 +6,8 @@
 // The walk keeps its levels on a stack of its own, not on the machine stack, so a chain of links
 // of any length is followed to its end. Names are used whole, never cut: the trace lines, the list
 // file and the problem lines show a long name as it is.
-#ifndef VERIFY_CHECKER_H_
-#define VERIFY_CHECKER_H_
+#ifndef WEBTRAWL_VERIFY_CHECKER_H_
+#define WEBTRAWL_VERIFY_CHECKER_H_
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +25,9 @@ namespace webtrawl::verify {
 
 class Checker {
  public:
-  // `showHelp` writes the help screen and ends the program; the checker calls it after a root
+  // `show_help` writes the help screen and ends the program; the checker calls it after a root
   // that does not exist and after a list file that cannot be written.
-  Checker(RunContext& run, lfn::FileLayer& files, void (*showHelp)(RunContext&));
+  Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&));
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
 
@@ -68,7 +68,7 @@ class Checker {
     std::string LinkPrefix;
     std::string CRD;
     std::uint32_t depth = 0;
-    std::size_t nextLink = 0;
+    std::size_t next_link = 0;
     // The link whose target is being read one level down.
     std::string messagePrefix;
     std::string fragment;
@@ -78,7 +78,7 @@ class Checker {
   // What the part of TestName before the walk goes down leaves for the rest of it.
   struct NameStep {
     FileNode* node = nullptr;  // null for a name that resolves to nothing
-    bool newName = false;      // a new name gets the closing trace
+    bool new_name = false;     // a new name gets the closing trace
     bool down = false;         // the new file was read and must now be verified as a new level
     std::string joined;        // CRD and file part as the trace shows them (Volubility 5 only)
   };
@@ -110,22 +110,22 @@ class Checker {
 
   RunContext& run_;
   lfn::FileLayer& files_;
-  void (*showHelp_)(RunContext&);
+  void (*show_help_)(RunContext&);
   Registry registry_;
   lfn::BinaryFile file_;
   lfn::FindRecord find_;
   lfn::TextFile list_;
-  bool listOpen_ = false;
+  bool list_open_ = false;
   std::vector<Level> levels_;
   // The message prefix of the link being checked, rebuilt in place for every link.
   std::string messagePrefix_;
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
-  std::optional<std::string> workingDirectory_;
+  std::optional<std::string> working_directory_;
   // The level whose VerifyFile is next to start, made by Prepend.
   Level pending_;
 };
 
 }  // namespace webtrawl::verify
 
-#endif  // VERIFY_CHECKER_H_
+#endif  // WEBTRAWL_VERIFY_CHECKER_H_

@@ -132,5 +132,103 @@ TEST(Checker, ALongLinkPrefixIsHandedOnWhole) {
                 "/c.htm\": file not found\r\n");
 }
 
+// A walk over a tree of pages that the scripted DOS answers by name, as the emulation would.
+struct TreeWalk {
+  TreeWalk() {
+    sl.layer.FileOpenMode = 0;
+    run.options.Volubility = 1;
+  }
+  void File(const char* name, const char* html) { sl.dos.AddFile(name, html); }
+  // The report of root passes over `roots`, one Checker for them all.
+  const std::string& Report(std::initializer_list<const char*> roots = {"index.htm"}) {
+    Checker checker(run, sl.layer, NoHelp);
+    for (const char* root : roots) checker.RootPass(root);
+    return sl.console.Captured();
+  }
+  testing::ScriptedLayer sl{true};
+  RunContext run{sl.console};
+};
+
+// Every spelling of one file is one node: the file is read once, and a fragment into it is
+// checked against its anchors however the link names it.
+TEST(Checker, EverySpellingOfAFileIsReadOnce) {
+  TreeWalk walk;
+  walk.File("index.htm",
+            "<a href=\"b.htm\">\n<a href=\"./b.htm#top\">\n<a href=\"x/../b.htm#gone\">\n"
+            "<a href=\"sub/../b.htm\">\n");
+  walk.File("b.htm", "<a name=\"top\">\n");
+  EXPECT_EQ(walk.Report(),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            " LinkSeek   2,   2; b.htm\r\n"
+            "@ index.htm    3 \"x/../b.htm#gone\": NAME not found\r\n");
+  EXPECT_EQ(walk.run.stats.FilesTested, 2u);
+  EXPECT_EQ(walk.run.stats.Filenames.Found, 1);  // files found and opened, the root left out
+  EXPECT_EQ(walk.run.stats.Anchors.Found, 1u);
+  EXPECT_EQ(walk.run.stats.Anchors.Missing, 1u);
+}
+
+// A file reached through SeekDepth links or more is probed but not read; once SeekCount files
+// have been tested no further file is read.
+TEST(Checker, SeekLimitsStopTheReading) {
+  struct Case {
+    std::uint32_t depth, count, tested;
+  } cases[] = {{65535, 65535, 4}, {3, 65535, 3}, {1, 65535, 1}, {65535, 2, 2}, {0, 65535, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("depth " + std::to_string(c.depth) + " count " + std::to_string(c.count));
+    TreeWalk walk;
+    walk.File("index.htm", "<a href=\"b.htm\">");
+    walk.File("b.htm", "<a href=\"c.htm\">");
+    walk.File("c.htm", "<a href=\"d.htm\">");
+    walk.File("d.htm", "<a href=\"e.htm\">");
+    walk.run.options.SeekDepth = c.depth;
+    walk.run.options.SeekCount = c.count;
+    walk.Report();
+    EXPECT_EQ(walk.run.stats.FilesTested, c.tested);
+  }
+}
+
+// A name known to be missing is probed once; later links to it say so.
+TEST(Checker, AMissingNameIsProbedOnce) {
+  TreeWalk walk;
+  walk.File("index.htm", "<a href=\"gone.htm\">\n<a href=\"b.htm\">\n");
+  walk.File("b.htm", "<a href=\"gone.htm\">\n");
+  const std::string& report = walk.Report();
+  EXPECT_EQ(report,
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            "@ index.htm    1 \"gone.htm\": file not found\r\n"
+            " LinkSeek   2,   2; b.htm\r\n"
+            "@ b.htm    1 \"gone.htm\": already not found\r\n");
+  int probes = 0;
+  for (const testing::Call& call : walk.sl.dos.Calls()) {
+    if (call.regs.ax == 0x714E && call.ds_dx == "gone.htm") ++probes;
+  }
+  EXPECT_EQ(probes, 1);
+  EXPECT_EQ(walk.run.stats.Filenames.Missing, 1);  // names, not links
+}
+
+// The registry is shared by the roots of a run: a file that one root read is not read again
+// for the next, and the unused NAMEs are reported newest file first.
+TEST(Checker, RootsShareTheRegistryAndUnusedNamesComeNewestFirst) {
+  TreeWalk walk;
+  walk.File("index.htm", "<a name=\"i\">\n<a href=\"b.htm#used\">\n");
+  walk.File("b.htm", "<a name=\"used\">\n<a name=\"spare\">\n");
+  walk.File("two.htm", "<a href=\"b.htm\">\n<a name=\"t\">\n");
+  walk.run.options.CheckUnusedName = kShow;
+  EXPECT_EQ(walk.Report({"index.htm", "two.htm"}),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            " LinkSeek   2,   2; b.htm\r\n"
+            "@ b.htm 2 \"spare\": unused NAME.\r\n"
+            "@ index.htm 1 \"i\": unused NAME.\r\n"
+            "Doing two.htm\r\n"
+            " LinkSeek   3,   1; two.htm\r\n"
+            "@ two.htm 2 \"t\": unused NAME.\r\n"
+            "@ b.htm 2 \"spare\": unused NAME.\r\n"
+            "@ index.htm 1 \"i\": unused NAME.\r\n");
+  EXPECT_EQ(walk.run.stats.FilesTested, 3u);
+}
+
 }  // namespace
 }  // namespace webtrawl::verify

@@ -3,20 +3,20 @@
 namespace webtrawl::verify {
 
 FileNode* Registry::Find(std::string_view name) {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 FileNode& Registry::NewNode(std::string_view name) {
   FileNode& node = nodes_.emplace_back();
   node.name = name;
-  byName_.emplace(node.name, &node);
+  by_name_.emplace(node.name, &node);
   return node;
 }
 
 FileNode& Registry::ReplaceWith(std::string_view name) {
-  byName_.clear();
-  anchorIndex_.clear();
+  by_name_.clear();
+  anchor_index_.clear();
   first_ = nodes_.size();
   return NewNode(name);
 }
@@ -29,7 +29,7 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
     }
     return -1;
   }
-  auto [it, made] = anchorIndex_.try_emplace(&node);
+  auto [it, made] = anchor_index_.try_emplace(&node);
   auto& index = it->second;
   if (made) {
     for (std::size_t i = node.anchors.size(); i-- > 0;) index[node.anchors[i].text] = i;

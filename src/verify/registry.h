@@ -1,8 +1,8 @@
 // The registry of known files: one FileNode for every distinct resolved name met during the run,
 // shared by all root files. Nodes are never released; their addresses stay valid to the end of the
 // run. Lookups are exact (same bytes, case counts) and take constant time.
-#ifndef VERIFY_REGISTRY_H_
-#define VERIFY_REGISTRY_H_
+#ifndef WEBTRAWL_VERIFY_REGISTRY_H_
+#define WEBTRAWL_VERIFY_REGISTRY_H_
 
 #include <cstddef>
 #include <deque>
@@ -47,11 +47,11 @@ class Registry {
   };
   using TextMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
 
-  std::unordered_map<std::string, FileNode*, TextHash, std::equal_to<>> byName_;
+  std::unordered_map<std::string, FileNode*, TextHash, std::equal_to<>> by_name_;
   // Files with many anchors get an index of their first occurrences; a short list is walked.
-  std::unordered_map<const FileNode*, TextMap> anchorIndex_;
+  std::unordered_map<const FileNode*, TextMap> anchor_index_;
 };
 
 }  // namespace webtrawl::verify
 
-#endif  // VERIFY_REGISTRY_H_
+#endif  // WEBTRAWL_VERIFY_REGISTRY_H_

@@ -19,7 +19,7 @@ FileNode& NodeWithAnchors(Registry& registry, const std::string& name, std::size
     anchor.line = static_cast<std::uint32_t>(i + 1);
     node.anchors.push_back(anchor);
   }
-  for (auto [at, copyOf] : repeats) node.anchors[at].text = "a" + std::to_string(copyOf);
+  for (auto [at, copy_of] : repeats) node.anchors[at].text = "a" + std::to_string(copy_of);
   return node;
 }
 
@@ -97,6 +97,27 @@ TEST(Registry, FindIsExactAndReplaceWithForgetsEarlierNodes) {
   std::vector<std::string> walked;
   registry.ForEachNewestFirst([&](FileNode& node) { walked.push_back(node.name); });
   EXPECT_EQ(walked, std::vector<std::string>{"job.htm"});
+}
+
+// Nodes stay where they were made however many follow (the walk keeps pointers to them), and are
+// walked newest first; after ReplaceWith only the new ones are.
+TEST(Registry, NodesKeepTheirPlaceAndAreWalkedNewestFirst) {
+  Registry registry;
+  std::vector<FileNode*> made;
+  for (int i = 0; i < 5000; ++i) made.push_back(&registry.NewNode("n" + std::to_string(i)));
+  for (int i : {0, 1, 2500, 4999}) EXPECT_EQ(registry.Find("n" + std::to_string(i)), made[i]);
+  std::vector<FileNode*> walked;
+  registry.ForEachNewestFirst([&](FileNode& node) { walked.push_back(&node); });
+  EXPECT_EQ(walked, std::vector<FileNode*>(made.rbegin(), made.rend()));
+
+  FileNode& job = registry.ReplaceWith("job.htm");
+  FileNode& next = registry.NewNode("next.htm");
+  EXPECT_EQ(made[0]->name, "n0");  // dropped from the registry, not released
+  std::vector<std::string> names;
+  registry.ForEachNewestFirst([&](FileNode& node) { names.push_back(node.name); });
+  EXPECT_EQ(names, (std::vector<std::string>{"next.htm", "job.htm"}));
+  EXPECT_EQ(registry.Find("next.htm"), &next);
+  EXPECT_EQ(registry.Find("job.htm"), &job);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
     crd = {};
   }
   const std::size_t slash = filePart.rfind('/');
-  const std::size_t baseStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view written = filePart.substr(0, baseStart);
+  const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view written = filePart.substr(0, base_start);
   r.crd.assign(crd);
   r.crd.append(written);
   // The directory of a file is already clean, so only a file part with a dot component needs the
@@ -27,7 +27,7 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
       written.find("/./") != std::string_view::npos ||
       written.find("/../") != std::string_view::npos)
     CleanDotSegments(r.crd);
-  r.baseName.assign(filePart.substr(baseStart));
+  r.baseName.assign(filePart.substr(base_start));
   r.name.assign(r.crd);
   r.name.append(r.baseName);
 }
@@ -36,8 +36,8 @@ bool ClimbsOut(const Resolution& r) {
   return r.crd.starts_with("../");
 }
 
-void Reenter(Resolution& r, std::string_view workingDirectory) {
-  r.crd = FoldReentry(r.crd, workingDirectory);
+void Reenter(Resolution& r, std::string_view working_directory) {
+  r.crd = FoldReentry(r.crd, working_directory);
   r.name = r.crd + r.baseName;
 }
 

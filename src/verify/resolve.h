@@ -5,8 +5,8 @@
 // kept), so "./b.htm", "x/../b.htm" and "b.htm" are one name. The base name is kept as written,
 // "." and ".." included. Nothing is folded (upper and lower case stay apart), nothing is probed,
 // and nothing is cut.
-#ifndef VERIFY_RESOLVE_H_
-#define VERIFY_RESOLVE_H_
+#ifndef WEBTRAWL_VERIFY_RESOLVE_H_
+#define WEBTRAWL_VERIFY_RESOLVE_H_
 
 #include <string>
 #include <string_view>
@@ -28,8 +28,8 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
 bool ClimbsOut(const Resolution& r);
 
 // Folds the climbs of `r` that come back into the working directory (FoldReentry):
-// `workingDirectory` is its path from the root of the file system, "/"-separated.
-void Reenter(Resolution& r, std::string_view workingDirectory);
+// `working_directory` is its path from the root of the file system, "/"-separated.
+void Reenter(Resolution& r, std::string_view working_directory);
 
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters
 // is compared whole, and so never passes).
@@ -37,4 +37,4 @@ bool IsHtmlName(std::string_view baseName);
 
 }  // namespace webtrawl::verify
 
-#endif  // VERIFY_RESOLVE_H_
+#endif  // WEBTRAWL_VERIFY_RESOLVE_H_

@@ -10,7 +10,7 @@ struct Case {
   const char* crd;
   const char* filePart;
   const char* name;
-  const char* crdAfter;
+  const char* crd_after;
   const char* baseName;
 };
 
@@ -24,7 +24,7 @@ void ExpectEachResolves(const Case (&cases)[N]) {
     ResolveName(c.crd, c.filePart, reused);
     for (const Resolution& r : {ResolveName(c.crd, c.filePart), reused}) {
       EXPECT_EQ(r.name, c.name);
-      EXPECT_EQ(r.crd, c.crdAfter);
+      EXPECT_EQ(r.crd, c.crd_after);
       EXPECT_EQ(r.baseName, c.baseName);
     }
   }

@@ -28,7 +28,7 @@ struct BaseCase {
 };
 
 const std::string kBaseLine = " <BASE HREF= ...> not (yet?) fully handled OK ?\r\n";
-constexpr Counts kOneLink = {.files = 2, .cites = 1, .nameFound = 1};
+constexpr Counts kOneLink = {.files = 2, .cites = 1, .name_found = 1};
 
 std::string Reached(const std::string& root, const std::string& page) {
   return Crlf(" LinkSeek   1,   1; " + root + "\n LinkSeek   2,   2; " + page + "\n");
@@ -38,7 +38,7 @@ TEST_F(Base, BaseTagsAgainstTheOptionB) {
   const std::string sub = "sub/index.htm";
   const std::string at1 = "@ sub/index.htm    1", at2 = "@ sub/index.htm    2";
   const std::string link = "\n<a href=\"y.htm\">";
-  const std::string partMatch = " ?? PartMatch : being tried\r\n";
+  const std::string part_match = " ?? PartMatch : being tried\r\n";
   const std::vector<BaseCase> cases = {
       {sub, "<BASE HREF=\"http://h/d/sub/\">" + link,
        at1 + kBaseLine + Crlf(" ?? HREF=OptB+CRD : so it is the current Web directory; OK.\n") +
@@ -56,18 +56,18 @@ TEST_F(Base, BaseTagsAgainstTheOptionB) {
        {}},
       {sub, "<BASE HREF=\"http://h/d/other/\">" + link,
        at1 + kBaseLine + Crlf(" ?? BASE is \"http://h/d/other/\"\n ?? OptB is \"http://h/d/\"\n") +
-           partMatch + Reached(sub, "other/y.htm"),
+           part_match + Reached(sub, "other/y.htm"),
        kOneLink},
       {sub, "<BASE HREF=\"http://h/\">" + link,
        at1 + kBaseLine + Crlf(" ?? BASE is \"http://h/\"\n ?? OptB is \"http://h/d/\"\n") +
-           partMatch + Reached(sub, "d/y.htm"),
+           part_match + Reached(sub, "d/y.htm"),
        kOneLink},
       // The directory applies to every link of the file, the prefix only to later ones.
       {sub,
        "<a href=\"y.htm\">\n<BASE HREF=\"http://h/\">" + link,
        at2 + kBaseLine + Crlf(" ?? BASE is \"http://h/\"\n ?? OptB is \"http://h/d/\"\n") +
-           partMatch + Reached(sub, "y.htm") + Crlf(" LinkSeek   3,   2; d/y.htm\n"),
-       {.files = 3, .cites = 2, .nameFound = 2}},
+           part_match + Reached(sub, "y.htm") + Crlf(" LinkSeek   3,   2; d/y.htm\n"),
+       {.files = 3, .cites = 2, .name_found = 2}},
       {sub, "<BASE HREF=\"http://h/e/\">" + link,
        at1 + kBaseLine + Crlf(" ?? BASE is \"http://h/e/\"\n ?? OptB is \"http://h/d/\"\n") +
            Crlf(" ?? MisMatch : cannot be handled\n") + Reached(sub, "sub/y.htm"),
@@ -85,11 +85,11 @@ TEST_F(Base, BaseTagsAgainstTheOptionB) {
        "<a href=\"http://h/d/y.htm\">",
        Crlf(
            "@ index.htm    1 \"http://h/d/y.htm\" make relative?\n LinkSeek   1,   1; index.htm\n"),
-       {.makeRelative = 1}},
+       {.make_relative = 1}},
       {"index.htm",
        "<a href=\"http://h/d/y.htm\">",
        "@ index.htm    1 \"http://h/d/y.htm\" make relative? <cr> LinkSeek   1,   1; index.htm\r\n",
-       {.makeRelative = 1},
+       {.make_relative = 1},
        {}},
       {"index.htm",
        "<a href=\"http://h/d/index.htm\">",
@@ -103,7 +103,7 @@ TEST_F(Base, BaseTagsAgainstTheOptionB) {
        "<a href=\"http://h/d/sub/index.htm\">\n<a href=\"http://h/d/index.htm\">",
        Crlf("@ sub/index.htm    2 \"http://h/d/index.htm\" make relative?\n"
             " LinkSeek   1,   1; sub/index.htm\n"),
-       {.makeRelative = 1, .far = 1}},
+       {.make_relative = 1, .far = 1}},
   };
   for (const BaseCase& c : cases) {
     SCOPED_TRACE(c.html);
@@ -120,7 +120,7 @@ TEST_F(Base, OptionBKeepsItsCase) {
   EXPECT_EQ(Run({"/V1", "/bHTTP://H/D/"}),
             Crlf("Doing index.htm\n@ index.htm    2 \"HTTP://H/D/y.htm\" make relative?\n"
                  " LinkSeek   1,   1; index.htm\n") +
-                Tail({.makeRelative = 1, .far = 1}));
+                Tail({.make_relative = 1, .far = 1}));
 }
 
 }  // namespace

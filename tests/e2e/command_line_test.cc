@@ -31,7 +31,7 @@ const std::string kIndexRun = Crlf("Doing index.htm\n LinkSeek   1,   1; index.h
 const std::string kARun = Crlf("Doing a.htm\n LinkSeek   1,   1; a.htm\nDone a.htm <cr>");
 
 TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
-  const std::string longTail(100, 'x');
+  const std::string long_tail(100, 'x');
   const std::vector<ArgCase> cases = {
       {{}, kIndexRun + Tail({})},
       {{"/v3"}, Crlf("Doing index.htm\n") + Tail({})},
@@ -65,7 +65,7 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
       {{"/L256"}, ParamErrorLine("/L256")},
       {{"/Hx"}, ParamErrorLine("/Hx")},
       {{"/Z"}, ParamErrorLine("/Z")},
-      {{"/Z" + longTail}, ParamErrorLine("/Z" + longTail)},
+      {{"/Z" + long_tail}, ParamErrorLine("/Z" + long_tail)},
       // Any piece of "/? -? /h -h /H -H" brings the help, a root's name as well.
       {{"/h"}, Help()},
       {{"-?"}, Help()},
@@ -88,14 +88,14 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
       {{"/V1", "a.htm", "index.htm"},
        Crlf("Doing a.htm\n LinkSeek   1,   1; a.htm\nDone a.htm\n"
             "Doing index.htm\n LinkSeek   2,   1; index.htm\n") +
-           Tail({.files = 2, .nameFound = 1})},
+           Tail({.files = 2, .name_found = 1})},
       // Limits of 0: nothing is tested, so the default root runs too; no summary.
       {{"/D0", "a.htm"}, Crlf("Doing a.htm\nDoing index.htm\n") + kDone},
       {{"/F0", "a.htm"}, Crlf("Doing a.htm\nDoing index.htm\n") + kDone},
       {{"/D0"}, Crlf("Doing index.htm\n") + kDone},
       // A root that exists but is not read is no error.
-      {{"x.gif"}, Crlf("Doing x.gif\n") + kIndexRun + Tail({.nameFound = 1, .notHtm = 1})},
-      {{"sub/"}, Crlf("Doing sub/\n") + kIndexRun + Tail({.dirFound = 1})},
+      {{"x.gif"}, Crlf("Doing x.gif\n") + kIndexRun + Tail({.name_found = 1, .not_htm = 1})},
+      {{"sub/"}, Crlf("Doing sub/\n") + kIndexRun + Tail({.dir_found = 1})},
       // A root that does not exist, or is a directory named without "/".
       {{"x.htm"}, Crlf("Doing x.htm\n file not found <cr>** Some error \"x.htm\".\n") + Help()},
       {{"/V3", "x.htm"},
@@ -123,7 +123,7 @@ TEST_F(CommandLine, EachArgumentGivesItsWholeReport) {
     for (const std::string& a : c.args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
     EXPECT_EQ(Run(c.args), c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
   }
 }
@@ -132,7 +132,7 @@ TEST_F(CommandLine, ListFileHoldsTheCommandWordAndEachTestedName) {
   File("index.htm", "<a href=\"a.htm\">a</a>");
   EXPECT_EQ(Run({"/jList.Txt", "/kcheck"}),
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; a.htm\n") +
-                Tail({.files = 2, .cites = 1, .nameFound = 1}));
+                Tail({.files = 2, .cites = 1, .name_found = 1}));
   EXPECT_EQ(Read("List.Txt"), Crlf("check index.htm\ncheck a.htm\n"));
 }
 
@@ -171,7 +171,7 @@ TEST_F(CommandLine, ListFileThatCannotBeCreatedEndsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     EXPECT_EQ(Run({c.option}), c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
   }
 }
 

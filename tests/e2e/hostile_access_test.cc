@@ -41,13 +41,13 @@ TEST_F(HostileAccess, UnreadablePagesAndFolders) {
                  "@ index.htm    1 \"secret.htm#s\": file access denied <cr>"
                  "@ index.htm    2 \"locked/in.htm#i\": file access denied <cr>"
                  "@ index.htm    4 \"locked/x/\": file access denied <cr>") +
-                Tail({.cites = 4, .dirMissing = 1, .dirFound = 1, .nameMissing = 2}));
-  EXPECT_EQ(exitCode_, 0);
+                Tail({.cites = 4, .dir_missing = 1, .dir_found = 1, .name_missing = 2}));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
   EXPECT_EQ(
       Run({"secret.htm"}, "", {.unprivileged = true}),
       Crlf("Doing secret.htm\n file access denied <cr>** Some error \"secret.htm\".\n") + Help());
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 // A list file in a folder the user may not write is refused before anything else happens, and a
@@ -61,7 +61,7 @@ TEST_F(HostileAccess, AListFileWhereTheUserMayNotWrite) {
   for (const char* list : {"ro/list.txt", "ro/old.lst"}) {
     SCOPED_TRACE(list);
     EXPECT_EQ(Run({std::string("/J") + list}, "", {.unprivileged = true}), Refused(list));
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
   }
   EXPECT_NE(::access((root_ + "/ro/list.txt").c_str(), F_OK), 0);
   EXPECT_EQ(Read("ro/old.lst"), "an old list\n");
@@ -85,7 +85,7 @@ TEST_F(HostileAccess, AListFileOnAFullDisk) {
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; a.htm\n"
                  "** List file \"disk/list.txt\": Error #101\n") +
                 Help());
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
   EXPECT_EQ(Read("disk/list.txt"), "");
 }

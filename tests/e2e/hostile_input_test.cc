@@ -38,10 +38,10 @@ TEST_F(HostileInput, FilesOfNulBytesAreReadThrough) {
                                      Tail({.files = 3,
                                            .anchors = 1,
                                            .cites = 3,
-                                           .nameMissing = 1,
-                                           .nameFound = 2,
-                                           .anchorFound = 1}));
-  EXPECT_EQ(exitCode_, 0);
+                                           .name_missing = 1,
+                                           .name_found = 2,
+                                           .anchor_found = 1}));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest zeros.htm\nTest nul.htm\n"));
 }
 
@@ -52,7 +52,7 @@ TEST_F(HostileInput, BinaryFilesAreReadToTheirEnd) {
   File("junk.htm", Junk(1 << 20, 1) + ">\n<a name=\"end\">");
   File("after.htm", "<a name=\"a\">");
   const std::string report = Run({"/Jlist.txt", "/V2"});
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
   const std::string start = Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n");
   EXPECT_EQ(report.substr(0, start.size()), start);
@@ -81,10 +81,10 @@ TEST_F(HostileInput, ALineOf50MiB) {
                          Tail({.files = 2,
                                .anchors = 1,
                                .cites = 2,
-                               .nameMissing = 1,
-                               .nameFound = 1,
-                               .anchorFound = 1}));
-  EXPECT_EQ(exitCode_, 0);
+                               .name_missing = 1,
+                               .name_found = 1,
+                               .anchor_found = 1}));
+  EXPECT_EQ(exit_code_, 0);
 }
 
 // A tag of 10 MiB is too wide for the slide and ends the run at once, with every list line
@@ -96,15 +96,15 @@ TEST_F(HostileInput, ATagOrACommentOf10MiB) {
   EXPECT_EQ(Run({"/Jlist.txt"}),
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
                  "\n*** File tag.htm Line 2 Problem; < ... > too wide for buffer slide?\n"));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\n"));
 
   File("comment.htm", "<p>\n<!-- " + wide + " -->\n<a href=\"gone.htm\">");
   EXPECT_EQ(Run({"comment.htm"}), Crlf("Doing comment.htm\n LinkSeek   1,   1; comment.htm\n"
                                        "@ comment.htm    3 \"gone.htm\": file not found <cr>") +
-                                      Tail({.cites = 1, .nameMissing = 1}));
-  EXPECT_EQ(exitCode_, 0);
+                                      Tail({.cites = 1, .name_missing = 1}));
+  EXPECT_EQ(exit_code_, 0);
 }
 
 // 100,000 pages in one folder, each linked from the index and each linking the next: the walk
@@ -143,10 +143,10 @@ TEST_F(HostileInput, AFolderOf100000PagesInOneChain) {
   expected += Tail({.files = kPages + 1,
                     .anchors = kPages,
                     .cites = 2 * kPages - 1,
-                    .nameFound = kPages,
-                    .anchorFound = 2 * kPages - 1});
+                    .name_found = kPages,
+                    .anchor_found = 2 * kPages - 1});
   const std::string report = Run({"/Jlist.txt", "/D200000", "/F200000"}, "", {.directory = folder});
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
   EXPECT_EQ(report.size(), expected.size());
   EXPECT_TRUE(report == expected) << "the report differs; its last 600 bytes:\n"

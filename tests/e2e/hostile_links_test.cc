@@ -41,8 +41,8 @@ TEST_F(HostileLinks, LinksToThemselvesOrEachOther) {
                                       "@ index.htm    3 \"two.htm\": file access denied <cr>"
                                       "@ index.htm    4 \"loop/\": file access denied <cr>"
                                       "@ index.htm    5 \"loop/in.htm\": file access denied <cr>") +
-                                     Tail({.cites = 5, .dirMissing = 1, .nameMissing = 4}));
-  EXPECT_EQ(exitCode_, 0);
+                                     Tail({.cites = 5, .dir_missing = 1, .name_missing = 4}));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\n"));
 }
 
@@ -67,11 +67,11 @@ TEST_F(HostileLinks, AFolderLoopEndsWhereTheSystemStopsFollowing) {
   expected += Tail({.files = kFollowed + 2,
                     .anchors = kFollowed + 1,
                     .cites = kFollowed + 2,
-                    .nameMissing = 1,
-                    .nameFound = kFollowed + 1,
-                    .anchorFound = kFollowed + 1});
+                    .name_missing = 1,
+                    .name_found = kFollowed + 1,
+                    .anchor_found = kFollowed + 1});
   EXPECT_EQ(Run({}), expected);
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 // Run from a folder of the tree: links that climb above it reach the pages there (and one that
@@ -98,11 +98,11 @@ TEST_F(HostileLinks, LinksThatClimbAboveTheRoot) {
                 Tail({.files = 3,
                       .anchors = 3,
                       .cites = 7,
-                      .dirFound = 1,
-                      .nameMissing = 2,
-                      .nameFound = 2,
-                      .anchorFound = 4}));
-  EXPECT_EQ(exitCode_, 0);
+                      .dir_found = 1,
+                      .name_missing = 2,
+                      .name_found = 2,
+                      .anchor_found = 4}));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Read("site/list.txt"), Crlf("Test index.htm\nTest ../top.htm\nTest out.htm\n"));
 }
 

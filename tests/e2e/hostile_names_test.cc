@@ -60,11 +60,11 @@ TEST_F(HostileNames, OddCharactersAreOnePageUnderEverySpelling) {
                                             Tail({.files = 7,
                                                   .anchors = 6,
                                                   .cites = 11,
-                                                  .nameMissing = 1,
-                                                  .nameFound = 6,
-                                                  .anchorFound = 10,
+                                                  .name_missing = 1,
+                                                  .name_found = 6,
+                                                  .anchor_found = 10,
                                                   .over83 = "?"}));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest my page.htm\nTest q\"uote.htm\n"
                                    "Test ap'os.htm\nTest 100%.htm\nTest " +
                                    low + ".htm\nTest " + high + ".htm\n"));
@@ -85,16 +85,16 @@ TEST_F(HostileNames, ComponentsOf255Characters) {
                 Tail({.files = 3,
                       .anchors = 1,
                       .cites = 2,
-                      .nameFound = 2,
-                      .anchorFound = 1,
+                      .name_found = 2,
+                      .anchor_found = 1,
                       .over83 = "?"}));
   EXPECT_EQ(Read("list.txt"),
             Crlf("Test " + folder + "/index.htm\nTest " + folder + "/page.htm\nTest top.htm\n"));
-  const std::string tooLong = std::string(256, 'd') + "/index.htm";
-  EXPECT_EQ(Run({tooLong}), Crlf("Doing " + tooLong + "\n path not found <cr>** Some error \"" +
-                                 tooLong + "\".\n") +
-                                Help());
-  EXPECT_EQ(exitCode_, 0);
+  const std::string too_long = std::string(256, 'd') + "/index.htm";
+  EXPECT_EQ(Run({too_long}), Crlf("Doing " + too_long + "\n path not found <cr>** Some error \"" +
+                                  too_long + "\".\n") +
+                                 Help());
+  EXPECT_EQ(exit_code_, 0);
 }
 
 }  // namespace

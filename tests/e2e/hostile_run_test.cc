@@ -25,7 +25,7 @@ class HostileRun : public Site {
 const std::string kTwoFiles = Crlf(
                                   "Doing index.htm\n LinkSeek   1,   1; index.htm\n"
                                   " LinkSeek   2,   2; a.htm\n") +
-                              Tail({.files = 2, .cites = 1, .nameFound = 1});
+                              Tail({.files = 2, .cites = 1, .name_found = 1});
 const std::string kTwoLines = Crlf("Test index.htm\nTest a.htm\n");
 
 // Every argument is a root, in order, each run once: the count neither wraps back to the first
@@ -37,8 +37,8 @@ TEST_F(HostileRun, ArgumentCountsPast16Bits) {
     std::string expected = Crlf("Doing a.htm\n LinkSeek   1,   1; a.htm\n");
     for (std::size_t n = 2; n <= count; ++n) expected += Crlf("Done a.htm <cr>Doing a.htm\n");
     expected += Tail({});
-    const std::string report = Run(args, "", {.seconds = 30, .fileSize = 16u << 20});
-    EXPECT_EQ(exitCode_, 0);
+    const std::string report = Run(args, "", {.seconds = 30, .file_size = 16u << 20});
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
     EXPECT_EQ(report.size(), expected.size());
     EXPECT_TRUE(report == expected)
@@ -60,21 +60,21 @@ TEST_F(HostileRun, StandardOutputFullOrBroken) {
     const char* what;
     std::vector<std::string> args;
     Process process;
-    std::string stderrLine;
+    std::string stderr_line;
   } cases[] = {
       {"full, at the end", {"/Jlist.txt"}, {.output = "/dev/full"}, kFull},
       {"full, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.output = "/dev/full"}, kFull},
       {"full, standard error closed", {"/Jlist.txt"}, {.closed = {2}, .output = "/dev/full"}, ""},
-      {"broken pipe, at the end", {"/Jlist.txt"}, {.brokenPipe = true}, ""},
-      {"broken pipe, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.brokenPipe = true}, ""},
+      {"broken pipe, at the end", {"/Jlist.txt"}, {.broken_pipe = true}, ""},
+      {"broken pipe, in the middle", {"/Jlist.txt", "/V1", "more.htm"}, {.broken_pipe = true}, ""},
   };
   File("more.htm", "<a href=\"index.htm\"></a><a href=\"b.htm\"></a>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File("list.txt", "old");
     EXPECT_EQ(Run(c.args, "", c.process), "");
-    EXPECT_EQ(exitCode_, 1);
-    EXPECT_EQ(stderr_, c.stderrLine);
+    EXPECT_EQ(exit_code_, 1);
+    EXPECT_EQ(stderr_, c.stderr_line);
     EXPECT_EQ(Read("list.txt"), c.args.size() == 1 ? kTwoLines
                                                    : Crlf("Test more.htm\nTest index.htm\n"
                                                           "Test a.htm\n"));
@@ -88,7 +88,7 @@ TEST_F(HostileRun, StandardOutputClosed) {
   for (const std::vector<int>& closed : closings) {
     SCOPED_TRACE(::testing::Message() << closed.size() << " closed");
     EXPECT_EQ(Run({"/Jlist.txt"}, "", {.closed = closed}), "");
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
     EXPECT_EQ(Read("list.txt"), kTwoLines);
   }
@@ -107,8 +107,8 @@ TEST_F(HostileRun, StandardInputClosedDuringPauses) {
                  "@ index.htm    1 \"Up.htm\" not lower case <cr> LinkSeek   1,   1; index.htm\n"
                  " LinkSeek   2,   2; Up.htm\n"
                  "@ index.htm    2 \"missing.htm\": file not found <cr>") +
-                Tail({.files = 2, .cites = 2, .nameMissing = 1, .nameFound = 1, .upper = "1"}));
-  EXPECT_EQ(exitCode_, 0);
+                Tail({.files = 2, .cites = 2, .name_missing = 1, .name_found = 1, .upper = "1"}));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(stderr_, "");
 }
 
@@ -124,9 +124,9 @@ TEST_F(HostileRun, OutOfMemory) {
   std::string anchors;
   for (int n = 0; n < 400000; ++n) anchors += "<a name=\"a" + std::to_string(1000000 + n) + "\">";
   File("b.htm", anchors);
-  EXPECT_EQ(Run({"/Jlist.txt", "/V1"}, "", {.addressSpace = 24u << 20}),
+  EXPECT_EQ(Run({"/Jlist.txt", "/V1"}, "", {.address_space = 24u << 20}),
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; a.htm\n"));
-  EXPECT_EQ(exitCode_, 1);
+  EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(stderr_, "webtrawl: out of memory\n");
   EXPECT_EQ(Read("list.txt"), kTwoLines);
 }
@@ -146,7 +146,7 @@ TEST_F(HostileRun, SeekLimitsAtTheTopOfTheirRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     EXPECT_EQ(Run(c.args), c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(stderr_, "");
   }
 }

@@ -58,10 +58,10 @@ TEST_F(HostileTree, PagesNamedLikeDevicesAreRead) {
                                                            Tail({.files = 4,
                                                                  .anchors = 3,
                                                                  .cites = 4,
-                                                                 .nameFound = 4,
-                                                                 .anchorFound = 3,
-                                                                 .anchorUntested = 1,
-                                                                 .notHtm = 1}));
+                                                                 .name_found = 4,
+                                                                 .anchor_found = 3,
+                                                                 .anchor_untested = 1,
+                                                                 .not_htm = 1}));
 }
 
 // A list file is made only where a regular file can be emptied or a new one made: whatever else
@@ -85,7 +85,7 @@ TEST_F(HostileTree, AListFileNeverReplacesASpecialEntry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
     EXPECT_EQ(Run({std::string("/J") + c.list}), Refused(c.list));
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(KindOf(c.list), c.kind);
   }
   EXPECT_EQ(KindOf("nowhere.txt"), "missing");
@@ -151,11 +151,11 @@ TEST_F(HostileTree, NamesEndingInASeparatorFindTheDirectory) {
           "@ index.htm    4 \"page.htm/\": non-directory found <cr>"
           "@ index.htm    5 \"page.htm\\\\\": path not found <cr>"
           "@ index.htm    6 \"nosub//\": path not found <cr>") +
-      Tail({.cites = 6, .dirMissing = 2, .dirFound = 1, .nameMissing = 3, .backslash = 3});
+      Tail({.cites = 6, .dir_missing = 2, .dir_found = 1, .name_missing = 3, .backslash = 3});
   EXPECT_EQ(Run({}), report);
   // As a root, "sub//" is the directory that is there, as "sub/" is, and the run goes on.
   EXPECT_EQ(Run({"sub//"}), "Doing sub//\r\n" + report);
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 // Pages that are no regular files are reported as not accessible, at once: a FIFO without a
@@ -176,7 +176,7 @@ TEST_F(HostileTree, SpecialFilesNamedAsPagesAreReportedWithoutWaiting) {
                           "@ index.htm    1 \"fifo.htm#a\": file access denied <cr>"
                           "@ index.htm    2 \"sock.htm\": file access denied <cr>"
                           " LinkSeek   2,   2; page.htm\n") +
-                         Tail({.files = 2, .cites = 3, .nameMissing = 2, .nameFound = 1}));
+                         Tail({.files = 2, .cites = 3, .name_missing = 2, .name_found = 1}));
   ::close(sock);
   EXPECT_EQ(KindOf("fifo.htm"), "fifo");
   EXPECT_EQ(KindOf("sock.htm"), "socket");
@@ -197,11 +197,11 @@ TEST_F(HostileTree, DevicesNamedAsPagesAreNotOpened) {
                  "@ index.htm    1 \"link.htm\": file access denied <cr>"
                  "@ index.htm    2 \"zero.htm\": " +
                  zero + " <cr>") +
-                Tail({.cites = 2, .nameMissing = 2}));
-  EXPECT_EQ(exitCode_, 0);
+                Tail({.cites = 2, .name_missing = 2}));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Run({"zero.htm"}, "", {.seconds = 20}),
             Crlf("Doing zero.htm\n " + zero + " <cr>** Some error \"zero.htm\".\n") + Help());
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 }  // namespace

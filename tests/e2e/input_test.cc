@@ -59,21 +59,21 @@ TEST_F(Input, ATagTooWideForTheSlideEndsTheRun) {
   struct Case {
     std::string name, html, expected;
   };
-  const std::string tooWide = " Problem; < ... > too wide for buffer slide?\r\n";
+  const std::string too_wide = " Problem; < ... > too wide for buffer slide?\r\n";
   const std::vector<Case> cases = {
       {"8193 bytes at the block end",
        "\n" + Placed(kBlock - 8193 - 1, "<A\nNAME=b\n") + std::string(9000, ' ') + ">",
-       "\r\n*** File index.htm Line 4" + tooWide},
+       "\r\n*** File index.htm Line 4" + too_wide},
       {"10 MiB in one tag", "<A NAME=b " + std::string(10 << 20, 'y'),
-       "\r\n*** File index.htm Line 1" + tooWide},
+       "\r\n*** File index.htm Line 1" + too_wide},
       {"short last block", "<A NAME=b" + std::string(9000, ' '),
-       "\r\n*** File index.htm Line 1" + tooWide},
+       "\r\n*** File index.htm Line 1" + too_wide},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     File("index.htm", c.html);
     EXPECT_EQ(Run({"/Jlist.txt"}), "Doing index.htm\r\n" + c.expected);
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(Read("list.txt"), "");
   }
 }
@@ -97,14 +97,14 @@ TEST_F(Input, BinaryAndEmptyFilesAreReadLikeAnyOther) {
   EXPECT_EQ(
       Run({}),
       Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; empty.htm\n") +
-          Tail({.files = 2, .cites = 2, .nameFound = 2, .notHtm = 1}));
+          Tail({.files = 2, .cites = 2, .name_found = 2, .not_htm = 1}));
 }
 
 TEST_F(Input, SpecialFilesAreNotOpened) {
   ASSERT_EQ(::mkfifo((root_ + "/fifo.htm").c_str(), 0644), 0);
   Dir("dir.htm");
   File("index.htm", "<a href=\"fifo.htm\">\n<a href=\"dir.htm\">\n<a href=\"dir.htm/\">");
-  const std::string counts = Tail({.cites = 3, .dirFound = 1, .nameMissing = 2});
+  const std::string counts = Tail({.cites = 3, .dir_found = 1, .name_missing = 2});
   EXPECT_EQ(Run({}), Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
                           "@ index.htm    1 \"fifo.htm\": file access denied <cr>"
                           "@ index.htm    2 \"dir.htm\": directory found <cr>") +

@@ -21,7 +21,7 @@ TEST_F(Names, EverySpellingOfANameIsOneNodeReadOnce) {
             Crlf("Doing index.htm\n"
                  " LinkSeek   1,   1; index.htm\n"
                  " LinkSeek   2,   2; b.htm\n") +
-                Tail({.files = 2, .anchors = 1, .cites = 4, .nameFound = 1, .anchorFound = 2}));
+                Tail({.files = 2, .anchors = 1, .cites = 4, .name_found = 1, .anchor_found = 2}));
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest b.htm\n"));
 }
 
@@ -54,9 +54,9 @@ TEST_F(Names, TheTraceShowsTheNameAsGivenOnlyOnEntryAndClose) {
                 Tail({.files = 2,
                       .anchors = 1,
                       .cites = 2,
-                      .nameFound = 1,
-                      .anchorMissing = 1,
-                      .anchorFound = 1}));
+                      .name_found = 1,
+                      .anchor_missing = 1,
+                      .anchor_found = 1}));
   EXPECT_EQ(Read("list.txt"), Crlf("Test sub/index.htm\nTest sub/b.htm\n"));
 }
 
@@ -70,7 +70,7 @@ TEST_F(Names, AClimbFromAFolderReachedThroughDotFindsItsFile) {
                  " LinkSeek   1,   1; index.htm\n"
                  " LinkSeek   2,   2; a/b/p.htm\n"
                  " LinkSeek   3,   3; x.htm\n") +
-                Tail({.files = 3, .anchors = 1, .cites = 3, .nameFound = 2, .anchorFound = 1}));
+                Tail({.files = 3, .anchors = 1, .cites = 3, .name_found = 2, .anchor_found = 1}));
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest a/b/p.htm\nTest x.htm\n"));
 }
 
@@ -87,7 +87,7 @@ TEST_F(Names, AClimbBackIntoTheWorkingDirectoryIsTheSameName) {
                  " LinkSeek   1,   1; index.htm\n"
                  " LinkSeek   2,   2; ../specs/s.htm\n"
                  " LinkSeek   3,   3; x.htm\n") +
-                Tail({.files = 3, .anchors = 1, .cites = 4, .nameFound = 2, .anchorFound = 1}));
+                Tail({.files = 3, .anchors = 1, .cites = 4, .name_found = 2, .anchor_found = 1}));
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest ../specs/s.htm\nTest x.htm\n"));
 }
 
@@ -105,7 +105,7 @@ TEST_F(Names, AClimbFromADeepWorkingDirectoryIsFollowedAsWritten) {
                  " LinkSeek   1,   1; index.htm\n"
                  " LinkSeek   2,   2; ../other/x.htm\n"
                  " LinkSeek   3,   3; ../site/index.htm\n") +
-                Tail({.files = 3, .cites = 3, .nameFound = 2, .over83 = "?"}));
+                Tail({.files = 3, .cites = 3, .name_found = 2, .over83 = "?"}));
 }
 
 // Components of 40 characters make a name of 120: it is probed under its own name, read,
@@ -126,9 +126,9 @@ TEST_F(Names, AHundredAndTwentyCharacterPathIsFoundReadAndShownWhole) {
                                                    Tail({.files = 2,
                                                          .anchors = 1,
                                                          .cites = 3,
-                                                         .nameMissing = 1,
-                                                         .nameFound = 1,
-                                                         .anchorFound = 1,
+                                                         .name_missing = 1,
+                                                         .name_found = 1,
+                                                         .anchor_found = 1,
                                                          .over83 = "?"}));
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest " + name + "\n"));
 }
@@ -164,7 +164,7 @@ TEST_F(Names, TheFullTraceShowsALongNameWhole) {
                  "\" done.\n"
                  " VerifyFile \"index.htm\" done; file 2.\n"
                  " TestName \"index.htm\" done.\n") +
-                Tail({.files = 2, .cites = 1, .nameFound = 1, .over83 = "?"}));
+                Tail({.files = 2, .cites = 1, .name_found = 1, .over83 = "?"}));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(NothingLost, ANameThatPassesTheHtmlTestIsRefusedAndThePageKept) {
     std::string doing = c.doing != nullptr ? std::string("Doing ") + c.doing + "\n" : "";
     EXPECT_EQ(Run(c.args),
               Crlf(doing + "** List file \"" + c.list + "\": file access denied\n") + Help());
-    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(exit_code_, 0);
     EXPECT_EQ(Read("index.htm"), index);
     EXPECT_EQ(Read("other.htm"), other);
     EXPECT_EQ(Read("sub/page.html"), other);
@@ -63,7 +63,7 @@ TEST_F(NothingLost, TheRefusalComesWhereTheListFileWouldBeCreated) {
 TEST_F(NothingLost, AFailedReadIsReportedAndTheFileStillCounts) {
   File("index.htm", "<a href=\"mem.htm#x\">\n<a href=\"mem.htm\">\n");
   ASSERT_EQ(::symlink("/proc/self/mem", (root_ + "/mem.htm").c_str()), 0);
-  const Counts counts = {.files = 2, .cites = 2, .nameFound = 1, .anchorMissing = 1};
+  const Counts counts = {.files = 2, .cites = 2, .name_found = 1, .anchor_missing = 1};
   EXPECT_EQ(Run({"/Jlist.txt"}), Crlf("Doing index.htm\n"
                                       " LinkSeek   1,   1; index.htm\n"
                                       "@ index.htm    1 \"mem.htm#x\": file access denied <cr>"

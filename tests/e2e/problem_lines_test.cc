@@ -26,7 +26,7 @@ TEST_F(ProblemLines, CheckLevelsDecideWhetherALineIsWrittenCountedAndPaused) {
   File("LongFileName.htm", "");
   struct Case {
     std::vector<std::string> args;
-    std::string over83End, upperEnd, unquotedEnd, unusedEnd;
+    std::string over83_end, upper_end, unquoted_end, unused_end;
     std::string over83, upper, unquoted, unused;
   };
   const std::vector<Case> cases = {
@@ -46,15 +46,15 @@ TEST_F(ProblemLines, CheckLevelsDecideWhetherALineIsWrittenCountedAndPaused) {
     args.push_back("index.htm");
     EXPECT_EQ(Run(args),
               "Doing index.htm\r\n" +
-                  Line("@ index.htm    1 \"LongFileName.htm\" not 8.3", c.over83End) +
-                  Line("@ index.htm    1 \"LongFileName.htm\" not lower case", c.upperEnd) +
-                  Line("@ index.htm    2 \"top\": not in quotes", c.unquotedEnd) +
+                  Line("@ index.htm    1 \"LongFileName.htm\" not 8.3", c.over83_end) +
+                  Line("@ index.htm    1 \"LongFileName.htm\" not lower case", c.upper_end) +
+                  Line("@ index.htm    2 \"top\": not in quotes", c.unquoted_end) +
                   Crlf(" LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; LongFileName.htm\n") +
-                  Line("@ index.htm 2 \"top\": unused NAME.", c.unusedEnd) +
+                  Line("@ index.htm 2 \"top\": unused NAME.", c.unused_end) +
                   Tail({.files = 2,
                         .anchors = 1,
                         .cites = 1,
-                        .nameFound = 1,
+                        .name_found = 1,
                         .over83 = c.over83,
                         .upper = c.upper,
                         .unused = c.unused,
@@ -85,7 +85,7 @@ TEST_F(ProblemLines, AlreadyNotFoundIsAlwaysWrittenAndPausesOnlyAtLevelTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "defaults" : c.args[0]);
     EXPECT_EQ(Run(c.args),
-              "Doing index.htm\r\n" + c.expected + Tail({.cites = 2, .nameMissing = 1}));
+              "Doing index.htm\r\n" + c.expected + Tail({.cites = 2, .name_missing = 1}));
   }
 }
 
@@ -126,7 +126,7 @@ TEST_F(ProblemLines, APauseReadsOneLineAndTheReportGoesOnOnTheSameLine) {
             "Doing index.htm\r\n@ index.htm    1 \"Missing.htm\" not lower case <cr>"
             " LinkSeek   1,   1; index.htm\r\n"
             "@ index.htm    1 \"Missing.htm\": file not found <cr>" +
-                Tail({.cites = 1, .nameMissing = 1, .upper = "1"}));
+                Tail({.cites = 1, .name_missing = 1, .upper = "1"}));
 }
 
 }  // namespace

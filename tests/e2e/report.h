@@ -1,7 +1,7 @@
 // Pieces of the program's report that many end-to-end tests expect: the help screen, the eight
 // summary lines and the final line. All are returned with CR LF line ends.
-#ifndef TESTS_E2E_REPORT_H_
-#define TESTS_E2E_REPORT_H_
+#ifndef WEBTRAWL_TESTS_E2E_REPORT_H_
+#define WEBTRAWL_TESTS_E2E_REPORT_H_
 
 #include <cstdio>
 #include <string>
@@ -38,9 +38,9 @@ inline const std::string kDone = "WEBTRAWL Done.\r\n";
 // with no links at the default check levels.
 struct Counts {
   int files = 1, anchors = 0, cites = 0;
-  int dirMissing = 0, dirFound = 0, nameMissing = 0, nameFound = 0;
-  int anchorMissing = 0, anchorFound = 0, anchorUntested = 0;
-  int local = 0, odd = 0, makeRelative = 0, notHtm = 0;
+  int dir_missing = 0, dir_found = 0, name_missing = 0, name_found = 0;
+  int anchor_missing = 0, anchor_found = 0, anchor_untested = 0;
+  int local = 0, odd = 0, make_relative = 0, not_htm = 0;
   std::string over83 = "0", upper = "0";
   int backslash = 0, repeated = 0;
   std::string unused = "?", unquoted = "0";
@@ -54,16 +54,16 @@ inline std::string Summary(const Counts& c) {
                 c.files, c.files == 1 ? "" : "s", c.anchors, c.cites);
   auto n = [](int v) { return std::to_string(v); };
   std::string s = line1;
-  s += "  Relative citations:  directories - missing " + n(c.dirMissing) + ", found " +
-       n(c.dirFound) + " ;\n";
-  s += "  Relative citations:    filenames - missing " + n(c.nameMissing) + ", found " +
-       n(c.nameFound) + " ;\n";
-  s += "  Relative citations:      anchors - missing " + n(c.anchorMissing) + ", found " +
-       n(c.anchorFound);
-  if (c.anchorUntested > 0) s += ", untested " + n(c.anchorUntested);
+  s += "  Relative citations:  directories - missing " + n(c.dir_missing) + ", found " +
+       n(c.dir_found) + " ;\n";
+  s += "  Relative citations:    filenames - missing " + n(c.name_missing) + ", found " +
+       n(c.name_found) + " ;\n";
+  s += "  Relative citations:      anchors - missing " + n(c.anchor_missing) + ", found " +
+       n(c.anchor_found);
+  if (c.anchor_untested > 0) s += ", untested " + n(c.anchor_untested);
   s += " ;\n";
   s += "  Local URLs " + n(c.local) + " ;  Odd A-refs " + n(c.odd) + " ;  Make relatives " +
-       n(c.makeRelative) + " ;  NotHTM " + n(c.notHtm) + " ;\n";
+       n(c.make_relative) + " ;  NotHTM " + n(c.not_htm) + " ;\n";
   s += "  Links over 8.3 format " + c.over83 + " ;  Links with Upper Case " + c.upper +
        " ;  Links with \"\\\" " + n(c.backslash) + " ;\n";
   s += "  Repeated NAMEs " + n(c.repeated) + " ;  Unused NAMEs " + c.unused +
@@ -79,4 +79,4 @@ inline std::string Tail(const Counts& c) {
 
 }  // namespace webtrawl::e2e
 
-#endif  // TESTS_E2E_REPORT_H_
+#endif  // WEBTRAWL_TESTS_E2E_REPORT_H_

@@ -31,7 +31,7 @@ struct TagCase {
 };
 
 // A link to the picture x.gif, found and not read.
-constexpr Counts kGif = {.cites = 1, .nameFound = 1, .notHtm = 1};
+constexpr Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
 
 Counts Plus(Counts c, int unquoted, int anchors = 0) {
   c.unquoted = std::to_string(unquoted);
@@ -53,7 +53,7 @@ TEST_F(Scan, TagsInAOneFileSite) {
       {"<a href='X.gif'>",
        At(1, "\"X.gif\" not lower case"),
        At(1, "\"X.gif\": file not found"),
-       {.cites = 1, .nameMissing = 1, .upper = "1"}},
+       {.cites = 1, .name_missing = 1, .upper = "1"}},
       {"<A NAME=top>", At(1, "\"top\": not in quotes"), "", Plus({}, 1, 1)},
       {"<A NAME=x>", At(1, "\"x\": not in quotes"), "", Plus({}, 1, 1)},
       {"<A   HREF=\"x.gif\">", "", "", kGif},
@@ -62,12 +62,12 @@ TEST_F(Scan, TagsInAOneFileSite) {
       {"<A HREF = \"x.gif\">",
        At(1, "\"=\": not in quotes"),
        At(1, "\"=\": file not found"),
-       {.cites = 1, .nameMissing = 1, .unquoted = "1"}},
+       {.cites = 1, .name_missing = 1, .unquoted = "1"}},
       {"<A HREFxx.gif>", At(1, "\"x.gif\": not in quotes"), "", Plus(kGif, 1)},
       {"<A HREF=x.gif alt>", At(1, "\"x.gif\": not in quotes"), "", Plus(kGif, 1)},
       {"<A HREF=x.gif <B>", At(1, "\"x.gif\": not in quotes"), "", Plus(kGif, 1)},
       {"<A HREF=\"x.gif>", "", "", kGif},
-      {"<A HREF=\"q>b.htm\">", "", At(1, "\"q\": file not found"), {.cites = 1, .nameMissing = 1}},
+      {"<A HREF=\"q>b.htm\">", "", At(1, "\"q\": file not found"), {.cites = 1, .name_missing = 1}},
       {"<A HREF=\"\">", At(1, "\"\" value empty"), "", {.cites = 1, .empty = 1}},
       {"<A NAME=\"\">", At(1, "\"\" value empty"), "", {.anchors = 1, .empty = 1}},
       // Headings H1 to H6 with ID as the first attribute.
@@ -116,7 +116,7 @@ TEST_F(Scan, TagsInAOneFileSite) {
       {"<A HREF=\"x.gif#Top?q\">",
        "",
        "",
-       {.cites = 1, .nameFound = 1, .anchorUntested = 1, .notHtm = 1}},
+       {.cites = 1, .name_found = 1, .anchor_untested = 1, .not_htm = 1}},
       {"<A HREF=\"mailto:x\">", "", "", {.far = 1}},
       {"<A HREF=\"news:x\">", "", "", {.far = 1}},
       {"<A HREF=\"HTTP://h/X.htm\">", "", "", {.far = 1}},
@@ -131,50 +131,50 @@ TEST_F(Scan, TagsInAOneFileSite) {
       {"<A HREF=\"sub\\x.gif\">",
        At(1, "\"sub\\x.gif\" has \"\\\""),
        "",
-       {.cites = 1, .nameFound = 1, .notHtm = 1, .backslash = 1}},
+       {.cites = 1, .name_found = 1, .not_htm = 1, .backslash = 1}},
       {"<A HREF=\"Nodir\\LONGNAME9.gif\">",
        At(1, "\"Nodir\\LONGNAME9.gif\" has \"\\\""),
        At(1, "\"Nodir\\LONGNAME9.gif\": path not found"),
-       {.cites = 1, .nameMissing = 1, .backslash = 1}},
+       {.cites = 1, .name_missing = 1, .backslash = 1}},
       // Percent decoding: the form checks see the value as written, the link is decoded once.
       {"<A HREF=\"my%20page.gif\">",
        At(1, "\"my%20page.gif\" not 8.3"),
        "",
-       {.cites = 1, .nameFound = 1, .notHtm = 1, .over83 = "1"}},
+       {.cites = 1, .name_found = 1, .not_htm = 1, .over83 = "1"}},
       {"<A HREF=\"a%2fb.gif\">", "", "", kGif},
       {"<A HREF=\"a%2Fb.gif\">",
        At(1, "\"a%2Fb.gif\" not lower case"),
        "",
-       {.cites = 1, .nameFound = 1, .notHtm = 1, .upper = "1"}},
+       {.cites = 1, .name_found = 1, .not_htm = 1, .upper = "1"}},
       {"<A HREF=\"x%2541.gif\">", "", "", kGif},
       {"<A HREF=\"%zz.gif\">", "", "", kGif},
-      {"<A HREF=\"my%2\">", "", At(1, "\"my%2\": file not found"), {.cites = 1, .nameMissing = 1}},
+      {"<A HREF=\"my%2\">", "", At(1, "\"my%2\": file not found"), {.cites = 1, .name_missing = 1}},
       {"<A NAME=\"a%20b\">\n<A HREF=\"#a%20b\">",
        "",
        At(2, "\"#a b\": NAME not found"),
-       {.anchors = 1, .cites = 1, .anchorMissing = 1}},
+       {.anchors = 1, .cites = 1, .anchor_missing = 1}},
       // The 8.3 and case checks.
       {"<A HREF=\"index.html\">",
        At(1, "\"index.html\" not 8.3"),
        At(1, "\"index.html\": file not found"),
-       {.cites = 1, .nameMissing = 1, .over83 = "1"}},
+       {.cites = 1, .name_missing = 1, .over83 = "1"}},
       {"<A HREF=\"a b.gif\">",
        At(1, "\"a b.gif\" not 8.3"),
        At(1, "\"a b.gif\": file not found"),
-       {.cites = 1, .nameMissing = 1, .over83 = "1"}},
+       {.cites = 1, .name_missing = 1, .over83 = "1"}},
       {"<A HREF=\"LongFileName.gif\">",
        At(1, "\"LongFileName.gif\" not 8.3") + At(1, "\"LongFileName.gif\" not lower case"),
        At(1, "\"LongFileName.gif\": file not found"),
-       {.cites = 1, .nameMissing = 1, .over83 = "1", .upper = "1"}},
+       {.cites = 1, .name_missing = 1, .over83 = "1", .upper = "1"}},
       {"<A HREF=\"x.gif#A Very Long Fragment\">",
        "",
        "",
-       {.cites = 1, .nameFound = 1, .anchorUntested = 1, .notHtm = 1}},
+       {.cites = 1, .name_found = 1, .anchor_untested = 1, .not_htm = 1}},
       // A tag cut to 255 characters; the message prefix shows the link it leaves whole.
       {"<A HREF=\"" + big + ".gif\">",
        At(1, "\"" + big.substr(0, 247) + "\" not 8.3"),
        At(1, "\"" + big.substr(0, 247) + "\": file not found"),
-       {.cites = 1, .nameMissing = 1, .over83 = "1"}},
+       {.cites = 1, .name_missing = 1, .over83 = "1"}},
       // Comments and tags under 8 characters.
       {"<!-- a <A HREF=x.gif> b -->", "", "", {}},
       {"< !-- <A NAME=a> -->", "", "", {}},
@@ -196,7 +196,7 @@ TEST_F(Scan, TagsInAOneFileSite) {
       {std::string("<A HREF=\"x\0y.gif\">", 18),
        At(1, "\"x y.gif\" not 8.3"),
        At(1, "\"x y.gif\": file not found"),
-       {.cites = 1, .nameMissing = 1, .over83 = "1"}},
+       {.cites = 1, .name_missing = 1, .over83 = "1"}},
   };
   for (const TagCase& c : cases) {
     SCOPED_TRACE(c.html);

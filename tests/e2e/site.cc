@@ -162,10 +162,10 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   std::ofstream(out, std::ios::binary).flush();
   std::ofstream(err, std::ios::binary).flush();
   // The reading end is closed before the program starts, so its first write meets no reader.
-  int pipeEnds[2] = {-1, -1};
-  if (process.brokenPipe) {
-    EXPECT_EQ(::pipe(pipeEnds), 0);
-    ::close(pipeEnds[0]);
+  int pipe_ends[2] = {-1, -1};
+  if (process.broken_pipe) {
+    EXPECT_EQ(::pipe(pipe_ends), 0);
+    ::close(pipe_ends[0]);
   }
   // The wrapper's own report goes to a file that any user may write, so that it neither mixes
   // with the program's standard error nor needs one.
@@ -192,10 +192,10 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   if (pid == 0) {
     const std::string where = process.directory.empty() ? root_ : root_ + "/" + process.directory;
     if (::chdir(where.c_str()) != 0) ::_exit(126);
-    const std::string& outName = process.output.empty() ? out : process.output;
+    const std::string& out_name = process.output.empty() ? out : process.output;
     int fd_in = ::open(in.c_str(), O_RDONLY);
-    int fd_out = process.brokenPipe ? pipeEnds[1]
-                                    : ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd_out = process.broken_pipe ? pipe_ends[1]
+                                     : ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd_in, 0);
     ::dup2(fd_out, 1);
@@ -206,12 +206,12 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     // After the captured files are open, which the user taken may not write.
     if (process.unprivileged && !BecomeUnprivileged(user)) ::_exit(124);
     for (int fd : process.closed) ::close(fd);
-    rlimit fileSize{};
-    ::getrlimit(RLIMIT_FSIZE, &fileSize);
-    fileSize.rlim_cur = std::min<rlim_t>(process.fileSize, fileSize.rlim_max);
-    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) ::_exit(125);
-    if (process.addressSpace != 0) {
-      const rlimit space{process.addressSpace, process.addressSpace};
+    rlimit file_size{};
+    ::getrlimit(RLIMIT_FSIZE, &file_size);
+    file_size.rlim_cur = std::min<rlim_t>(process.file_size, file_size.rlim_max);
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(125);
+    if (process.address_space != 0) {
+      const rlimit space{process.address_space, process.address_space};
       if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(125);
     }
     // A signal the test process ignores would be ignored by the program too.
@@ -222,18 +222,18 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
-  if (process.brokenPipe) ::close(pipeEnds[1]);
+  if (process.broken_pipe) ::close(pipe_ends[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   std::ifstream e(err, std::ios::binary);
-  std::stringstream errText;
-  errText << e.rdbuf();
-  stderr_ = errText.str();
+  std::stringstream err_text;
+  err_text << e.rdbuf();
+  stderr_ = err_text.str();
   std::ifstream l(log, std::ios::binary);
-  std::stringstream logText;
-  logText << l.rdbuf();
-  for (const std::string& report : {logText.str(), stderr_}) {
+  std::stringstream log_text;
+  log_text << l.rdbuf();
+  for (const std::string& report : {log_text.str(), stderr_}) {
     if (CheckerReported(report, pid)) {
       ADD_FAILURE() << "a checker reported on the run of the program:\n" << report.substr(0, 20000);
     }

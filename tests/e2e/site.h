@@ -8,8 +8,8 @@
 // error closed can be checked too. A run in which a checker reports, in that file or on standard
 // error (ASan, LSan, UBSan or valgrind, each of whose lines begins "==PID=="), fails the test
 // that made it.
-#ifndef TESTS_E2E_SITE_H_
-#define TESTS_E2E_SITE_H_
+#ifndef WEBTRAWL_TESTS_E2E_SITE_H_
+#define WEBTRAWL_TESTS_E2E_SITE_H_
 
 #include <gtest/gtest.h>
 
@@ -39,14 +39,14 @@ class Site : public ::testing::Test {
     // Standard output on this file (such as "/dev/full") in place of the captured one.
     std::string output = {};
     // Standard output a pipe whose reader has gone.
-    bool brokenPipe = false;
+    bool broken_pipe = false;
     // The address space of the process (RLIMIT_AS), in bytes; 0 for no limit.
-    std::uint64_t addressSpace = 0;
+    std::uint64_t address_space = 0;
     // A run still going after this many seconds is stopped by SIGALRM (exit code 128 + 14), and
     // one that writes a file past this size by SIGXFSZ (128 + 25), so that a run that does not
     // end cannot fill the disk either.
     unsigned seconds = 120;
-    std::uint64_t fileSize = 256u << 20;
+    std::uint64_t file_size = 256u << 20;
     // The folder of the site the program runs in; the site's root when empty.
     std::string directory = {};
     // Run as a user who is not root, so that permissions bite: as the user "nobody" when the
@@ -55,7 +55,7 @@ class Site : public ::testing::Test {
   };
 
   // Runs the program in the site's root with `args` and `input` on standard input; returns its
-  // standard output (empty when it is not captured). The exit code goes to exitCode_ (128 and
+  // standard output (empty when it is not captured). The exit code goes to exit_code_ (128 and
   // the signal's number for a run that a signal ended), standard error to stderr_.
   std::string Run(const std::vector<std::string>& args, const std::string& input = "");
   std::string Run(const std::vector<std::string>& args, const std::string& input,
@@ -76,10 +76,10 @@ class Site : public ::testing::Test {
 
   std::string root_;
   std::vector<std::string> mounts_;
-  int exitCode_ = -1;
+  int exit_code_ = -1;
   std::string stderr_;
 };
 
 }  // namespace webtrawl::e2e
 
-#endif  // TESTS_E2E_SITE_H_
+#endif  // WEBTRAWL_TESTS_E2E_SITE_H_

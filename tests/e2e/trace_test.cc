@@ -45,13 +45,13 @@ TEST_F(Trace, VolubilityFourShowsEachStepOfEachLink) {
                 Tail({.files = 2,
                       .anchors = 1,
                       .cites = 5,
-                      .dirFound = 1,
-                      .nameMissing = 1,
-                      .nameFound = 2,
-                      .anchorMissing = 1,
-                      .anchorFound = 1,
-                      .anchorUntested = 1,
-                      .notHtm = 1}));
+                      .dir_found = 1,
+                      .name_missing = 1,
+                      .name_found = 2,
+                      .anchor_missing = 1,
+                      .anchor_found = 1,
+                      .anchor_untested = 1,
+                      .not_htm = 1}));
 }
 
 // A known name returns at once: its resolution writes no closing line.

@@ -34,63 +34,71 @@ TEST_F(Verify, EachLinkOfARootAtVolubilityOne) {
   const std::vector<Case> cases = {
       {"<a href=\"page.htm#sec\">",
        kPage,
-       {.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}},
+       {.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_found = 1}},
       {"<a href=\"page.htm#sec\">\n<a href=\"page.htm#sec\">",
        kPage,
-       {.files = 2, .anchors = 1, .cites = 2, .nameFound = 1, .anchorFound = 2}},
+       {.files = 2, .anchors = 1, .cites = 2, .name_found = 1, .anchor_found = 2}},
       {"<a href=\"page.htm#nope\">",
        kPage + Crlf("@ index.htm    1 \"page.htm#nope\": NAME not found\n"),
-       {.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorMissing = 1}},
+       {.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_missing = 1}},
       {"<a href=\"page.htm#Sec\">",
        kPage + Crlf("@ index.htm    1 \"page.htm#Sec\": NAME not found\n"),
-       {.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorMissing = 1}},
-      {"<a href=\"#top\">\n<a name=\"top\">", "", {.anchors = 1, .cites = 1, .anchorFound = 1}},
+       {.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_missing = 1}},
+      {"<a href=\"#top\">\n<a name=\"top\">", "", {.anchors = 1, .cites = 1, .anchor_found = 1}},
       {"<a href=\"#nope\">",
        Crlf("@ index.htm    1 \"#nope\": NAME not found\n"),
-       {.cites = 1, .anchorMissing = 1}},
+       {.cites = 1, .anchor_missing = 1}},
       {"<a href=\"#\">\n<a href=\"page.htm#\">",
        kPage,
-       {.files = 2, .anchors = 1, .cites = 2, .nameFound = 1}},
+       {.files = 2, .anchors = 1, .cites = 2, .name_found = 1}},
       {"<a name=\"abcdefghijklmnopqrstuvwxyz\">\n<a href=\"#abcdefghijklmnopqrstXYZ\">",
        "",
-       {.anchors = 1, .cites = 1, .anchorFound = 1}},
-      {"<a href=\"x.gif#a\">", "", {.cites = 1, .nameFound = 1, .anchorUntested = 1, .notHtm = 1}},
-      {"<a href=\"sub/#a\">", "", {.cites = 1, .dirFound = 1, .anchorUntested = 1}},
+       {.anchors = 1, .cites = 1, .anchor_found = 1}},
+      {"<a href=\"x.gif#a\">",
+       "",
+       {.cites = 1, .name_found = 1, .anchor_untested = 1, .not_htm = 1}},
+      {"<a href=\"sub/#a\">", "", {.cites = 1, .dir_found = 1, .anchor_untested = 1}},
       {"<a href=\"sub#a\">\n<a href=\"sub/\">",
        Crlf("@ index.htm    1 \"sub#a\": directory found\n"),
-       {.cites = 2, .dirFound = 1, .nameMissing = 1}},
+       {.cites = 2, .dir_found = 1, .name_missing = 1}},
       {"<a href=\"page.htm/\">\n<a href=\"page.htm/#a\">",
        Crlf("@ index.htm    1 \"page.htm/\": non-directory found\n"
             "@ index.htm    2 \"page.htm/#a\": already not found\n"),
-       {.cites = 2, .dirMissing = 1}},
+       {.cites = 2, .dir_missing = 1}},
       {"<a href=\"missing.htm#x\">\n<a href=\"missing.htm#y\">",
        Crlf("@ index.htm    1 \"missing.htm#x\": file not found\n"
             "@ index.htm    2 \"missing.htm#y\": already not found\n"),
-       {.cites = 2, .nameMissing = 1}},
+       {.cites = 2, .name_missing = 1}},
       {"<a href=\"nodir/x.htm\">",
        Crlf("@ index.htm    1 \"nodir/x.htm\": path not found\n"),
-       {.cites = 1, .nameMissing = 1}},
+       {.cites = 1, .name_missing = 1}},
       // An empty resolved name: no node, nothing reported, fragment or not.
       {"<a href=\"/\">\n<a href=\"/#x\">", "", {.cites = 2}},
       {"<a href=\"a...b\">",
        Crlf("@ index.htm    1 \"a...b\": treble-dot\n@ index.htm    1 \"a...b\": file not found\n"),
-       {.cites = 1, .nameMissing = 1}},
+       {.cites = 1, .name_missing = 1}},
       {"<a href=\"../zq9q.htm\">",
        Crlf("@ index.htm    1 \"../zq9q.htm\": file not found\n"),
-       {.cites = 1, .nameMissing = 1}},
+       {.cites = 1, .name_missing = 1}},
       // Dot segments are removed: every spelling is the one node, probed and read once.
       {"<a href=\"page.htm\">\n<a href=\"./page.htm#sec\">\n<a href=\"sub/../page.htm#sec\">",
        kPage,
-       {.files = 2, .anchors = 1, .cites = 3, .nameFound = 1, .anchorFound = 2}},
+       {.files = 2, .anchors = 1, .cites = 3, .name_found = 1, .anchor_found = 2}},
       {"<a href=\"/page.htm#sec\">",
        kPage,
-       {.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}},
+       {.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_found = 1}},
       // The limits: a file linked but not read counts its fragments as untested.
-      {"<a href=\"page.htm#sec\">", "", {.cites = 1, .nameFound = 1, .anchorUntested = 1}, {"/D1"}},
-      {"<a href=\"page.htm#sec\">", "", {.cites = 1, .nameFound = 1, .anchorUntested = 1}, {"/F1"}},
+      {"<a href=\"page.htm#sec\">",
+       "",
+       {.cites = 1, .name_found = 1, .anchor_untested = 1},
+       {"/D1"}},
+      {"<a href=\"page.htm#sec\">",
+       "",
+       {.cites = 1, .name_found = 1, .anchor_untested = 1},
+       {"/F1"}},
       {"<a href=\"page.htm#sec\">",
        kPage,
-       {.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1},
+       {.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_found = 1},
        {"/D2", "/F2"}},
   };
   for (const Case& c : cases) {
@@ -114,9 +122,9 @@ TEST_F(Verify, LinksFromASubdirectoryResolveAgainstIt) {
                               Tail({.files = 3,
                                     .anchors = 2,
                                     .cites = 6,
-                                    .nameMissing = 1,
-                                    .nameFound = 2,
-                                    .anchorFound = 2}));
+                                    .name_missing = 1,
+                                    .name_found = 2,
+                                    .anchor_found = 2}));
 }
 
 TEST_F(Verify, RepeatedNamesPairEachWithItsNextAndLeaveTheLaterOnesUnused) {
@@ -135,8 +143,8 @@ TEST_F(Verify, RepeatedNamesPairEachWithItsNextAndLeaveTheLaterOnesUnused) {
                               Tail({.files = 2,
                                     .anchors = 3,
                                     .cites = 1,
-                                    .nameFound = 1,
-                                    .anchorFound = 1,
+                                    .name_found = 1,
+                                    .anchor_found = 1,
                                     .repeated = 2,
                                     .unused = "2"}));
 }
@@ -149,7 +157,7 @@ TEST_F(Verify, ListFileFollowsTheDepthFirstOrder) {
   EXPECT_EQ(Run({"/Jlist.txt"}),
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; a.htm\n"
                  " LinkSeek   3,   3; c.htm\n LinkSeek   4,   2; b.htm\n") +
-                Tail({.files = 4, .cites = 3, .nameFound = 3}));
+                Tail({.files = 4, .cites = 3, .name_found = 3}));
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest a.htm\nTest c.htm\nTest b.htm\n"));
 }
 
@@ -159,7 +167,7 @@ TEST_F(Verify, ARootReachedFromAnEarlierRootIsKnown) {
             kStart + kPage +
                 Crlf("@ index.htm    2 \"missing.htm\": file not found <cr>"
                      "Done index.htm <cr>Doing page.htm\n") +
-                Tail({.files = 2, .anchors = 1, .cites = 2, .nameMissing = 1, .nameFound = 1}));
+                Tail({.files = 2, .anchors = 1, .cites = 2, .name_missing = 1, .name_found = 1}));
   EXPECT_EQ(Read("list.txt"), "");
   EXPECT_EQ(Run({"index.htm", "missing.htm"}),
             kStart + kPage +
@@ -181,8 +189,8 @@ TEST_F(Verify, UnusedNamesAreReportedAfterEveryRootPassUntilUsed) {
                 Tail({.files = 3,
                       .anchors = 1,
                       .cites = 1,
-                      .nameFound = 2,
-                      .anchorFound = 1,
+                      .name_found = 2,
+                      .anchor_found = 1,
                       .unused = "2"}));
 }
 
@@ -196,7 +204,7 @@ TEST_F(Verify, CaseDistinctNamesAreTwoNodesAndTwoProbes) {
                  "@ index.htm    3 \"B.htm\" not lower case\n"
                  " LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; A.HTM\n"
                  " LinkSeek   3,   2; a.htm\n@ index.htm    3 \"B.htm\": file not found\n") +
-                Tail({.files = 3, .cites = 3, .nameMissing = 1, .nameFound = 2, .upper = "2"}));
+                Tail({.files = 3, .cites = 3, .name_missing = 1, .name_found = 2, .upper = "2"}));
 }
 
 TEST_F(Verify, TheSummaryShowsTheLevelsInForceAfterTheLastRoot) {
@@ -210,13 +218,13 @@ TEST_F(Verify, TheSummaryShowsTheLevelsInForceAfterTheLastRoot) {
                 Crlf("Done index.htm\n") +
                 Tail({.anchors = 1,
                       .cites = 1,
-                      .nameFound = 1,
-                      .notHtm = 1,
+                      .name_found = 1,
+                      .not_htm = 1,
                       .over83 = "?",
                       .unused = "0"}));
   EXPECT_EQ(Run({"/V1", "/L0", "index.htm", "/L1"}),
             Crlf("Doing index.htm\n") + seek + Crlf("Done index.htm\n") +
-                Tail({.anchors = 1, .cites = 1, .nameFound = 1, .notHtm = 1}));
+                Tail({.anchors = 1, .cites = 1, .name_found = 1, .not_htm = 1}));
 }
 
 }  // namespace

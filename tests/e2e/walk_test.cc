@@ -18,20 +18,21 @@ class Walk : public Site {
 
 TEST_F(Walk, TypicalRunFollowsTheLinkAndFindsTheAnchor) {
   TypicalSite();
-  EXPECT_EQ(Run({"/Jlist.txt"}),
-            Crlf("Doing index.htm\n"
-                 " LinkSeek   1,   1; index.htm\n"
-                 " LinkSeek   2,   2; sub/page.htm\n") +
-                Summary({.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}) +
-                Crlf("WEBTRAWL Done.\n"));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(
+      Run({"/Jlist.txt"}),
+      Crlf("Doing index.htm\n"
+           " LinkSeek   1,   1; index.htm\n"
+           " LinkSeek   2,   2; sub/page.htm\n") +
+          Summary({.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_found = 1}) +
+          Crlf("WEBTRAWL Done.\n"));
+  EXPECT_EQ(exit_code_, 0);
   EXPECT_EQ(Read("list.txt"), Crlf("Test index.htm\nTest sub/page.htm\n"));
 }
 
 TEST_F(Walk, MissingRootEndsWithTheHelp) {
   EXPECT_EQ(Run({}),
             Crlf("Doing index.htm\n file not found <cr>** Some error \"index.htm\".\n") + Help());
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 TEST_F(Walk, TwoRootsPauseBetweenThem) {
@@ -40,7 +41,7 @@ TEST_F(Walk, TwoRootsPauseBetweenThem) {
   EXPECT_EQ(Run({"a.htm", "b.htm"}),
             Crlf("Doing a.htm\n LinkSeek   1,   1; a.htm\nDone a.htm <cr>Doing b.htm\n"
                  " LinkSeek   2,   1; b.htm\n") +
-                Summary({.files = 2, .nameFound = 1}) + Crlf("WEBTRAWL Done.\n"));
+                Summary({.files = 2, .name_found = 1}) + Crlf("WEBTRAWL Done.\n"));
 }
 
 TEST_F(Walk, JobListModeWritesJobBlocksAndTheDefaultRoot) {
@@ -58,20 +59,21 @@ TEST_F(Walk, VolubilityZeroWritesOnlyProblemLines) {
 TEST_F(Walk, VolubilityFourTracesEveryStep) {
   File("index.htm", "<a href=\"page.htm#a\">x</a>\n");
   File("page.htm", "<a name=\"a\">A</a>");
-  EXPECT_EQ(Run({"/V4"}),
-            Crlf("Doing index.htm\n"
-                 "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
-                 " Ingested 2 lines  Closed.\n"
-                 " VerifyFile \"index.htm\" :-\n"
-                 " @ index.htm    1 \"page.htm#a\":\n"
-                 " TestName \"page.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
-                 " Ingested 1 lines  Closed.\n"
-                 " VerifyFile \"page.htm\" :-\n"
-                 " VerifyFile \"page.htm\" done; file 2.\n"
-                 "\n   Seek \"a\" in \"page.htm\"  OK.\n"
-                 " VerifyFile \"index.htm\" done; file 2.\n") +
-                Summary({.files = 2, .anchors = 1, .cites = 1, .nameFound = 1, .anchorFound = 1}) +
-                Crlf("WEBTRAWL Done.\n"));
+  EXPECT_EQ(
+      Run({"/V4"}),
+      Crlf("Doing index.htm\n"
+           "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+           " Ingested 2 lines  Closed.\n"
+           " VerifyFile \"index.htm\" :-\n"
+           " @ index.htm    1 \"page.htm#a\":\n"
+           " TestName \"page.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+           " Ingested 1 lines  Closed.\n"
+           " VerifyFile \"page.htm\" :-\n"
+           " VerifyFile \"page.htm\" done; file 2.\n"
+           "\n   Seek \"a\" in \"page.htm\"  OK.\n"
+           " VerifyFile \"index.htm\" done; file 2.\n") +
+          Summary({.files = 2, .anchors = 1, .cites = 1, .name_found = 1, .anchor_found = 1}) +
+          Crlf("WEBTRAWL Done.\n"));
 }
 
 TEST_F(Walk, UnusedNamesAreReportedAfterEachRoot) {
@@ -84,8 +86,8 @@ TEST_F(Walk, UnusedNamesAreReportedAfterEachRoot) {
                 Summary({.files = 2,
                          .anchors = 2,
                          .cites = 1,
-                         .nameFound = 1,
-                         .anchorFound = 1,
+                         .name_found = 1,
+                         .anchor_found = 1,
                          .unused = "2"}) +
                 Crlf("WEBTRAWL Done.\n"));
 }
@@ -95,7 +97,7 @@ TEST_F(Walk, DepthLimitLeavesLinkedFilesUnread) {
   File("page.htm", "<a name=\"a\">A</a>");
   EXPECT_EQ(Run({"/D1"}),
             Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n") +
-                Summary({.files = 1, .cites = 1, .nameFound = 1, .anchorUntested = 1}) +
+                Summary({.files = 1, .cites = 1, .name_found = 1, .anchor_untested = 1}) +
                 Crlf("WEBTRAWL Done.\n"));
 }
 
@@ -105,7 +107,7 @@ TEST_F(Walk, DirectoryLinkWithAndWithoutSlash) {
   EXPECT_EQ(Run({}), Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
                           "@ index.htm    2 \"sub\": directory found <cr>"
                           "@ index.htm    3 \"sub\": already not found <cr>") +
-                         Summary({.files = 1, .cites = 3, .dirFound = 1, .nameMissing = 1}) +
+                         Summary({.files = 1, .cites = 3, .dir_found = 1, .name_missing = 1}) +
                          Crlf("WEBTRAWL Done.\n"));
 }
 
@@ -126,7 +128,7 @@ TEST_F(Walk, LongChainOfLinksCompletes) {
   }
   std::string report = Run({"/V0", "/U1", "0.htm"});
   EXPECT_EQ(report, Crlf("@ 0.htm 1 \"e\": unused NAME.\n"));
-  EXPECT_EQ(exitCode_, 0);
+  EXPECT_EQ(exit_code_, 0);
 }
 
 }  // namespace

@@ -44,15 +44,15 @@ std::optional<std::string> ReadFile(const fs::path& path) {
 struct Fixture {
   std::string name = {};
   // Copied from the source tree when not empty; `files` are added to it.
-  std::string copyOf = {};
+  std::string copy_of = {};
   std::map<std::string, std::string> files = {};
   std::vector<std::string> args = {};
   // The list file named by /J, relative to the site; empty for the null device.
-  std::string listFile = {};
+  std::string list_file = {};
   // The platform says that Windows does not run, so the short-name services serve.
-  bool shortNames = false;
+  bool short_names = false;
   // The run writes a LinkSeek line for every file it verifies (volubility 1 or 2).
-  bool linkSeek = true;
+  bool link_seek = true;
 };
 
 // DOS without Windows under it: INT 2Fh 160Ah leaves the registers as they are.
@@ -75,17 +75,17 @@ void PrintTo(const Fixture& f, std::ostream* os) {
 // How one run went.
 struct Outcome {
   int status = -1;
-  std::string report, errorLine;
+  std::string report, error_line;
   bool ended = false;  // the program ended by itself (the console's end)
   std::string hang;    // what stopped a run that did not end
   std::string list;    // the list file after the run (empty when there is none)
   std::uint64_t calls = 0;
   std::vector<std::uint16_t> services;
   // At the first failed call: how much of the report was written, what the list file held.
-  std::optional<std::size_t> reportAtFault;
-  std::string listAtFault;
-  bool listCreateFailed = false;  // the failed call was the one that creates the list file
-  std::uint16_t faultedAx = 0;    // the service of the first failed call
+  std::optional<std::size_t> report_at_fault;
+  std::string list_at_fault;
+  bool list_create_failed = false;  // the failed call was the one that creates the list file
+  std::uint16_t faulted_ax = 0;     // the service of the first failed call
 };
 
 // A pause line ends with " <cr>" and no line end; every other line with CR LF.
@@ -162,8 +162,8 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
   void Enter(const Fixture& f) {
     site_ = root_ / "site";
     fs::create_directories(site_);
-    if (!f.copyOf.empty()) {
-      fs::copy(fs::path(WEBTRAWL_SOURCE_DIR) / f.copyOf, site_, fs::copy_options::recursive);
+    if (!f.copy_of.empty()) {
+      fs::copy(fs::path(WEBTRAWL_SOURCE_DIR) / f.copy_of, site_, fs::copy_options::recursive);
     }
     for (const auto& [name, content] : f.files) {
       const fs::path path = site_ / name;
@@ -176,25 +176,25 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
   // One run of the whole program over the working directory, the platform failing as `plan`
   // says, the console in memory with no input (so pauses return at once).
   Outcome RunOnce(const Fixture& f, const std::function<void(FaultyDos&)>& plan,
-                  std::uint64_t callLimit, bool wrapped = true) {
-    if (!f.listFile.empty()) fs::remove(site_ / f.listFile);
+                  std::uint64_t call_limit, bool wrapped = true) {
+    if (!f.list_file.empty()) fs::remove(site_ / f.list_file);
     Outcome out;
     Console console;
     platform::PosixDos posix(console, f.args, "/usr/bin/webtrawl", {"PATH=/usr/bin"});
     WithoutWindows dos(posix);
-    platform::DosServices& base = f.shortNames ? static_cast<platform::DosServices&>(dos) : posix;
+    platform::DosServices& base = f.short_names ? static_cast<platform::DosServices&>(dos) : posix;
     FaultyDos faulty(base);
     plan(faulty);
-    faulty.LimitCalls(callLimit);
+    faulty.LimitCalls(call_limit);
     faulty.OnFault([&](std::uint64_t, const platform::Regs& r) {
-      if (out.reportAtFault) return;
-      out.reportAtFault = console.Captured().size();
-      out.faultedAx = r.ax;
-      if (f.listFile.empty()) return;
-      out.listAtFault = ReadFile(site_ / f.listFile).value_or("");
+      if (out.report_at_fault) return;
+      out.report_at_fault = console.Captured().size();
+      out.faulted_ax = r.ax;
+      if (f.list_file.empty()) return;
+      out.list_at_fault = ReadFile(site_ / f.list_file).value_or("");
       const void* name = r.ax == 0x716C ? r.ds_si : r.ah() == 0x3C ? r.ds_dx : nullptr;
       // (The short-name create takes the name as the layer's name field holds it: whole here.)
-      out.listCreateFailed = name != nullptr && static_cast<const char*>(name) == f.listFile;
+      out.list_create_failed = name != nullptr && static_cast<const char*>(name) == f.list_file;
     });
     {
       lfn::FileLayer files(wrapped ? static_cast<platform::DosServices&>(faulty) : base, console);
@@ -205,7 +205,7 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
         out.ended = true;
         out.status = end.status;
         out.report = end.output;
-        out.errorLine = end.errorLine;
+        out.error_line = end.error_line;
       } catch (const CallLimitReached& limit) {
         out.hang = limit.what();
         out.report = console.Captured();
@@ -213,7 +213,7 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
     }
     out.calls = faulty.Calls();
     out.services = faulty.Services();
-    if (!f.listFile.empty()) out.list = ReadFile(site_ / f.listFile).value_or("");
+    if (!f.list_file.empty()) out.list = ReadFile(site_ / f.list_file).value_or("");
     return out;
   }
 
@@ -223,9 +223,9 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
                     std::uint16_t code) {
     ASSERT_TRUE(run.ended) << run.hang << "\nreport:\n" << run.report;
     EXPECT_EQ(run.status, 0) << run.report;
-    EXPECT_EQ(run.errorLine, "");
-    ASSERT_TRUE(run.reportAtFault.has_value()) << "the failure was never made";
-    const std::size_t mark = *run.reportAtFault;
+    EXPECT_EQ(run.error_line, "");
+    ASSERT_TRUE(run.report_at_fault.has_value()) << "the failure was never made";
+    const std::size_t mark = *run.report_at_fault;
     ASSERT_LE(mark, run.report.size());
     ASSERT_LE(mark, clean.report.size());
     ASSERT_EQ(run.report.substr(0, mark), clean.report.substr(0, mark))
@@ -233,8 +233,8 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
     // The working directory is asked only to fold climbs that come back into it: when it cannot
     // be had, nothing is folded and the walk goes on with the names as written, so the report may
     // differ from the clean one without a line about it.
-    const bool workingDirectory = run.faultedAx == 0x7147 || (run.faultedAx >> 8) == 0x47;
-    if (run.report != clean.report && !workingDirectory) {
+    const bool working_directory = run.faulted_ax == 0x7147 || (run.faulted_ax >> 8) == 0x47;
+    if (run.report != clean.report && !working_directory) {
       std::size_t first = mark;
       while (first < run.report.size() && first < clean.report.size() &&
              run.report[first] == clean.report[first]) {
@@ -246,8 +246,8 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
       // A trace line that the failure cuts short ("Opening " and no more), or the trace of a file
       // whose read failed (fewer lines ingested, then " Closed."), is followed by the line about
       // the failure.
-      if (const std::string cleanLine = LineAt(clean.report, first);
-          (line != cleanLine && cleanLine.starts_with(line)) || line.ends_with(" Closed.")) {
+      if (const std::string clean_line = LineAt(clean.report, first);
+          (line != clean_line && clean_line.starts_with(line)) || line.ends_with(" Closed.")) {
         const std::vector<std::string> next = LinesFrom(run.report, first);
         line = next.size() > 1 ? next[1] : "";
       }
@@ -262,22 +262,22 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
                 LinesFrom(run.report, 0).back().starts_with("** List file"))
         << "the report has no end:\n"
         << run.report;
-    if (f.listFile.empty()) return;
+    if (f.list_file.empty()) return;
     // The list file: nothing lost of what had reached it before the failure (unless a later root
     // pass creates it anew), and a line for every file the last pass verified, in order. A
     // failure of the list file itself ("** List file") ends the run: a create that fails leaves
     // the file as it was, a write that fails loses what it was to write, and so may leave the
     // last line cut.
-    const bool createdAfter = run.listCreateFailed || run.report.find("Doing ", mark) != npos;
-    if (!createdAfter) {
-      EXPECT_TRUE(run.list.starts_with(run.listAtFault))
+    const bool created_after = run.list_create_failed || run.report.find("Doing ", mark) != npos;
+    if (!created_after) {
+      EXPECT_TRUE(run.list.starts_with(run.list_at_fault))
           << "the list file lost lines it held at the failure:\n"
-          << run.listAtFault << "\nafter the run:\n"
+          << run.list_at_fault << "\nafter the run:\n"
           << run.list;
     }
     const std::string verified = ListFromReport(run.report);
     if (run.report.find("** List file") != std::string::npos) {
-      EXPECT_TRUE((run.listCreateFailed && run.list == run.listAtFault) ||
+      EXPECT_TRUE((run.list_create_failed && run.list == run.list_at_fault) ||
                   verified.starts_with(run.list))
           << "list file:\n"
           << run.list;
@@ -313,18 +313,21 @@ std::vector<Fixture> Fixtures() {
       {"sub/c.htm", "<a href=\"b.htm\">"},
   };
   return {
-      {.name = "demo", .copyOf = "examples/site", .args = {"/Jfiles.lst"}, .listFile = "files.lst"},
-      {.name = "demo-default", .copyOf = "examples/site"},
-      {.name = "demo-short-names",
-       .copyOf = "examples/site",
+      {.name = "demo",
+       .copy_of = "examples/site",
        .args = {"/Jfiles.lst"},
-       .listFile = "files.lst",
-       .shortNames = true},
-      {.name = "walk", .files = small, .args = {"/Jwalk.lst"}, .listFile = "walk.lst"},
+       .list_file = "files.lst"},
+      {.name = "demo-default", .copy_of = "examples/site"},
+      {.name = "demo-short-names",
+       .copy_of = "examples/site",
+       .args = {"/Jfiles.lst"},
+       .list_file = "files.lst",
+       .short_names = true},
+      {.name = "walk", .files = small, .args = {"/Jwalk.lst"}, .list_file = "walk.lst"},
       {.name = "two-roots",
        .files = small,
        .args = {"/V1", "/U1", "/Jout.lst", "index.htm", "other.htm"},
-       .listFile = "out.lst"},
+       .list_file = "out.lst"},
       {.name = "base",
        .files = {{"index.htm",
                   "<BASE HREF=\"http://h/d/sub/\">\n<a href=\"b.htm\">\n<a href=\"../top.htm\">\n"},
@@ -332,24 +335,24 @@ std::vector<Fixture> Fixtures() {
                  {"sub/c.htm", "<a name=\"c\">"},
                  {"top.htm", ""}},
        .args = {"/Bhttp://h/d/", "/Jb.lst"},
-       .listFile = "b.lst"},
+       .list_file = "b.lst"},
       {.name = "blocks",
        .files = {{"index.htm", big}, {"tail.htm", "<a name=\"end\">"}},
        .args = {"/V4", "/Jbig.lst"},
-       .listFile = "big.lst"},
+       .list_file = "big.lst"},
       {.name = "trace",
        .files = {{"index.htm", "<a href=\"a.htm#x\">\n<a href=\"gone.htm\">\n<a href=\"d/\">"},
                  {"a.htm", "<a name=\"x\">"},
                  {"d/z.gif", ""}},
        .args = {"/V5", "/Jt.lst", "index.htm"},
-       .listFile = "t.lst"},
+       .list_file = "t.lst"},
       // The run ends in the middle of the walk, with lines of the list file not yet written out.
       {.name = "too-wide",
        .files = {{"index.htm", "<a href=\"a.htm\">\n<a href=\"wide.htm\">"},
                  {"a.htm", ""},
                  {"wide.htm", std::string(8000, ' ') + "<a href=\"" + std::string(9000, 'w')}},
        .args = {"/Jw.lst"},
-       .listFile = "w.lst"},
+       .list_file = "w.lst"},
   };
 }
 
@@ -361,15 +364,15 @@ TEST_P(FaultRuns, EveryCallFailedInTurnAndEveryServiceFailedWhole) {
   const Fixture& f = GetParam();
   std::size_t runs = 0;
   Enter(f);
-  const auto noFault = [](FaultyDos&) {};
-  const Outcome direct = RunOnce(f, noFault, UINT64_MAX, false);
-  const Outcome clean = RunOnce(f, noFault, UINT64_MAX);
+  const auto no_fault = [](FaultyDos&) {};
+  const Outcome direct = RunOnce(f, no_fault, UINT64_MAX, false);
+  const Outcome clean = RunOnce(f, no_fault, UINT64_MAX);
   ASSERT_TRUE(clean.ended);
   ASSERT_EQ(clean.status, 0);
   // The wrapper changes nothing when it fails nothing.
   ASSERT_EQ(clean.report, direct.report);
   ASSERT_EQ(clean.list, direct.list);
-  if (!f.listFile.empty()) {
+  if (!f.list_file.empty()) {
     ASSERT_FALSE(clean.list.empty());
     ASSERT_EQ(clean.list, ListFromReport(clean.report));
   }

@@ -2,12 +2,10 @@
 #include <array>
 
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
-
-// 71A6h: the last-write time, a 64-bit file time, sits at this offset of the 52 bytes.
-constexpr std::size_t kLastWriteTime = 0x14;
 
 std::uint32_t Stamp(const platform::Regs& r) {
   return static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
@@ -29,7 +27,7 @@ void FileLayer::GetAttributes(const FileRef& f, std::uint16_t& attributes) {
   if (!IsLong(kGetAttributes)) return ShortGetAttributes(f, attributes);
   last_dos_error_ = 0;
   attributes = 0;
-  std::string name = f.platformName;
+  std::string name = f.platform_name;
   platform::Regs r;
   r.ax = 0x7143;
   r.set_bl(0);
@@ -49,7 +47,7 @@ void FileLayer::GetAttributes(const FileRef& f, std::uint16_t& attributes) {
 void FileLayer::ShortGetAttributes(const FileRef& f, std::uint16_t& attributes) {
   last_dos_error_ = 0;
   attributes = 0;
-  std::string name = f.nameField;
+  std::string name = f.name_field;
   platform::Regs r;
   r.ax = 0x4300;
   r.ds_dx = name.data();
@@ -72,7 +70,7 @@ void FileLayer::SetAttributes(const TextFile& f, std::uint16_t attributes) {
 void FileLayer::SetAttributes(const FileRef& f, std::uint16_t attributes) {
   if (!IsLong(kSetAttributes)) return ShortSetAttributes(f, attributes);
   last_dos_error_ = 0;
-  std::string name = f.platformName;
+  std::string name = f.platform_name;
   platform::Regs r;
   r.ax = 0x7143;
   r.set_bl(1);
@@ -88,7 +86,7 @@ void FileLayer::SetAttributes(const FileRef& f, std::uint16_t attributes) {
 
 void FileLayer::ShortSetAttributes(const FileRef& f, std::uint16_t attributes) {
   last_dos_error_ = 0;
-  std::string name = f.nameField;
+  std::string name = f.name_field;
   platform::Regs r;
   r.ax = 0x4301;
   r.cx = attributes;
@@ -111,7 +109,7 @@ void FileLayer::GetTimeStamp(const FileRef& f, std::uint32_t& time) {
   if (!IsLong(kGetTimeStamp)) return ShortGetTimeStamp(f, time);
   last_dos_error_ = 0;
   time = 0;
-  std::array<unsigned char, 52> info{};
+  std::array<unsigned char, platform::file_info::kSize> info{};
   platform::Regs r;
   r.ax = 0x71A6;
   r.bx = f.handle;
@@ -121,7 +119,7 @@ void FileLayer::GetTimeStamp(const FileRef& f, std::uint32_t& time) {
     r = {};
     r.ax = 0x71A7;
     r.set_bl(0);
-    r.ds_si = info.data() + kLastWriteTime;
+    r.ds_si = info.data() + platform::file_info::kLastWriteTime;
     Int21(r);
   }
   if (r.carry && r.ax == platform::kUnsupported) {
@@ -160,7 +158,7 @@ void FileLayer::SetTimeStamp(const TextFile& f, std::uint32_t time) {
 void FileLayer::SetTimeStamp(const FileRef& f, std::uint32_t time) {
   if (!IsLong(kSetTimeStamp)) return ShortSetTimeStamp(f, time);
   last_dos_error_ = 0;
-  std::string name = f.platformName;
+  std::string name = f.platform_name;
   platform::Regs r;
   r.ax = 0x7143;
   r.set_bl(3);

@@ -63,9 +63,9 @@ TEST(TimeStamp, LongFormConvertsTheLastWriteTimeOfTheInformation) {
   t.dos.ClearLog();
   std::string info(52, '\0');
   for (int i = 0; i < 8; ++i) info[0x14 + i] = static_cast<char>(0x11 * (i + 1));
-  Answer infoAnswer;
-  infoAnswer.out = info;
-  t.dos.Queue(0x71A6, infoAnswer);
+  Answer info_answer;
+  info_answer.out = info;
+  t.dos.Queue(0x71A6, info_answer);
   Answer converted;
   converted.cx = 0x2345;  // time
   converted.dx = 0x2B61;  // date

@@ -1,7 +1,7 @@
 // A small vocabulary for the scanner's tests: a run with an in-memory console, the node of the
 // file being read, and the two strings that travel with it.
-#ifndef SCAN_SCAN_TEST_SUPPORT_H_
-#define SCAN_SCAN_TEST_SUPPORT_H_
+#ifndef WEBTRAWL_TESTING_SCAN_TEST_SUPPORT_H_
+#define WEBTRAWL_TESTING_SCAN_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ inline Lines Entries(const std::vector<RefEntry>& list) {
   return out;
 }
 
-class ScanTest : public testing::Test {
+class ScanTest : public ::testing::Test {
  protected:
   ScanTest() { node.name = "a.htm"; }
 
@@ -66,4 +66,4 @@ inline std::string At(std::size_t at, std::string_view text) {
 
 }  // namespace webtrawl::scan
 
-#endif  // SCAN_SCAN_TEST_SUPPORT_H_
+#endif  // WEBTRAWL_TESTING_SCAN_TEST_SUPPORT_H_

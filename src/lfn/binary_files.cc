@@ -3,27 +3,18 @@
 
 #include "common/short_string.h"
 #include "lfn/file_layer.h"
+#include "platform/dos_layouts.h"
 
 namespace webtrawl::lfn {
 namespace {
+
+namespace dta = platform::dta;
+namespace find_data = platform::find_data;
 
 constexpr std::uint8_t kOpenExisting = 0x01;
 // Truncate an existing file, create a missing one: one call, so that nothing that stands under
 // the name is removed first.
 constexpr std::uint8_t kReplace = 0x12;
-constexpr std::uint16_t kFileExists = 0x50;
-
-std::uint32_t Le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-// A zero-terminated text at `p`, of at most `max` characters within `room` bytes.
-std::string TextAt(const unsigned char* p, std::size_t room, std::size_t max) {
-  std::size_t n = 0;
-  while (n < room && n < max && p[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(p), n);
-}
 
 }  // namespace
 
@@ -44,15 +35,15 @@ void FileLayer::ShortAssignBinary(BinaryFile& f, std::string_view name) {
 
 void FileLayer::LongAssignBinary(BinaryFile& f, std::string_view name) {
   f = BinaryFile{};
-  KeepName(name, f.name, f.longName);
+  KeepName(name, f.name, f.long_name);
 }
 
-void FileLayer::KeepName(std::string_view name, std::string& field, std::string& longName) {
+void FileLayer::KeepName(std::string_view name, std::string& field, std::string& long_name) {
   if (name.size() <= kNameField) {
     field = name;
     return;
   }
-  longName = name;
+  long_name = name;
   field = DisplayName(name);
 }
 
@@ -90,11 +81,11 @@ std::uint8_t FileLayer::BinaryAccessByte() const {
   }
 }
 
-bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& sizeField,
-                             std::uint16_t size, const std::string& platformName,
+bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_t& size_field,
+                             std::uint16_t size, const std::string& platform_name,
                              std::uint8_t access, std::uint8_t action, bool text) {
   io_result_ = 0;
-  std::string name = platformName;
+  std::string name = platform_name;
   platform::Regs r;
   r.ax = 0x716C;
   r.bx = access;
@@ -105,7 +96,7 @@ bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_
   dos_.Int21(r);
   if (r.carry && r.ax == platform::kUnsupported) return false;
   if (r.carry) {
-    io_result_ = r.ax == kFileExists ? 5 : r.ax;
+    io_result_ = r.ax == platform::kFileExists ? platform::kAccessDenied : r.ax;
     return true;
   }
   handle = r.ax;
@@ -116,36 +107,31 @@ bool FileLayer::ExtendedOpen(std::uint16_t& handle, FileMode& mode, std::uint16_
   } else if ((access & 0x07) == 1) {
     mode = FileMode::kOutput;
   }
-  sizeField = size;
+  size_field = size;
   return true;
 }
 
 // --- Binary files ---
 
-void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t recordSize) {
-  if (IsLong(kOpenBinary)) {
-    LongOpenBinary(f, recordSize);
-  } else {
-    ShortOpenBinary(f, recordSize);
-  }
-}
-
-void FileLayer::LongOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
+void FileLayer::BinaryOpen(BinaryFile& f, std::uint16_t record_size, int entry, std::uint8_t action,
+                           std::uint16_t classic_service) {
   if (f.mode != FileMode::kClosed) CloseBinary(f);
-  if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
-                   kOpenExisting, false)) {
-    return;
+  if (IsLong(entry)) {
+    if (ExtendedOpen(f.handle, f.mode, f.record_size, record_size, PlatformName(f),
+                     BinaryAccessByte(), action, false)) {
+      return;
+    }
+    RevertToShortName(entry);
   }
-  RevertToShortName(kOpenBinary);
-  ShortOpenBinary(f, recordSize);
-}
-
-void FileLayer::ShortOpenBinary(BinaryFile& f, std::uint16_t recordSize) {
-  if (f.mode != FileMode::kClosed) CloseBinary(f);
-  io_result_ = ClassicOpen(static_cast<std::uint16_t>(0x3D00 | FileOpenMode), f.name, f.handle);
+  io_result_ = ClassicOpen(classic_service, f.name, f.handle);
   if (io_result_ != 0) return;
   f.mode = FileMode::kInOut;
-  f.recordSize = recordSize;
+  f.record_size = record_size;
+}
+
+void FileLayer::OpenBinary(BinaryFile& f, std::uint16_t record_size) {
+  BinaryOpen(f, record_size, kOpenBinary, kOpenExisting,
+             static_cast<std::uint16_t>(0x3D00 | FileOpenMode));
 }
 
 int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_t& handle) {
@@ -159,36 +145,14 @@ int FileLayer::ClassicOpen(std::uint16_t service, std::string name, std::uint16_
   return 0;
 }
 
-void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t recordSize) {
-  if (IsLong(kCreateBinary)) {
-    LongCreateBinary(f, recordSize);
-  } else {
-    ShortCreateBinary(f, recordSize);
-  }
-}
-
-void FileLayer::LongCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
-  if (f.mode != FileMode::kClosed) CloseBinary(f);
-  if (ExtendedOpen(f.handle, f.mode, f.recordSize, recordSize, PlatformName(f), BinaryAccessByte(),
-                   kReplace, false)) {
-    return;
-  }
-  RevertToShortName(kCreateBinary);
-  ShortCreateBinary(f, recordSize);
-}
-
-void FileLayer::ShortCreateBinary(BinaryFile& f, std::uint16_t recordSize) {
-  if (f.mode != FileMode::kClosed) CloseBinary(f);
-  io_result_ = ClassicOpen(0x3C00, f.name, f.handle);
-  if (io_result_ != 0) return;
-  f.mode = FileMode::kInOut;
-  f.recordSize = recordSize;
+void FileLayer::CreateBinary(BinaryFile& f, std::uint16_t record_size) {
+  BinaryOpen(f, record_size, kCreateBinary, kReplace, 0x3C00);
 }
 
 // Both implementations of the table take these same steps.
 void FileLayer::CloseBinary(BinaryFile& f) {
   if (f.mode != FileMode::kInOut) {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return;
   }
   // Handles 0 to 4 are the standard devices, which stay open for the whole run.
@@ -205,7 +169,7 @@ void FileLayer::CloseBinary(BinaryFile& f) {
 std::uint16_t FileLayer::BlockRead(BinaryFile& f, void* buffer, std::uint16_t count) {
   // A closed file's handle 0 would read standard input.
   if (f.mode != FileMode::kInOut) {
-    io_result_ = kNotOpen;
+    io_result_ = platform::kNotOpen;
     return 0;
   }
   platform::Regs r;
@@ -239,9 +203,9 @@ void FileLayer::EraseFile(TextFile& f) {
   }
 }
 
-void FileLayer::LongEraseFile(const std::string& platformName, const std::string& nameField) {
+void FileLayer::LongEraseFile(const std::string& platform_name, const std::string& name_field) {
   io_result_ = 0;
-  std::string name = platformName;
+  std::string name = platform_name;
   platform::Regs r;
   r.ax = 0x7141;
   r.si = 0;
@@ -249,15 +213,15 @@ void FileLayer::LongEraseFile(const std::string& platformName, const std::string
   dos_.Int21(r);
   if (r.carry && r.ax == platform::kUnsupported) {
     RevertToShortName(kEraseFile);
-    ShortEraseFile(nameField);
+    ShortEraseFile(name_field);
     return;
   }
   if (r.carry) io_result_ = r.ax;
 }
 
-void FileLayer::ShortEraseFile(const std::string& nameField) {
+void FileLayer::ShortEraseFile(const std::string& name_field) {
   io_result_ = 0;
-  std::string name = nameField;
+  std::string name = name_field;
   platform::Regs r;
   r.ax = 0x4100;
   r.ds_dx = name.data();
@@ -274,7 +238,7 @@ void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& 
   }
   last_dos_error_ = 0;
   std::string z(name);
-  unsigned char data[318] = {};
+  unsigned char data[find_data::kSize] = {};
   platform::Regs r;
   r.ax = 0x714E;
   r.set_cl(mask);
@@ -292,42 +256,43 @@ void FileLayer::FindFirst(std::string_view name, std::uint8_t mask, FindRecord& 
     last_dos_error_ = r.ax;
     return;
   }
-  rec.searchHandle = r.ax;
-  rec.attribute = data[0];
-  rec.time = Le32(data + 0x14);
-  rec.size = Le32(data + 0x20);
-  rec.name = TextAt(data + 0x2C, sizeof data - 0x2C, kMaxString);
+  rec.search_handle = r.ax;
+  rec.attribute = data[find_data::kAttributes];
+  rec.time = platform::Get32(data + find_data::kLastWriteTime);
+  rec.size = platform::Get32(data + find_data::kSizeLow);
+  rec.name = platform::TextAt(data + find_data::kLongName,
+                              std::min(find_data::kLongNameField, kMaxString));
 }
 
 void FileLayer::ShortFindFirst(std::string_view name, std::uint8_t mask, FindRecord& rec) {
   std::string z = Cut(name, kNameField);
-  unsigned char dta[43] = {};
+  unsigned char area[dta::kSize] = {};
   platform::Regs r;
   r.ax = 0x4E00;
   r.cx = mask;
   r.ds_dx = z.data();
-  r.es_di = dta;
+  r.es_di = area;
   dos_.Int21(r);
   if (r.carry) {
     last_dos_error_ = r.ax;
     return;
   }
-  std::memcpy(rec.reserved.data(), dta, rec.reserved.size());
-  rec.attribute = dta[21];
-  rec.time = Le32(dta + 22);
-  rec.size = Le32(dta + 26);
-  rec.name = TextAt(dta + 30, sizeof dta - 30, 12);
+  std::memcpy(rec.reserved.data(), area, rec.reserved.size());
+  rec.attribute = area[dta::kAttribute];
+  rec.time = platform::Get32(area + dta::kTime);
+  rec.size = platform::Get32(area + dta::kFileSize);
+  rec.name = platform::TextAt(area + dta::kName, dta::kNameLength);
   last_dos_error_ = 0;
 }
 
 void FileLayer::FindClose(FindRecord& rec) {
-  if (!(features_ & kFindFeature) || rec.searchHandle < 5) return;
+  if (!(features_ & kFindFeature) || rec.search_handle < 5) return;
   platform::Regs r;
   r.ax = 0x71A1;
-  r.bx = rec.searchHandle;
+  r.bx = rec.search_handle;
   dos_.Int21(r);
   if (!r.carry) {
-    rec.searchHandle = 0;
+    rec.search_handle = 0;
   } else if (r.ax == platform::kUnsupported) {
     features_ = static_cast<std::uint16_t>(features_ & ~kFindFeature);
   }

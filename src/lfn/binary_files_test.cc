@@ -25,7 +25,7 @@ TEST(OpenBinary, UnsupportedExtendedOpenRevertsOnlyThatOperation) {
   EXPECT_EQ(t.layer.IoResult(), 0);
   EXPECT_EQ(f.mode, FileMode::kInOut);
   EXPECT_EQ(f.handle, 5);
-  EXPECT_EQ(f.recordSize, 1);
+  EXPECT_EQ(f.record_size, 1);
   t.layer.OpenBinary(f, 1);  // still open: closed first
   t.layer.EraseFile(f);
   FindRecord rec;
@@ -46,7 +46,7 @@ TEST(OpenBinary, AnOpenFileIsClosedFirst) {
   t.layer.OpenBinary(f, 2);
   EXPECT_EQ(t.layer.IoResult(), 0);
   EXPECT_EQ(f.handle, 6);
-  EXPECT_EQ(f.recordSize, 2);
+  EXPECT_EQ(f.record_size, 2);
   EXPECT_EQ(t.Services(), (Log{"716C", "3E", "716C"}));
   EXPECT_EQ(t.dos.Log()[1], "3E BX=0005");
 }
@@ -79,10 +79,10 @@ TEST(OpenBinary, FailureLeavesTheCodeAndTheFileClosed) {
 }
 
 struct BindCase {
-  bool longNames;
+  bool long_names;
   std::string name;
   std::string field;
-  bool keepsLong;
+  bool keeps_long;
 };
 
 TEST(AssignBinary, NameFieldAndTheNameThePlatformGets) {
@@ -100,21 +100,21 @@ TEST(AssignBinary, NameFieldAndTheNameThePlatformGets) {
   };
   for (const BindCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedLayer t(c.longNames);
+    ScriptedLayer t(c.long_names);
     t.dos.SetDefault(0x19, webtrawl::testing::Ax(4));  // E:
     BinaryFile f;
     f.mode = FileMode::kInOut;
     f.handle = 9;
-    f.longName = "old";
+    f.long_name = "old";
     t.layer.AssignBinary(f, c.name);
     EXPECT_EQ(t.layer.IoResult(), 0);
     EXPECT_EQ(f.mode, FileMode::kClosed);
     EXPECT_EQ(f.handle, 0);
     EXPECT_EQ(f.name, c.field);
-    EXPECT_EQ(f.longName, c.keepsLong ? c.name : "");
+    EXPECT_EQ(f.long_name, c.keeps_long ? c.name : "");
     t.layer.OpenBinary(f, 1);
     const auto& call = t.dos.Calls().back();
-    EXPECT_EQ(c.longNames ? call.ds_si : call.ds_dx, c.keepsLong ? c.name : c.field);
+    EXPECT_EQ(c.long_names ? call.ds_si : call.ds_dx, c.keeps_long ? c.name : c.field);
   }
 }
 
@@ -214,7 +214,7 @@ TEST(FindFirst, LongSearchReadsTheFindDataAndFindCloseClosesOnce) {
   FindRecord rec;
   t.layer.FindFirst(name, 0x37, rec);
   EXPECT_EQ(t.layer.LastDosError(), 0);
-  EXPECT_EQ(rec.searchHandle, 7);
+  EXPECT_EQ(rec.search_handle, 7);
   EXPECT_EQ(rec.attribute, 0x21);
   EXPECT_EQ(rec.time, 0xAABBCCDDu);
   EXPECT_EQ(rec.size, 123456u);
@@ -222,7 +222,7 @@ TEST(FindFirst, LongSearchReadsTheFindDataAndFindCloseClosesOnce) {
   EXPECT_EQ(rec.reserved, (std::array<std::uint8_t, 21>{}));
   t.layer.FindClose(rec);
   t.layer.FindClose(rec);
-  EXPECT_EQ(rec.searchHandle, 0);
+  EXPECT_EQ(rec.search_handle, 0);
   EXPECT_EQ(t.dos.Log(), (Log{"714E CX=0037 SI=0001 \"" + name + "\"", "71A1 BX=0007"}));
 
   const FindRecord before = rec;
@@ -253,7 +253,7 @@ TEST(FindFirst, UnsupportedSearchTurnsToTheShortSearchForGood) {
   t.dos.Queue(0x714E, Unsupported());
   t.dos.Queue(0x4E, FoundShort(0x10, 0x12345678, 0, "SUB"));
   FindRecord rec;
-  rec.searchHandle = 9;
+  rec.search_handle = 9;
   t.layer.FindFirst(std::string(85, 's'), 0x37, rec);
   EXPECT_EQ(t.layer.LastDosError(), 0);
   EXPECT_EQ(rec.attribute, 0x10);
@@ -261,7 +261,7 @@ TEST(FindFirst, UnsupportedSearchTurnsToTheShortSearchForGood) {
   EXPECT_EQ(rec.name, "SUB");
   EXPECT_EQ(rec.reserved[0], 1);  // the platform's search state
   EXPECT_EQ(rec.reserved[20], 21);
-  EXPECT_EQ(rec.searchHandle, 9);  // untouched by the short search
+  EXPECT_EQ(rec.search_handle, 9);  // untouched by the short search
   EXPECT_EQ(t.layer.LongNameFeatures(), 0x00FB);
   t.layer.FindClose(rec);  // nothing to close without the long search
   t.layer.FindFirst("sub", 0x37, rec);
@@ -274,13 +274,13 @@ TEST(FindFirst, UnsupportedSearchTurnsToTheShortSearchForGood) {
 TEST(FindClose, IgnoresFailuresButUnsupported) {
   ScriptedLayer t(true);
   FindRecord rec;
-  rec.searchHandle = 4;
+  rec.search_handle = 4;
   t.layer.FindClose(rec);  // below 5: no search of ours
-  rec.searchHandle = 7;
+  rec.search_handle = 7;
   t.dos.Queue(0x71A1, Fail(6));
   t.dos.Queue(0x71A1, Unsupported());
   t.layer.FindClose(rec);
-  EXPECT_EQ(rec.searchHandle, 7);
+  EXPECT_EQ(rec.search_handle, 7);
   EXPECT_EQ(t.layer.LongNameFeatures(), 0x00FF);
   t.layer.FindClose(rec);
   EXPECT_EQ(t.layer.LongNameFeatures(), 0x00FB);
