@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/file_node.h"
 
@@ -47,7 +48,16 @@ class Registry {
   };
   using TextMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
 
-  std::unordered_map<std::string, FileNode*, TextHash, std::equal_to<>> by_name_;
+  // The nodes by name: open addressing with linear probing in a table of a power of two slots,
+  // at most half full. A slot keeps the name's hash beside the node, so a probe touches the
+  // name itself only when the hashes agree; the names are the nodes' own.
+  struct Slot {
+    std::size_t hash = 0;
+    FileNode* node = nullptr;
+  };
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+  void Insert(std::size_t hash, FileNode* node);
   // Files with many anchors get an index of their first occurrences; a short list is walked.
   std::unordered_map<const FileNode*, TextMap> anchor_index_;
 };

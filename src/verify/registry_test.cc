@@ -105,7 +105,13 @@ TEST(Registry, NodesKeepTheirPlaceAndAreWalkedNewestFirst) {
   Registry registry;
   std::vector<FileNode*> made;
   for (int i = 0; i < 5000; ++i) made.push_back(&registry.NewNode("n" + std::to_string(i)));
-  for (int i : {0, 1, 2500, 4999}) EXPECT_EQ(registry.Find("n" + std::to_string(i)), made[i]);
+  // Every name is found through the table's growth, and names next to them are not.
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(registry.Find("n" + std::to_string(i)), made[i]) << i;
+    ASSERT_EQ(registry.Find("m" + std::to_string(i)), nullptr) << i;
+  }
+  EXPECT_EQ(registry.Find("n5000"), nullptr);
+  EXPECT_EQ(registry.Find(""), nullptr);
   std::vector<FileNode*> walked;
   registry.ForEachNewestFirst([&](FileNode& node) { walked.push_back(&node); });
   EXPECT_EQ(walked, std::vector<FileNode*>(made.rbegin(), made.rend()));
