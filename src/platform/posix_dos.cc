@@ -312,12 +312,14 @@ void PosixDos::Read(Regs& r) {
       break;
     }
   } else {
-    while (done < r.cx) {
-      ssize_t n = ::read(file->fd, buffer + done, r.cx - done);
+    // One read: fewer bytes than asked mean the end of the file, which the next call then meets
+    // with 0, so filling the block with a second read would only cost a system call per file.
+    while (r.cx != 0) {
+      ssize_t n = ::read(file->fd, buffer, r.cx);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return Fail(r, DosError(errno, ""));
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
+      done = static_cast<std::size_t>(n);
+      break;
     }
   }
   r.ax = static_cast<std::uint16_t>(done);

@@ -60,7 +60,8 @@
 //   characters. A component the file system cannot take (over 255 characters) fails with 3.
 // - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
 //   short count that a caller would take for the end of the file. A write that finds the disk
-//   full (ENOSPC, EDQUOT) answers as DOS does: no carry, AX the bytes that fitted.
+//   full (ENOSPC, EDQUOT) answers as DOS does: no carry, AX the bytes that fitted. A read of a
+//   file is one system read: fewer bytes than asked, 0 included, mean its end.
 // - Errors: the codes of dos_errors.h, chosen by the rule of dos_error.h. A null pointer where a
 //   name or buffer is needed gives 5. The records are laid out as dos_layouts.h gives them.
 #ifndef WEBTRAWL_PLATFORM_POSIX_DOS_H_
