@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/dos_time.h"
@@ -78,6 +79,7 @@ void PosixDos::Int2F(Regs& r) {
 }
 
 void PosixDos::Int21(Regs& r) {
+  if (r.ax != 0x71A1) probe_fresh_ = std::exchange(probe_.ready, false);
   switch (r.ah()) {
     case 0x0E:
       r.set_al(3);
@@ -249,7 +251,9 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   int flags = OpenFlags(access) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   bool truncate = false;
   std::uint16_t taken;
-  if (::stat(path, &st) == 0) {
+  const bool probed = probe_fresh_ && probe_.path == pn.path;
+  if (probed) st = probe_.st;
+  if (probed || ::stat(path, &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Fail(r, kAccessDenied);
     if (existing == 0) return Fail(r, kFileExists);
     truncate = existing == kActionTruncate;
@@ -270,8 +274,9 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
     if (errno == EEXIST && existing != 0) return Fail(r, kAccessDenied);
     return Fail(r, DosError(errno, pn.path));
   }
+  // What was opened decides, whatever the look before it saw.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      (truncate && (IsReadOnly(st) || ::ftruncate(fd, 0) != 0))) {
+      ((access != 0 || truncate) && IsReadOnly(st)) || (truncate && ::ftruncate(fd, 0) != 0)) {
     ::close(fd);
     return Fail(r, kAccessDenied);
   }

@@ -67,6 +67,8 @@
 #ifndef WEBTRAWL_PLATFORM_POSIX_DOS_H_
 #define WEBTRAWL_PLATFORM_POSIX_DOS_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -136,6 +138,16 @@ class PosixDos : public DosServices {
   std::vector<OpenFile> files_;  // handle 5 + index
   std::set<std::uint16_t> searches_;
   DirectoryCache directories_;
+  // The stat of the last direct probe (714Eh). It serves the open of the same name when that is
+  // the next call but for the close of the search: the walk probes every file it opens, and the
+  // open need not look again. The open still checks what it opened.
+  struct Probe {
+    std::string path;
+    struct stat st {};
+    bool ready = false;
+  };
+  Probe probe_;
+  bool probe_fresh_ = false;  // probe_ was made by the call before this one
 };
 
 }  // namespace webtrawl::platform

@@ -227,6 +227,7 @@ void PosixDos::FindLong(Regs& r) {
     // the directory's listing, taken from the disk only when the directory changed.
     if (pn.path.empty()) return Fail(r, kFileNotFound);
     if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
+    probe_ = Probe{pn.path, found.st, true};
     if (!SearchAllows(AttributesOf(found.st), mask, required)) return Fail(r, kFileNotFound);
     std::string_view entry = pn.path;
     while (entry.size() > 1 && entry.back() == '/') entry.remove_suffix(1);

@@ -449,6 +449,48 @@ TEST_F(PosixDosEntriesTest, OnlyRegularFilesOpenForReading) {
   EXPECT_STREQ(buffer, "target text");
 }
 
+// The open after a probe of the same name takes the probe's look at it, but what it opened
+// decides: a name that became a FIFO or read-only after the probe is refused, and a name probed
+// before some other call is looked at again.
+TEST_F(PosixDosEntriesTest, WhatAnOpenAfterAProbeOpenedDecides) {
+  auto probe = [&](const std::string& name) {
+    unsigned char data[318];
+    Regs r;
+    r.cx = 0x37;
+    r.si = 1;
+    r.es_di = data;
+    r = Call(0x714E, name, r);
+    ASSERT_FALSE(r.carry) << name;
+    EXPECT_EQ(Error(Handle(0x71A1, r.ax)), 0);
+  };
+  auto open = [&](const std::string& name, std::uint16_t access) {
+    Regs r;
+    r.bx = access;
+    r.dx = 0x01;
+    r = Call(0x716C, name, r);
+    if (!r.carry) {
+      EXPECT_EQ(Error(Handle(0x3E00, r.ax)), 0);
+    }
+    return Error(r);
+  };
+  probe("plain.txt");
+  ASSERT_EQ(::unlink("plain.txt"), 0);
+  ASSERT_EQ(::mkfifo("plain.txt", 0666), 0);
+  EXPECT_EQ(open("plain.txt", 0), 5);  // at once: the FIFO is not waited on
+
+  probe("target.txt");
+  ASSERT_EQ(::chmod("target.txt", 0444), 0);
+  EXPECT_EQ(open("target.txt", 1), 5);
+  EXPECT_EQ(Read("target.txt"), "target text");
+
+  probe("sub/b.htm");
+  EXPECT_EQ(Error(Call(0x4300, "index.htm")), 0);
+  ASSERT_EQ(::unlink("sub/b.htm"), 0);
+  ASSERT_EQ(::mkdir("sub/b.htm", 0755), 0);
+  EXPECT_EQ(open("sub/b.htm", 0), 5);
+  EXPECT_EQ(open("index.htm", 0), 0);
+}
+
 // A read that fails below is an error with its code, not an end of the file.
 TEST_F(PosixDosTest, AFailedReadAnswersItsCode) {
   // /proc/self/mem is a regular file whose first page is not mapped: reading it fails with EIO.
