@@ -3,7 +3,8 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan valgrind bench fuzz fuzz-build format clean
+.PHONY: all build run test asan valgrind bench fuzz fuzz-build install uninstall deb check-install \
+	format clean
 
 all: build
 
@@ -51,6 +52,45 @@ fuzz-build:
 
 fuzz: fuzz-build
 	fuzz/smoke.sh build/fuzz/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# `make install` puts the program, its manual page and the user guide under PREFIX, staged under
+# DESTDIR when that is given. `make uninstall` removes exactly the files the last install from
+# this tree put there: the ones CMake listed in install_manifest.txt, under the DESTDIR that
+# install recorded beside it (so a staged install is never undone on the live system), and the
+# program's own doc folder once it is empty.
+PREFIX ?= /usr/local
+INSTALL_MANIFEST = build/release/install_manifest.txt
+INSTALL_DESTDIR = build/release/install_destdir.txt
+
+install: build
+	cmake --build build/release -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	@printf '%s\n' "$(DESTDIR)" > $(INSTALL_DESTDIR)
+
+uninstall:
+	@test -f $(INSTALL_MANIFEST) -a -f $(INSTALL_DESTDIR) || \
+		{ echo "uninstall: nothing installed from this tree is left to remove" >&2; exit 1; }
+	@destdir=$$(cat $(INSTALL_DESTDIR)); \
+	while IFS= read -r f || test -n "$$f"; do rm -fv -- "$$destdir$$f"; done < $(INSTALL_MANIFEST); \
+	sed -n 's|/[^/]*$$||p' $(INSTALL_MANIFEST) | sort -u | grep '/doc/webtrawl$$' | \
+		while IFS= read -r d; do rmdir --ignore-fail-on-non-empty -- "$$destdir$$d"; done; \
+	rm -f $(INSTALL_DESTDIR)
+
+# The Debian package, built with Debian's hardening flags where dpkg-buildflags is at hand; it
+# lands as build/deb/webtrawl_VERSION_ARCH.deb, for `apt-get install ./build/deb/webtrawl_*.deb`.
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+DEB_CXXFLAGS ?= $(shell $(DEB_BUILDFLAGS) --get CPPFLAGS 2>/dev/null) $(shell $(DEB_BUILDFLAGS) --get CXXFLAGS 2>/dev/null)
+DEB_LDFLAGS ?= $(shell $(DEB_BUILDFLAGS) --get LDFLAGS 2>/dev/null)
+
+deb:
+	cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_TESTS=OFF \
+		-DCMAKE_CXX_FLAGS="$(DEB_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(DEB_LDFLAGS)" $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/deb -j $(JOBS)
+	cd build/deb && cpack -G DEB
+
+# Install, uninstall and the package, each checked as a user would meet them.
+check-install:
+	tests/install/check_install.sh
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cc' | xargs clang-format -i
