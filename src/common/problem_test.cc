@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/short_string.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl {
 namespace {
@@ -39,8 +40,8 @@ TEST(EndProblem, PausesOnlyAtVolubilityTwoOrMore) {
       {127, true, " <cr>", "two\n"},
   };
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "volubility " << c.volubility << " stop " << c.stop);
-    Console console("one\ntwo\n");
+    SCOPED_TRACE(::testing::Message() << "volubility " << c.volubility << " stop " << c.stop);
+    testing::StringConsole console("one\ntwo\n");
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(c.volubility);
     EndProblemIf(run, c.stop);
@@ -50,7 +51,7 @@ TEST(EndProblem, PausesOnlyAtVolubilityTwoOrMore) {
 }
 
 TEST(EndProblem, EachPauseReadsOneLineAndTheEndOfInputReturnsAtOnce) {
-  Console console("one\n\ntwo");
+  testing::StringConsole console("one\n\ntwo");
   RunContext run(console);
   EndProblem(run);
   EXPECT_EQ(console.InputLeft(), "\ntwo");
@@ -78,7 +79,7 @@ TEST(ReportDosError, NamesTheOperationAboveVolubilityTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(c.volubility);
     ReportDosError(run, "", "Open", c.code);

@@ -8,6 +8,7 @@
 
 #include "testing/program_end.h"
 #include "testing/scan_test_support.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -23,7 +24,7 @@ struct Outcome {
 };
 
 Outcome ReadWith(std::string_view html, std::vector<std::size_t> block_sizes) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.Check83 = kMiss;
   run.options.CheckUpperCase = kMiss;
@@ -169,7 +170,7 @@ TEST(Ingest, ShortReadsSlideATagAgainWhileItFits) {
 TEST(Ingest, WritesTheIngestLinesAboveVolubilityThree) {
   for (int volubility : {3, 4, 5}) {
     SCOPED_TRACE(volubility);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(volubility);
     FileNode node;
@@ -180,7 +181,7 @@ TEST(Ingest, WritesTheIngestLinesAboveVolubilityThree) {
     EXPECT_TRUE(node.ingested);
     EXPECT_EQ(console.Captured(), volubility > 3 ? " Ingesting  Ingested 1 lines " : "");
   }
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.Volubility = 4;
   FileNode node;
@@ -193,7 +194,7 @@ TEST(Ingest, WritesTheIngestLinesAboveVolubilityThree) {
 }
 
 TEST(Ingest, KeepsTheCallersStringsAndHandsThemOn) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.OptB = "http://h/d/";
   FileNode node;

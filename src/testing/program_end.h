@@ -1,4 +1,4 @@
-// Tests of code that ends the program. The test console throws ProgramEnded where the program
+// Tests of code that ends the program. The string sink throws ProgramEnded where the program
 // would end; EndOf catches it, so that the test can check the exit status and the whole output.
 #ifndef WEBTRAWL_TESTING_PROGRAM_END_H_
 #define WEBTRAWL_TESTING_PROGRAM_END_H_
@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "common/console.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::testing {
 

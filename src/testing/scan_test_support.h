@@ -15,6 +15,7 @@
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 
@@ -50,7 +51,7 @@ class ScanTest : public ::testing::Test {
   Lines Links() const { return Entries(node.links); }
   Lines Anchors() const { return Entries(node.anchors); }
 
-  Console console;
+  testing::StringConsole console;
   RunContext run{console};
   FileNode node;
   std::string LinkPrefix;
