@@ -121,7 +121,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
   NameStep step = StartTestName(LinkPrefix, CRD, filePart, messagePrefix, depth);
   if (step.down) {
     std::size_t bottom = levels_.size();
-    levels_.push_back(std::move(pending_));
+    levels_.push_back(std::move(*step.down));
     Walk(bottom);
   }
   if (step.new_name) FinishTestName(step.joined);
@@ -170,9 +170,9 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
-    std::string prefix(LinkPrefix);
-    Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
-            step.down);
+    Prepended made = Prepend(LinkPrefix, resolved, messagePrefix, depth);
+    step.node = made.node;
+    step.down = std::move(made.down);
   }
   return step;
 }
@@ -202,15 +202,17 @@ void Checker::FinishTestName(const std::string& joined) {
   out.WriteLine("\" done.");
 }
 
-void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
-                      std::string_view baseName, std::string_view resolvedName,
-                      std::string_view messagePrefix, std::uint32_t depth, bool& down) {
+Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolution& resolved,
+                                    std::string_view messagePrefix, std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
   Stats& stats = run_.stats;
   const bool trace = options.Volubility >= 4;
+  const std::string_view resolvedName = resolved.name;
   if (trace) out.Write(" Prepend ");
-  node = &registry_.NewNode(resolvedName);
+  Prepended made;
+  FileNode* const node = &registry_.NewNode(resolvedName);
+  made.node = node;
   const bool directory_expected = resolvedName.ends_with('/');
   std::string_view probe_name = resolvedName;
   if (directory_expected) probe_name.remove_suffix(1);
@@ -219,7 +221,7 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   if (int code = files_.LastDosError(); code != 0) {
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
     ReportDosError(run_, messagePrefix, "FindFirst", code);
-    return;
+    return made;
   }
   if (trace) out.Write("FF-OK ");
   const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
@@ -235,14 +237,14 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
       out.Write(" non-directory found");
       EndProblem(run_);
     }
-    return;
+    return made;
   }
   if (is_directory) {
     stats.Filenames.Missing++;
     out.Write(messagePrefix);
     out.Write(" directory found");
     EndProblem(run_);
-    return;
+    return made;
   }
   if (trace) out.Write(" Opening ");
   files_.AssignBinary(file_, resolvedName);
@@ -251,17 +253,24 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
     stats.Filenames.Missing++;
     if (trace) out.LineEnd();
     ReportDosError(run_, messagePrefix, "Open", code);
-    return;
+    return made;
   }
   stats.Filenames.Found++;
   node->exists = true;
-  const bool html = IsHtmlName(baseName);
+  const bool html = IsHtmlName(resolved.baseName);
   if (!html) stats.NotHTM++;
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
   int read_error = 0;
   if (read) {
+    made.down.emplace();
+    Level& level = *made.down;
+    level.node = node;
+    level.name = resolvedName;
+    level.LinkPrefix = LinkPrefix;
+    level.CRD = resolved.crd;
+    level.depth = depth + 1;
     FileBlocks blocks(files_, file_);
-    scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
+    scan::Ingest(run_, blocks, resolvedName, level.LinkPrefix, level.CRD, *node);
     read_error = blocks.error();
   }
   files_.CloseBinary(file_);
@@ -272,15 +281,7 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
   if (read_error != 0) ReportDosError(run_, messagePrefix, "Read", read_error);
-  if (read) {
-    pending_ = Level();
-    pending_.node = node;
-    pending_.name = resolvedName;
-    pending_.LinkPrefix = std::move(LinkPrefix);
-    pending_.CRD = std::move(CRD);
-    pending_.depth = depth + 1;
-    down = true;
-  }
+  return made;
 }
 
 void Checker::Walk(std::size_t bottom) {
@@ -329,7 +330,7 @@ void Checker::Walk(std::size_t bottom) {
       level.messagePrefix = messagePrefix;
       level.fragment = fragment;
       level.joined = std::move(step.joined);
-      levels_.push_back(std::move(pending_));  // `level` is not used past this point
+      levels_.push_back(std::move(*step.down));  // `level` is not used past this point
       BeginVerify(levels_.back());
       continue;
     }

@@ -77,10 +77,10 @@ class Checker {
 
   // What the part of TestName before the walk goes down leaves for the rest of it.
   struct NameStep {
-    FileNode* node = nullptr;  // null for a name that resolves to nothing
-    bool new_name = false;     // a new name gets the closing trace
-    bool down = false;         // the new file was read and must now be verified as a new level
-    std::string joined;        // CRD and file part as the trace shows them (Volubility 5 only)
+    FileNode* node = nullptr;   // null for a name that resolves to nothing
+    bool new_name = false;      // a new name gets the closing trace
+    std::optional<Level> down;  // the new file was read: the level that must now verify it
+    std::string joined;         // CRD and file part as the trace shows them (Volubility 5 only)
   };
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                          std::string_view filePart, std::string_view messagePrefix,
@@ -89,11 +89,17 @@ class Checker {
   // The working directory as a "/"-separated path from the root of the file system, asked of the
   // layer the first time it is needed and kept; empty when it cannot be had.
   const std::string& WorkingDirectory();
-  // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
-  // was read.
-  void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
-               std::string_view baseName, std::string_view resolvedName,
-               std::string_view messagePrefix, std::uint32_t depth, bool& down);
+  // What Prepend makes of a new name.
+  struct Prepended {
+    FileNode* node = nullptr;   // the name's new node, found or not
+    std::optional<Level> down;  // set when the file was read: its level, to be verified next
+  };
+  // Registers the new name `resolved.name` and probes it; reads it when it is an HTML file within
+  // the seek limits, with `LinkPrefix` and `resolved.crd` as the link prefix and CRD that its BASE
+  // tags may change. `messagePrefix` opens the problem lines about the name; `depth` is the depth
+  // of the file that links to it.
+  Prepended Prepend(std::string_view LinkPrefix, const Resolution& resolved,
+                    std::string_view messagePrefix, std::uint32_t depth);
   // Verifies levels until the one at `bottom` is done.
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
@@ -122,8 +128,6 @@ class Checker {
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
   std::optional<std::string> working_directory_;
-  // The level whose VerifyFile is next to start, made by Prepend.
-  Level pending_;
 };
 
 }  // namespace webtrawl::verify
