@@ -87,12 +87,8 @@ RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
     kind = RefKind::Anchor;
   } else {
     ++run.stats.OddARefs;
-    Console& out = run.console;
-    out.Write(ProblemAt(node.name, line));
-    out.Write(" <A ");
-    out.Write(word);
-    out.Write(" ...> eh?");
-    EndProblem(run);
+    WriteProblem(run,
+                 {.kind = ProblemKind::kOddARef, .file = node.name, .line = line, .value = word});
   }
   // Through the attribute name and the one character after it, normally "=".
   tag = DropFront(tag, pos + 5);
@@ -162,9 +158,10 @@ RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, s
     kind = RecogniseTable(run, tag);
     if (kind == RefKind::None && base) {
       kind = RefKind::Base;
-      Console& out = run.console;
-      out.Write(ProblemAt(node.name, line));
-      out.WriteLine(" <BASE HREF= ...> not (yet?) fully handled OK ?");
+      WriteProblem(run, {.kind = ProblemKind::kBaseNotFullyHandled,
+                         .file = node.name,
+                         .line = line,
+                         .stop = false});
       tag = DropFront(tag, 10);
     }
   }
@@ -185,12 +182,11 @@ RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, s
   tag = tag.first(static_cast<std::size_t>(blank - tag.begin()));
   if (run.options.CheckUnquoted > 0) {
     ++run.stats.UnQuoted;
-    Console& out = run.console;
-    out.Write(ProblemAt(node.name, line));
-    out.Write(" \"");
-    out.Write(std::string_view(tag.data(), tag.size()));
-    out.Write("\": not in quotes");
-    EndProblemIf(run, run.options.CheckUnquoted == kStop);
+    WriteProblem(run, {.kind = ProblemKind::kNotInQuotes,
+                       .file = node.name,
+                       .line = line,
+                       .value = std::string_view(tag.data(), tag.size()),
+                       .stop = run.options.CheckUnquoted == kStop});
   }
   return kind;
 }

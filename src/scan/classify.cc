@@ -20,8 +20,8 @@ void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
   if (!base.empty() && value.starts_with(base) &&
       !(value.size() == base.size() + node.name.size() && value.ends_with(node.name))) {
     ++run.stats.MakeRelatives;
-    WriteValueLine(run, node.name, line, value, "\" make relative?");
-    EndProblem(run);
+    WriteProblem(
+        run, {.kind = ProblemKind::kMakeRelative, .file = node.name, .line = line, .value = value});
     return;
   }
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
@@ -33,8 +33,11 @@ void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
   }
   if (run.options.Volubility > 3) run.console.LineEnd();  // closes the open progress line
   if (run.options.Volubility > 0) {
-    WriteValueLine(run, node.name, line, value, "\": local?");
-    EndProblemIf(run, run.options.WaitLocalRefs);
+    WriteProblem(run, {.kind = ProblemKind::kLocal,
+                       .file = node.name,
+                       .line = line,
+                       .value = value,
+                       .stop = run.options.WaitLocalRefs});
   }
   ++run.stats.LocalURLs;
 }
@@ -137,9 +140,9 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
   const Options& options = run.options;
   if (kind == RefKind::Link) {
     if (options.BackslashCheck && backslash) {
-      WriteValueLine(run, node.name, line, value, "\" has \"\\\"");
       ++run.stats.LinksBackslash;
-      EndProblem(run);
+      WriteProblem(
+          run, {.kind = ProblemKind::kBackslash, .file = node.name, .line = line, .value = value});
     } else {
       if (options.Check83 > 0) ReportNot83(run, node.name, value, line);
       if (options.CheckUpperCase > 0) ReportNotLowerCase(run, node.name, value, line);

@@ -48,36 +48,32 @@ bool IsLowerCase(std::string_view value) {
 
 }  // namespace
 
-void WriteValueLine(RunContext& run, std::string_view name, std::uint32_t line,
-                    std::string_view value, std::string_view closing) {
-  Console& out = run.console;
-  out.Write(ProblemAt(name, line));
-  out.Write(" \"");
-  out.Write(value);
-  out.Write(closing);
-}
-
 void ReportNot83(RunContext& run, std::string_view name, std::string_view value,
                  std::uint32_t line) {
   if (Is83(value)) return;
-  WriteValueLine(run, name, line, value, "\" not 8.3");
-  EndProblemIf(run, run.options.Check83 == kStop);
+  WriteProblem(run, {.kind = ProblemKind::kNot83,
+                     .file = name,
+                     .line = line,
+                     .value = value,
+                     .stop = run.options.Check83 == kStop});
   ++run.stats.LinksOver83;
 }
 
 void ReportNotLowerCase(RunContext& run, std::string_view name, std::string_view value,
                         std::uint32_t line) {
   if (IsLowerCase(value)) return;
-  WriteValueLine(run, name, line, value, "\" not lower case");
-  EndProblemIf(run, run.options.CheckUpperCase == kStop);
+  WriteProblem(run, {.kind = ProblemKind::kNotLowerCase,
+                     .file = name,
+                     .line = line,
+                     .value = value,
+                     .stop = run.options.CheckUpperCase == kStop});
   ++run.stats.LinksUpperCase;
 }
 
 void ReportEmptyValue(RunContext& run, std::string_view name, std::string_view value,
                       std::uint32_t line) {
   if (!value.empty()) return;
-  WriteValueLine(run, name, line, value, "\" value empty");
-  EndProblem(run);
+  WriteProblem(run, {.kind = ProblemKind::kValueEmpty, .file = name, .line = line, .value = value});
   ++run.stats.EmptyValues;
 }
 

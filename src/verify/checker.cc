@@ -15,6 +15,13 @@ namespace {
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
 
+// The fragment of a link's text: what follows its first "#", cut to the length of an anchor.
+std::string_view FragmentOf(std::string_view text) {
+  const std::size_t hash = text.find('#');
+  if (hash == std::string_view::npos) return {};
+  return text.substr(hash + 1).substr(0, kMaxAnchor);
+}
+
 // The file being read, block by block through its handle. A read that fails ends the stream as
 // the end of the file does; its code is kept, so that the failure is reported and not taken for
 // the end.
@@ -66,7 +73,7 @@ void Checker::RootPass(std::string_view root) {
   CheckListFile();
   list_open_ = true;
   if (!options.JobListMode) {
-    FileNode* node = TestName("", "", root, "", 0);
+    FileNode* node = TestName("", "", root, LinkAt{}, 0);
     if (node == nullptr || !node->exists) {
       out.Write("** Some error \"");
       out.Write(root);
@@ -116,9 +123,8 @@ void Checker::NewJob(std::string_view root) {
 }
 
 FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
-                            std::string_view filePart, std::string_view messagePrefix,
-                            std::uint32_t depth) {
-  NameStep step = StartTestName(LinkPrefix, CRD, filePart, messagePrefix, depth);
+                            std::string_view filePart, const LinkAt& link, std::uint32_t depth) {
+  NameStep step = StartTestName(LinkPrefix, CRD, filePart, link, depth);
   if (step.down) {
     std::size_t bottom = levels_.size();
     levels_.push_back(std::move(*step.down));
@@ -129,7 +135,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 }
 
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                                         std::string_view filePart, std::string_view messagePrefix,
+                                         std::string_view filePart, const LinkAt& link,
                                          std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
@@ -144,19 +150,13 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (filePart.find("...") != std::string_view::npos) {
-    out.Write(messagePrefix);
-    out.Write(" treble-dot");
-    EndProblem(run_);
-  }
+  if (filePart.find("...") != std::string_view::npos) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
   ResolveName(CRD, filePart, resolved);
   if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
-      out.Write(messagePrefix);
-      out.Write(" already not found");
-      EndProblemIf(run_, options.CheckAlreadyNotFound == kStop);
+      LinkProblem(link, ProblemKind::kAlreadyNotFound, options.CheckAlreadyNotFound == kStop);
     } else if (options.Volubility >= 4) {
       out.WriteLine(" file known.");
     }
@@ -170,7 +170,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
-    Prepended made = Prepend(LinkPrefix, resolved, messagePrefix, depth);
+    Prepended made = Prepend(LinkPrefix, resolved, link, depth);
     step.node = made.node;
     step.down = std::move(made.down);
   }
@@ -203,7 +203,7 @@ void Checker::FinishTestName(const std::string& joined) {
 }
 
 Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolution& resolved,
-                                    std::string_view messagePrefix, std::uint32_t depth) {
+                                    const LinkAt& link, std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
   Stats& stats = run_.stats;
@@ -220,7 +220,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   files_.FindFirst(probe_name, kProbeMask, find_);
   if (int code = files_.LastDosError(); code != 0) {
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
-    ReportDosError(run_, messagePrefix, "FindFirst", code);
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code);
     return made;
   }
   if (trace) out.Write("FF-OK ");
@@ -233,17 +233,13 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       if (trace) out.WriteLine(" directory exists.");
     } else {
       stats.Directories.Missing++;
-      out.Write(messagePrefix);
-      out.Write(" non-directory found");
-      EndProblem(run_);
+      LinkProblem(link, ProblemKind::kNonDirectory);
     }
     return made;
   }
   if (is_directory) {
     stats.Filenames.Missing++;
-    out.Write(messagePrefix);
-    out.Write(" directory found");
-    EndProblem(run_);
+    LinkProblem(link, ProblemKind::kDirectoryFound);
     return made;
   }
   if (trace) out.Write(" Opening ");
@@ -252,7 +248,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (int code = files_.IoResult(); code != 0) {
     stats.Filenames.Missing++;
     if (trace) out.LineEnd();
-    ReportDosError(run_, messagePrefix, "Open", code);
+    LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
     return made;
   }
   stats.Filenames.Found++;
@@ -280,7 +276,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
-  if (read_error != 0) ReportDosError(run_, messagePrefix, "Read", read_error);
+  if (read_error != 0) LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error);
   return made;
 }
 
@@ -296,7 +292,8 @@ void Checker::Walk(std::size_t bottom) {
       if (levels_.size() > bottom) {
         Level& parent = levels_.back();
         FinishTestName(parent.joined);
-        SeekAnchor(parent.messagePrefix, parent.fragment, done);
+        const RefEntry& link = parent.node->links[parent.next_link];
+        SeekAnchor({parent.name, link.line, link.text}, FragmentOf(link.text), done);
         parent.next_link++;
       }
       continue;
@@ -305,37 +302,30 @@ void Checker::Walk(std::size_t bottom) {
     // entries, and nodes do not move.
     const RefEntry& link = level.node->links[level.next_link];
     const std::string_view text = link.text;
-    const std::size_t hash = text.find('#');
-    const std::string_view filePart = text.substr(0, hash);
-    std::string_view fragment;
-    if (hash != std::string_view::npos) fragment = text.substr(hash + 1).substr(0, kMaxAnchor);
-    std::string& messagePrefix = messagePrefix_;
-    messagePrefix.clear();
-    AppendProblemAt(messagePrefix, level.name, link.line);
-    messagePrefix += " \"";
-    messagePrefix += text;
-    messagePrefix += "\":";
+    const std::string_view filePart = text.substr(0, text.find('#'));
+    const LinkAt at{level.name, link.line, text};
     if (run_.options.Volubility >= 4) {
-      run_.console.Write(' ');
-      run_.console.Write(messagePrefix);
+      Console& out = run_.console;
+      out.Write(' ');
+      out.Write(ProblemAt(level.name, link.line));
+      out.Write(" \"");
+      out.Write(text);
+      out.Write("\":");
     }
     if (filePart.empty()) {
-      SeekAnchor(messagePrefix, fragment, level.node);
+      SeekAnchor(at, FragmentOf(text), level.node);
       level.next_link++;
       continue;
     }
-    NameStep step =
-        StartTestName(level.LinkPrefix, level.CRD, filePart, messagePrefix, level.depth);
+    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth);
     if (step.down) {
-      level.messagePrefix = messagePrefix;
-      level.fragment = fragment;
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point
       BeginVerify(levels_.back());
       continue;
     }
     if (step.new_name) FinishTestName(step.joined);
-    SeekAnchor(messagePrefix, fragment, step.node);
+    SeekAnchor(at, FragmentOf(text), step.node);
     level.next_link++;
   }
 }
@@ -375,14 +365,12 @@ void Checker::BeginVerify(Level& level) {
   }
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     if (next_equal[i] == 0) continue;
-    out.Write(ProblemAt(level.name, anchors[i].line));
-    out.Write(' ');
-    out.Write(Decimal(anchors[next_equal[i]].line));
-    out.Write(" \"");
-    out.Write(anchors[i].text);
-    out.Write("\" repeated");
     stats.RepeatedNAMEs++;
-    EndProblem(run_);
+    WriteProblem(run_, {.kind = ProblemKind::kRepeated,
+                        .file = level.name,
+                        .line = anchors[i].line,
+                        .value = anchors[i].text,
+                        .other_line = anchors[next_equal[i]].line});
   }
 }
 
@@ -396,8 +384,7 @@ void Checker::EndVerify(const Level& level) {
   out.WriteLine(".");
 }
 
-void Checker::SeekAnchor(std::string_view messagePrefix, std::string_view fragment,
-                         FileNode* target) {
+void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target) {
   if (fragment.empty() || target == nullptr || !target->exists) return;
   Console& out = run_.console;
   const bool trace = run_.options.Volubility >= 4;
@@ -423,25 +410,30 @@ void Checker::SeekAnchor(std::string_view messagePrefix, std::string_view fragme
   }
   stats.Anchors.Missing++;
   if (trace) out.LineEnd();
-  out.Write(messagePrefix);
-  out.Write(" NAME not found");
-  EndProblem(run_);
+  LinkProblem(link, ProblemKind::kNameNotFound);
+}
+
+void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
+                          std::string_view operation, int code) {
+  WriteProblem(run_, {.kind = kind,
+                      .file = link.file,
+                      .line = link.line,
+                      .value = link.text,
+                      .stop = stop,
+                      .operation = operation,
+                      .code = code});
 }
 
 void Checker::ReportUnusedNames() {
-  Console& out = run_.console;
   registry_.ForEachNewestFirst([&](FileNode& node) {
     for (const RefEntry& anchor : node.anchors) {
       if (anchor.line == 0) continue;
       run_.stats.UnusedNAMEs++;
-      out.Write("@ ");
-      out.Write(node.name);
-      out.Write(' ');
-      out.Write(Decimal(anchor.line));
-      out.Write(" \"");
-      out.Write(anchor.text);
-      out.Write("\": unused NAME.");
-      EndProblemIf(run_, run_.options.CheckUnusedName == kStop);
+      WriteProblem(run_, {.kind = ProblemKind::kUnusedName,
+                          .file = node.name,
+                          .line = anchor.line,
+                          .value = anchor.text,
+                          .stop = run_.options.CheckUnusedName == kStop});
     }
   });
 }
