@@ -10,6 +10,7 @@
 #include "common/run_context.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
 #include "testing/string_sink.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
 #include "testing/string_sink.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
 #include "testing/string_sink.h"
 

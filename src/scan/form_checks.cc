@@ -1,7 +1,5 @@
 #include "scan/form_checks.h"
 
-#include "common/problem.h"
-
 namespace webtrawl::scan {
 namespace {
 
@@ -48,33 +46,28 @@ bool IsLowerCase(std::string_view value) {
 
 }  // namespace
 
-void ReportNot83(RunContext& run, std::string_view name, std::string_view value,
-                 std::uint32_t line) {
+void ReportNot83(FileScan& scan, std::string_view value, std::uint32_t line) {
   if (Is83(value)) return;
-  WriteProblem(run, {.kind = ProblemKind::kNot83,
-                     .file = name,
-                     .line = line,
-                     .value = value,
-                     .stop = run.options.Check83 == kStop});
-  ++run.stats.LinksOver83;
+  scan.report.Problem({.kind = ProblemKind::kNot83,
+                       .file = scan.name,
+                       .line = line,
+                       .value = value,
+                       .stop = scan.options.Check83 == kStop});
 }
 
-void ReportNotLowerCase(RunContext& run, std::string_view name, std::string_view value,
-                        std::uint32_t line) {
+void ReportNotLowerCase(FileScan& scan, std::string_view value, std::uint32_t line) {
   if (IsLowerCase(value)) return;
-  WriteProblem(run, {.kind = ProblemKind::kNotLowerCase,
-                     .file = name,
-                     .line = line,
-                     .value = value,
-                     .stop = run.options.CheckUpperCase == kStop});
-  ++run.stats.LinksUpperCase;
+  scan.report.Problem({.kind = ProblemKind::kNotLowerCase,
+                       .file = scan.name,
+                       .line = line,
+                       .value = value,
+                       .stop = scan.options.CheckUpperCase == kStop});
 }
 
-void ReportEmptyValue(RunContext& run, std::string_view name, std::string_view value,
-                      std::uint32_t line) {
+void ReportEmptyValue(FileScan& scan, std::string_view value, std::uint32_t line) {
   if (!value.empty()) return;
-  WriteProblem(run, {.kind = ProblemKind::kValueEmpty, .file = name, .line = line, .value = value});
-  ++run.stats.EmptyValues;
+  scan.report.Problem(
+      {.kind = ProblemKind::kValueEmpty, .file = scan.name, .line = line, .value = value});
 }
 
 }  // namespace webtrawl::scan

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "testing/scan_in_run.h"
 #include "testing/string_sink.h"
 
 namespace webtrawl::scan {

@@ -13,6 +13,7 @@
 #include "common/short_string.h"
 #include "scan/attributes.h"
 #include "scan/classify.h"
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
 #include "testing/string_sink.h"
 

@@ -112,18 +112,6 @@ std::uint32_t DashRun(std::uint32_t run_before, const char* begin, const char* e
   return static_cast<std::uint32_t>(std::min<std::size_t>(run, 0xFFFFFFFFu));
 }
 
-[[noreturn]] void TagTooWide(RunContext& run, std::string_view name, std::uint32_t line) {
-  Console& out = run.console;
-  out.Write("\r\n*** File ");
-  out.Write(name);
-  out.Write(" Line ");
-  out.Write(Decimal(line));
-  out.Write(" Problem; ");
-  out.Write("< ... > too wide for buffer slide?");
-  out.LineEnd();
-  out.EndProgram();
-}
-
 enum class ScanState { kOutside, kInTag, kInComment };
 
 constexpr char kCommentOpener[] = "!--";
@@ -133,15 +121,12 @@ constexpr char kCommentOpener[] = "!--";
 // next event of that state in the current window, or to the window's end when there is none.
 class Extractor {
  public:
-  Extractor(RunContext& run, std::string& LinkPrefix, std::string& CRD, FileNode& node)
+  explicit Extractor(FileScan& scan)
       // The slide area in front of the block holds the unfinished tag of the block before, so
       // that every tag lies in one piece; the window after the block lets the last window be read
       // whole and a tag's last 16 bytes be rewritten whole. Zeroed once, so that no byte read is
       // undefined.
-      : run_(run),
-        link_prefix_(LinkPrefix),
-        crd_(CRD),
-        node_(node),
+      : scan_(scan),
         storage_(std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow)),
         block_(storage_.get() + kMaxSlide) {}
 
@@ -268,13 +253,10 @@ class Extractor {
     if (length < kMinTagLength) return;
     std::span<char> tag(tag_start_ + 1, std::min(length, kMaxString));
     ControlsToSpaces(tag.data(), tag.size());
-    ScanTag(run_, tag, link_prefix_, crd_, node_, tag_line_ + CountBits(tag_lf_before_));
+    ScanTag(scan_, tag, tag_line_ + CountBits(tag_lf_before_));
   }
 
-  RunContext& run_;
-  std::string& link_prefix_;
-  std::string& crd_;
-  FileNode& node_;
+  FileScan& scan_;
   std::unique_ptr<char[]> storage_;
   char* const block_;
   std::size_t got_ = 0;     // the bytes in the block
@@ -293,22 +275,18 @@ class Extractor {
 
 }  // namespace
 
-void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::string& LinkPrefix,
-            std::string& CRD, FileNode& node) {
-  if (run.options.Volubility > 3) run.console.Write(" Ingesting ");
-  Extractor extractor(run, LinkPrefix, CRD, node);
+void Ingest(FileScan& scan, BlockSource& file) {
+  const bool trace = scan.options.Volubility > 3;
+  if (trace) scan.report.Trace(" Ingesting ");
+  Extractor extractor(scan);
   for (;;) {
     const std::size_t got = std::min(file.ReadBlock(extractor.block(), kBlockSize), kBlockSize);
     if (got == 0) break;
     extractor.ScanBlock(got);
-    if (!extractor.SlideOpenTag()) TagTooWide(run, name, extractor.line());
+    if (!extractor.SlideOpenTag()) scan.report.TagTooWide(scan.name, extractor.line());
   }
-  if (run.options.Volubility > 3) {
-    run.console.Write(" Ingested ");
-    run.console.Write(Decimal(extractor.line()));
-    run.console.Write(" lines ");
-  }
-  node.ingested = true;
+  if (trace) scan.report.Trace(" Ingested " + Decimal(extractor.line()) + " lines ");
+  scan.report.FileRead();
 }
 
 }  // namespace webtrawl::scan

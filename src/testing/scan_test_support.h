@@ -15,6 +15,7 @@
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
 #include "testing/string_sink.h"
 
 namespace webtrawl::scan {

@@ -6,6 +6,7 @@
 #include "common/problem.h"
 #include "common/short_string.h"
 #include "platform/dos_errors.h"
+#include "scan/run_report.h"
 #include "scan/tag_extractor.h"
 #include "verify/resolve.h"
 
@@ -266,7 +267,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     level.CRD = resolved.crd;
     level.depth = depth + 1;
     FileBlocks blocks(files_, file_);
-    scan::Ingest(run_, blocks, resolvedName, level.LinkPrefix, level.CRD, *node);
+    scan::RunReport report(run_, *node);
+    scan::FileScan scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
+    scan::Ingest(scan, blocks);
     read_error = blocks.error();
   }
   files_.CloseBinary(file_);
