@@ -44,30 +44,29 @@ bool IsLowerCase(std::string_view value) {
   return true;
 }
 
+// The problem `kind` of `value` on `line` of the scan's file.
+void ValueProblem(FileScan& scan, ProblemKind kind, std::string_view value, std::uint32_t line,
+                  bool stop) {
+  scan.report.Problem(
+      {.kind = kind, .file = scan.name, .line = line, .value = value, .stop = stop});
+}
+
 }  // namespace
 
 void ReportNot83(FileScan& scan, std::string_view value, std::uint32_t line) {
-  if (Is83(value)) return;
-  scan.report.Problem({.kind = ProblemKind::kNot83,
-                       .file = scan.name,
-                       .line = line,
-                       .value = value,
-                       .stop = scan.options.Check83 == kStop});
+  if (!Is83(value))
+    ValueProblem(scan, ProblemKind::kNot83, value, line, scan.options.Check83 == kStop);
 }
 
 void ReportNotLowerCase(FileScan& scan, std::string_view value, std::uint32_t line) {
-  if (IsLowerCase(value)) return;
-  scan.report.Problem({.kind = ProblemKind::kNotLowerCase,
-                       .file = scan.name,
-                       .line = line,
-                       .value = value,
-                       .stop = scan.options.CheckUpperCase == kStop});
+  if (!IsLowerCase(value)) {
+    ValueProblem(scan, ProblemKind::kNotLowerCase, value, line,
+                 scan.options.CheckUpperCase == kStop);
+  }
 }
 
 void ReportEmptyValue(FileScan& scan, std::string_view value, std::uint32_t line) {
-  if (!value.empty()) return;
-  scan.report.Problem(
-      {.kind = ProblemKind::kValueEmpty, .file = scan.name, .line = line, .value = value});
+  if (value.empty()) ValueProblem(scan, ProblemKind::kValueEmpty, value, line, true);
 }
 
 }  // namespace webtrawl::scan
