@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_input.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
 #include "testing/scripted_layer.h"
 #include "verify/checker.h"
 #include "verify/resolve.h"

@@ -259,8 +259,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
   int read_error = 0;
   if (read) {
-    made.down.emplace();
-    Level& level = *made.down;
+    Level level;
     level.node = node;
     level.name = resolvedName;
     level.LinkPrefix = LinkPrefix;
@@ -268,9 +267,10 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     level.depth = depth + 1;
     FileBlocks blocks(files_, file_);
     scan::RunReport report(run_, *node);
-    scan::FileScan scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
-    scan::Ingest(scan, blocks);
+    scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
+    scan::Ingest(file_scan, blocks);
     read_error = blocks.error();
+    made.down = std::move(level);
   }
   files_.CloseBinary(file_);
   // A failed close of a file opened for reading loses nothing, and must not be taken for an error
