@@ -11,7 +11,7 @@
 
 namespace webtrawl::testing {
 
-// Runs `body`, which is to end the program through a test console, and returns how it ended. A
+// Runs `body`, which is to end the program through a string sink, and returns how it ended. A
 // body that returns fails the test; the result then has status -1 and no output.
 inline ProgramEnded EndOf(const std::function<void()>& body) {
   try {

@@ -78,7 +78,7 @@ class Checker {
     std::string LinkPrefix;
     std::string CRD;
     std::uint32_t depth = 0;
-    std::size_t next_link = 0;  // the link whose target is being read one level down
+    std::size_t next_link = 0;  // the link being checked; its target may be read one level down
     std::string joined;         // the closing trace of its TestName
   };
 
