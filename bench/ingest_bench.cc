@@ -10,12 +10,14 @@
 #include "common/run_context.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
+#include "testing/string_sink.h"
 
 namespace {
 
-using webtrawl::Console;
 using webtrawl::FileNode;
 using webtrawl::RunContext;
+using webtrawl::testing::StringConsole;
 
 const char* const kWords[] = {"the",  "site",    "links", "page",  "of",      "a",
                               "with", "history", "and",   "notes", "between", "river",
@@ -83,7 +85,7 @@ std::string Site(std::size_t bytes) {
 void BM_Ingest(benchmark::State& state) {
   const std::string html = Site(static_cast<std::size_t>(state.range(0)) << 20);
   for (auto _ : state) {
-    Console console;
+    StringConsole console;
     RunContext run(console);
     run.options.Volubility = 1;  // nothing pauses
     FileNode node;
@@ -110,7 +112,7 @@ void BM_IngestPlainTags(benchmark::State& state) {
             "</span> <b>x</b>\r\n<!-- " + Sentence(rng, 3) + " --></p>\r\n";
   }
   for (auto _ : state) {
-    Console console;
+    StringConsole console;
     RunContext run(console);
     run.options.Volubility = 1;
     FileNode node;

@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_input.h"
 #include "lfn/file_layer.h"
 #include "testing/scripted_dos.h"
+#include "testing/string_sink.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void CheckCommandLine(std::string_view tail, std::uint8_t knobs) {
   webtrawl::testing::ScriptedDos dos;
   if (knobs & 1) dos.Windows();
   dos.SetTail(std::string(tail));
-  webtrawl::Console console;
+  webtrawl::testing::StringConsole console;
   webtrawl::lfn::FileLayer files(dos, console);
   webtrawl::RunContext run(console);
   try {

@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_input.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
 #include "testing/scripted_layer.h"
 #include "verify/checker.h"
 #include "verify/resolve.h"
@@ -99,24 +100,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Resolving alone takes any directory, clean or not.
     (void)webtrawl::verify::ResolveName(raw_crd, filePart);
 
-    FileNode* node = checker.TestName(prefix, crd, filePart, "@ x", 1);
+    FileNode* node = checker.TestName(prefix, crd, filePart, {"x", 1, "link"}, 1);
     if (node != nullptr) {
       Require(CleanDirectory(node->name), "a resolved name has no dot segment");
       Require(!node->name.empty(), "a node has a name");
     }
-    Require(checker.TestName(prefix, crd, filePart, "@ x", 1) == node,
+    Require(checker.TestName(prefix, crd, filePart, {"x", 1, "link"}, 1) == node,
             "resolving a name twice gives one node");
 
     const std::size_t slash = filePart.rfind('/');
     const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
     const std::string dir(filePart.substr(0, base_start));
     const std::string_view baseName = filePart.substr(base_start);
-    Require(checker.TestName(prefix, crd, dir + "./" + std::string(baseName), "@ x", 1) == node,
+    Require(checker.TestName(prefix, crd, dir + "./" + std::string(baseName), {"x", 1, "link"},
+                             1) == node,
             "a \"./\" before the base name changes nothing");
-    Require(checker.TestName(prefix, crd, dir + "q/../" + std::string(baseName), "@ x", 1) == node,
+    Require(checker.TestName(prefix, crd, dir + "q/../" + std::string(baseName), {"x", 1, "link"},
+                             1) == node,
             "a \"q/../\" before the base name changes nothing");
     if (crd.empty() && !filePart.starts_with('/')) {
-      Require(checker.TestName(prefix, crd, "../www/" + std::string(filePart), "@ x", 1) == node,
+      Require(checker.TestName(prefix, crd, "../www/" + std::string(filePart), {"x", 1, "link"},
+                               1) == node,
               "a climb out of the working directory and back into it changes nothing");
     }
   }

@@ -35,6 +35,7 @@
 #include "lfn/file_layer.h"
 #include "platform/dos_services.h"
 #include "platform/posix_dos.h"
+#include "testing/string_sink.h"
 #include "verify/resolve.h"
 
 namespace {
@@ -213,7 +214,7 @@ Outcome Run(const fs::path& site, std::uint8_t knobs, const std::vector<std::str
   std::vector<std::string> seen;
   {
     // Pauses read the lines given, or none.
-    webtrawl::Console console((knobs & 1) ? "\n\n\n\n" : "");
+    webtrawl::testing::StringConsole console((knobs & 1) ? "\n\n\n\n" : "");
     webtrawl::platform::PosixDos posix(console, args, "webtrawl", {});
     // The program sees its arguments as the long-name split of the command tail gives them: a
     // quote in an argument is taken as a quote of the tail.

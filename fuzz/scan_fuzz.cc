@@ -12,6 +12,8 @@
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
+#include "testing/string_sink.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ struct Outcome {
 };
 
 Outcome Read(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t knobs) {
-  webtrawl::Console console;
+  webtrawl::testing::StringConsole console;
   webtrawl::RunContext run(console);
   run.options.Volubility = static_cast<webtrawl::Volubility>(knobs % 6);
   run.options.LookInParam = (knobs & 0x10) != 0;
@@ -67,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string tag(html.substr(0, 300));
-  webtrawl::Console console;
+  webtrawl::testing::StringConsole console;
   webtrawl::RunContext run(console);
   run.options.LookInParam = true;
   webtrawl::FileNode node;

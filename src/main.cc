@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/run_context.h"
+#include "common/terminal_sink.h"
 #include "driver/command_line.h"
 #include "lfn/file_layer.h"
 #include "platform/posix_dos.h"
@@ -37,8 +38,9 @@ int main(int argc, char** argv) {
   // A reader of the report that goes away makes the write fail with EPIPE, which ends the run
   // with status 1, in place of a signal that would leave the list file unclosed.
   std::signal(SIGPIPE, SIG_IGN);
-  webtrawl::Console console(STDOUT_FILENO, STDIN_FILENO);
-  console.EndOnOutOfMemory();
+  webtrawl::TerminalSink terminal(STDOUT_FILENO, STDIN_FILENO);
+  webtrawl::Console console(terminal);
+  webtrawl::EndOnOutOfMemory(console);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> environment;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) environment.emplace_back(*e);

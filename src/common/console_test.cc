@@ -1,24 +1,20 @@
 #include "common/console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <fstream>
-#include <new>
-#include <sstream>
 #include <string>
 
 #include "testing/program_end.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl {
 namespace {
 
 using webtrawl::testing::EndOf;
+using webtrawl::testing::StringConsole;
 
-TEST(Console, TheEndsOfATestConsoleCarryTheirStatusOutputAndLine) {
-  Console console;
+TEST(Console, TheEndsOfAStringConsoleCarryTheirStatusOutputAndLine) {
+  StringConsole console;
   std::string order;
   console.Write("report");
   console.AtEnd([&] { order += "1"; });
@@ -38,7 +34,7 @@ TEST(Console, TheEndsOfATestConsoleCarryTheirStatusOutputAndLine) {
   EXPECT_EQ(end.error_line, "webtrawl: out of memory\n");
   EXPECT_NE(std::string(end.what()).find("exit status 1"), std::string::npos);
 
-  Console quiet;
+  StringConsole quiet;
   quiet.AtEnd([&] { order += "3"; });
   end = EndOf([&] { quiet.EndWithFault(""); });
   EXPECT_EQ(end.status, 1);
@@ -46,137 +42,60 @@ TEST(Console, TheEndsOfATestConsoleCarryTheirStatusOutputAndLine) {
   EXPECT_EQ(order, "123");
 }
 
-// The real console's ends, each in a process of its own: the exit status, standard error, the
-// report in its file, and the end action that stands for closing the list file.
-class ConsoleDeathTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Tests run in parallel processes: each one names its own files.
-    const std::string base = ::testing::TempDir() + "/console_test_" + std::to_string(::getpid());
-    report_ = base + "_report";
-    closed_ = base + "_closed";
-    ::unlink(report_.c_str());
-    ::unlink(closed_.c_str());
+// A sink whose writes fail from the n-th on, to see what the console makes of a failure.
+class FailingSink final : public ConsoleSink {
+ public:
+  explicit FailingSink(int writes_left) : writes_left_(writes_left) {}
+  bool Write(std::string_view bytes) override {
+    written += bytes;
+    return --writes_left_ > 0;
   }
-  void TearDown() override {
-    ::unlink(report_.c_str());
-    ::unlink(closed_.c_str());
+  bool Flush() override {
+    ++flushes;
+    return writes_left_ > 0;
+  }
+  std::string Fault() const override { return "cannot write the report: disk full"; }
+  bool ReadLine() override {
+    ++reads;
+    return reads < 2;
+  }
+  [[noreturn]] void Exit(int status, std::string_view error_line) override {
+    throw ProgramEnded(status, written, std::string(error_line));
   }
 
-  // A console on `fd` with one end action that leaves a mark in closed_.
-  void Prepare(Console& console) {
-    console.AtEnd([this] { std::ofstream(closed_) << "closed"; });
-  }
-  static std::string Content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  int OpenReport() const { return ::open(report_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); }
+  std::string written;
+  int flushes = 0;
+  int reads = 0;
 
-  std::string report_, closed_;
+ private:
+  int writes_left_;
 };
 
-TEST_F(ConsoleDeathTest, EndProgramFlushesAndExitsWithZero) {
-  EXPECT_EXIT(
-      {
-        Console console(OpenReport(), -1);
-        Prepare(console);
-        console.Write("report\r\n");
-        console.EndProgram();
-      },
-      ::testing::ExitedWithCode(0), "^$");
-  EXPECT_EQ(Content(report_), "report\r\n");
-  EXPECT_EQ(Content(closed_), "closed");
+TEST(Console, AWriteThatFailsEndsTheRunOnceAndTheSinkGetsNoMore) {
+  FailingSink sink(2);
+  Console console(sink);
+  int closed = 0;
+  console.AtEnd([&] {
+    ++closed;
+    console.Write(" closing");
+  });
+  console.Write("one");
+  const ProgramEnded end = EndOf([&] { console.Write(" two"); });
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.error_line, "webtrawl: cannot write the report: disk full\n");
+  EXPECT_EQ(closed, 1);
+  // The end action's write and the flush of the end never reach the failed sink.
+  EXPECT_EQ(sink.written, "one two");
+  EXPECT_EQ(sink.flushes, 0);
 }
 
-TEST_F(ConsoleDeathTest, AReportThatCannotBeWrittenEndsWithStatusOneAndOneLine) {
-  EXPECT_EXIT(
-      {
-        Console console(::open("/dev/full", O_WRONLY), -1);
-        Prepare(console);
-        console.Write("report\r\n");
-        console.ReadLine();  // the flush before a pause fails
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1),
-      "^webtrawl: cannot write the report: No space left on device\n$");
-  EXPECT_EQ(Content(closed_), "closed");
-
-  // At the end, after the end actions have run.
-  ::unlink(closed_.c_str());
-  EXPECT_EXIT(
-      {
-        Console console(::open("/dev/full", O_WRONLY), -1);
-        Prepare(console);
-        console.Write("report\r\n");
-        console.EndProgram();
-      },
-      ::testing::ExitedWithCode(1),
-      "^webtrawl: cannot write the report: No space left on device\n$");
-  EXPECT_EQ(Content(closed_), "closed");
-
-  // A closed descriptor, and a write that fails in the middle of a long report.
-  EXPECT_EXIT(
-      {
-        Console console(99, -1);
-        console.Write(std::string(1 << 17, 'x'));
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "^webtrawl: cannot write the report: Bad file descriptor\n$");
+TEST(Console, APauseFlushesAndAsksNoMoreOnceTheInputHasEnded) {
+  FailingSink sink(100);
+  Console console(sink);
+  for (int i = 0; i < 4; ++i) console.ReadLine();
+  EXPECT_EQ(sink.reads, 2);
+  EXPECT_EQ(sink.flushes, 2);
 }
-
-TEST_F(ConsoleDeathTest, ABrokenPipeEndsWithStatusOneAndNoLine) {
-  EXPECT_EXIT(
-      {
-        std::signal(SIGPIPE, SIG_IGN);
-        int ends[2];
-        if (::pipe(ends) != 0) std::_Exit(4);
-        ::close(ends[0]);
-        Console console(ends[1], -1);
-        Prepare(console);
-        console.Write("report\r\n");
-        console.Flush();
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "^$");
-  EXPECT_EQ(Content(closed_), "closed");
-}
-
-TEST_F(ConsoleDeathTest, RunningOutOfMemoryEndsWithStatusOneAndOneLine) {
-  // The new-handler as operator new calls it when an allocation fails.
-  EXPECT_EXIT(
-      {
-        Console console(OpenReport(), -1);
-        Prepare(console);
-        console.EndOnOutOfMemory();
-        console.Write("report so far\r\n");
-        std::get_new_handler()();
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "^webtrawl: out of memory\n$");
-  EXPECT_EQ(Content(report_), "report so far\r\n");
-  EXPECT_EQ(Content(closed_), "closed");
-}
-
-#if !defined(__SANITIZE_ADDRESS__)
-// An allocation that really fails. (Under the address sanitizer its own allocator ends the
-// process first.)
-TEST_F(ConsoleDeathTest, AnAllocationThatFailsEndsTheRun) {
-  EXPECT_EXIT(
-      {
-        Console console(OpenReport(), -1);
-        Prepare(console);
-        console.EndOnOutOfMemory();
-        char* volatile block = new char[std::size_t{1} << 60];
-        delete[] block;
-        std::_Exit(3);
-      },
-      ::testing::ExitedWithCode(1), "^webtrawl: out of memory\n$");
-  EXPECT_EQ(Content(closed_), "closed");
-}
-#endif
 
 }  // namespace
 }  // namespace webtrawl

@@ -66,17 +66,113 @@ std::string DosErrorText(int code) {
   }
 }
 
-void ReportDosError(RunContext& run, std::string_view prefix, std::string_view operation,
-                    int code) {
-  Console& out = run.console;
-  out.Write(prefix);
-  out.Write(' ');
-  if (run.options.Volubility > 2) {
-    out.Write(operation);
-    out.Write(": ");
+namespace {
+
+// The words that close the line of a value, after the value.
+std::string_view ValueWords(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kNot83:
+      return "\" not 8.3";
+    case ProblemKind::kNotLowerCase:
+      return "\" not lower case";
+    case ProblemKind::kValueEmpty:
+      return "\" value empty";
+    case ProblemKind::kBackslash:
+      return "\" has \"\\\"";
+    case ProblemKind::kMakeRelative:
+      return "\" make relative?";
+    case ProblemKind::kLocal:
+      return "\": local?";
+    default:  // kNotInQuotes
+      return "\": not in quotes";
   }
-  out.Write(DosErrorText(code));
-  EndProblem(run);
+}
+
+// The words of a link's line, after '@ file line "link":'.
+std::string_view LinkWords(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kTrebleDot:
+      return " treble-dot";
+    case ProblemKind::kAlreadyNotFound:
+      return " already not found";
+    case ProblemKind::kNonDirectory:
+      return " non-directory found";
+    case ProblemKind::kDirectoryFound:
+      return " directory found";
+    case ProblemKind::kNameNotFound:
+      return " NAME not found";
+    default:  // kDosError, whose words follow
+      return " ";
+  }
+}
+
+void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
+  switch (p.kind) {
+    case ProblemKind::kOddARef:
+      AppendProblemAt(text, p.file, p.line);
+      text += " <A ";
+      text += p.value;
+      text += " ...> eh?";
+      return;
+    case ProblemKind::kBaseNotFullyHandled:
+      AppendProblemAt(text, p.file, p.line);
+      text += " <BASE HREF= ...> not (yet?) fully handled OK ?";
+      return;
+    case ProblemKind::kRepeated:
+      AppendProblemAt(text, p.file, p.line);
+      text += ' ';
+      text += Decimal(p.other_line);
+      text += " \"";
+      text += p.value;
+      text += "\" repeated";
+      return;
+    case ProblemKind::kUnusedName:
+      text += "@ ";
+      text += p.file;
+      text += ' ';
+      text += Decimal(p.line);
+      text += " \"";
+      text += p.value;
+      text += "\": unused NAME.";
+      return;
+    case ProblemKind::kTrebleDot:
+    case ProblemKind::kAlreadyNotFound:
+    case ProblemKind::kNonDirectory:
+    case ProblemKind::kDirectoryFound:
+    case ProblemKind::kNameNotFound:
+    case ProblemKind::kDosError:
+      // A root file named on the command line has no link to name.
+      if (!p.file.empty()) {
+        AppendProblemAt(text, p.file, p.line);
+        text += " \"";
+        text += p.value;
+        text += "\":";
+      }
+      text += LinkWords(p.kind);
+      if (p.kind == ProblemKind::kDosError) {
+        if (run.options.Volubility > 2) {
+          text += p.operation;
+          text += ": ";
+        }
+        text += DosErrorText(p.code);
+      }
+      return;
+    default:
+      AppendProblemAt(text, p.file, p.line);
+      text += " \"";
+      text += p.value;
+      text += ValueWords(p.kind);
+      return;
+  }
+}
+
+}  // namespace
+
+void WriteProblem(RunContext& run, const Problem& problem) {
+  std::string text;
+  AppendLine(text, run, problem);
+  run.console.Write(text);
+  EndProblemIf(run, problem.stop);
 }
 
 }  // namespace webtrawl

@@ -1,8 +1,9 @@
-// Problem lines and pauses.
+// Problems as records, and the one writer that turns a record into its line and its pause.
 //
-// A problem line is composed by the part that finds the problem: ProblemAt(file, line), a blank, a
-// double quote, the offending value and the check's words (which begin with the closing quote),
-// written without a line end and then ended through EndProblem or EndProblemIf.
+// The part of the program that finds a problem fills a Problem (what kind, in which file and on
+// which line, the offending value, whether the line pauses, and what else the kind's line shows)
+// and hands it to WriteProblem. Nothing else writes a problem line, so a new kind of problem is
+// a new ProblemKind and its line here, and a new form of output is a new writer of the records.
 #ifndef WEBTRAWL_COMMON_PROBLEM_H_
 #define WEBTRAWL_COMMON_PROBLEM_H_
 
@@ -14,10 +15,51 @@
 
 namespace webtrawl {
 
+// Each kind with the line WriteProblem makes of it. "@ file line" is ProblemAt(file, line);
+// value is the record's value.
+enum class ProblemKind : std::uint8_t {
+  // A value cut out of a tag: '@ file line "value' and the kind's words.
+  kNot83,         // '" not 8.3'
+  kNotLowerCase,  // '" not lower case'
+  kValueEmpty,    // '" value empty'
+  kBackslash,     // '" has "\"'
+  kMakeRelative,  // '" make relative?'
+  kLocal,         // '": local?'
+  kNotInQuotes,   // '": not in quotes'
+  kOddARef,       // '@ file line <A value ...> eh?' (value: the A tag's first four characters)
+  kBaseNotFullyHandled,  // '@ file line <BASE HREF= ...> not (yet?) fully handled OK ?'
+  // A link being followed: '@ file line "value":' (value: the link as written; nothing for a root
+  // file, whose file is empty) and the words.
+  kTrebleDot,        // ' treble-dot'
+  kAlreadyNotFound,  // ' already not found'
+  kNonDirectory,     // ' non-directory found'
+  kDirectoryFound,   // ' directory found'
+  kNameNotFound,     // ' NAME not found'
+  kDosError,         // ' ', above Volubility 2 `operation` and ': ', then DosErrorText(code)
+  // The anchors of a file (value: the NAME).
+  kRepeated,    // '@ file line other_line "value" repeated'
+  kUnusedName,  // '@ file line "value": unused NAME.' (the line is not aligned)
+};
+
+struct Problem {
+  ProblemKind kind = ProblemKind::kNot83;
+  std::string_view file{};  // the file the problem stands in
+  std::uint32_t line = 0;
+  std::string_view value{};
+  // The line pauses (EndProblem) when set, else it ends with a plain line end.
+  bool stop = true;
+  std::string_view operation{};  // kDosError: the operation that failed ("Open")
+  int code = 0;                  // kDosError: the DOS error code
+  std::uint32_t other_line = 0;  // kRepeated: the line of the next equal NAME
+};
+
+// Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop).
+void WriteProblem(RunContext& run, const Problem& problem);
+
 // "@ ", the file name, a blank and the line right-aligned in 4 columns ('@ a.htm    7'; a longer
 // number takes its full width). A long file name is shown whole.
 std::string ProblemAt(std::string_view fileName, std::uint32_t line);
-// ProblemAt appended to `out`, which keeps its storage: the walk builds one for every link.
+// ProblemAt appended to `out`, which keeps its storage.
 void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t line);
 
 // At Volubility 2 or more writes " <cr>" (no line end) and waits for a line on standard input;
@@ -29,10 +71,6 @@ void EndProblemIf(RunContext& run, bool stop);
 
 // The text of a DOS error code ("file not found"); "Error #" and the code for one not in the table.
 std::string DosErrorText(int code);
-
-// Writes `prefix`, a blank, above Volubility 2 `operation` and ": ", then the text of `code`, and
-// ends the line with EndProblem.
-void ReportDosError(RunContext& run, std::string_view prefix, std::string_view operation, int code);
 
 }  // namespace webtrawl
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/short_string.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl {
 namespace {
@@ -39,8 +40,8 @@ TEST(EndProblem, PausesOnlyAtVolubilityTwoOrMore) {
       {127, true, " <cr>", "two\n"},
   };
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "volubility " << c.volubility << " stop " << c.stop);
-    Console console("one\ntwo\n");
+    SCOPED_TRACE(::testing::Message() << "volubility " << c.volubility << " stop " << c.stop);
+    testing::StringConsole console("one\ntwo\n");
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(c.volubility);
     EndProblemIf(run, c.stop);
@@ -50,7 +51,7 @@ TEST(EndProblem, PausesOnlyAtVolubilityTwoOrMore) {
 }
 
 TEST(EndProblem, EachPauseReadsOneLineAndTheEndOfInputReturnsAtOnce) {
-  Console console("one\n\ntwo");
+  testing::StringConsole console("one\n\ntwo");
   RunContext run(console);
   EndProblem(run);
   EXPECT_EQ(console.InputLeft(), "\ntwo");
@@ -63,7 +64,7 @@ TEST(EndProblem, EachPauseReadsOneLineAndTheEndOfInputReturnsAtOnce) {
   EXPECT_EQ(console.Captured(), " <cr> <cr> <cr> <cr> <cr>");
 }
 
-TEST(ReportDosError, NamesTheOperationAboveVolubilityTwo) {
+TEST(WriteProblem, ADosErrorNamesTheOperationAboveVolubilityTwo) {
   struct Case {
     int volubility;
     int code;
@@ -78,11 +79,64 @@ TEST(ReportDosError, NamesTheOperationAboveVolubilityTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(c.volubility);
-    ReportDosError(run, "", "Open", c.code);
+    WriteProblem(run, {.kind = ProblemKind::kDosError, .operation = "Open", .code = c.code});
     EXPECT_EQ(console.Captured(), c.output);
+  }
+}
+
+// Every kind's line at Volubility 1, where no line pauses.
+TEST(WriteProblem, EachKindHasItsLine) {
+  using K = ProblemKind;
+  struct Case {
+    Problem problem;
+    const char* line;
+  } cases[] = {
+      {{.kind = K::kNot83, .file = "a.htm", .line = 7, .value = "LongName.htm"},
+       "@ a.htm    7 \"LongName.htm\" not 8.3"},
+      {{.kind = K::kNotLowerCase, .file = "a.htm", .line = 7, .value = "A.htm"},
+       "@ a.htm    7 \"A.htm\" not lower case"},
+      {{.kind = K::kValueEmpty, .file = "a.htm", .line = 7}, "@ a.htm    7 \"\" value empty"},
+      {{.kind = K::kBackslash, .file = "a.htm", .line = 7, .value = "a\\b"},
+       "@ a.htm    7 \"a\\b\" has \"\\\""},
+      {{.kind = K::kMakeRelative, .file = "a.htm", .line = 7, .value = "http://x/"},
+       "@ a.htm    7 \"http://x/\" make relative?"},
+      {{.kind = K::kLocal, .file = "a.htm", .line = 7, .value = "c:x"},
+       "@ a.htm    7 \"c:x\": local?"},
+      {{.kind = K::kNotInQuotes, .file = "a.htm", .line = 7, .value = "b.htm"},
+       "@ a.htm    7 \"b.htm\": not in quotes"},
+      {{.kind = K::kOddARef, .file = "a.htm", .line = 7, .value = "HRE"},
+       "@ a.htm    7 <A HRE ...> eh?"},
+      {{.kind = K::kBaseNotFullyHandled, .file = "a.htm", .line = 7},
+       "@ a.htm    7 <BASE HREF= ...> not (yet?) fully handled OK ?"},
+      {{.kind = K::kTrebleDot, .file = "a.htm", .line = 7, .value = "b...htm"},
+       "@ a.htm    7 \"b...htm\": treble-dot"},
+      {{.kind = K::kTrebleDot, .value = "b...htm"}, " treble-dot"},
+      {{.kind = K::kAlreadyNotFound, .file = "a.htm", .line = 12345, .value = "b.htm"},
+       "@ a.htm 12345 \"b.htm\": already not found"},
+      {{.kind = K::kNonDirectory, .file = "a.htm", .line = 7, .value = "b/"},
+       "@ a.htm    7 \"b/\": non-directory found"},
+      {{.kind = K::kDirectoryFound, .file = "a.htm", .line = 7, .value = "b"},
+       "@ a.htm    7 \"b\": directory found"},
+      {{.kind = K::kNameNotFound, .file = "a.htm", .line = 7, .value = "b.htm#x"},
+       "@ a.htm    7 \"b.htm#x\": NAME not found"},
+      {{.kind = K::kDosError, .file = "a.htm", .line = 7, .value = "b.htm", .code = 2},
+       "@ a.htm    7 \"b.htm\": file not found"},
+      {{.kind = K::kDosError, .code = 3}, " path not found"},
+      {{.kind = K::kRepeated, .file = "a.htm", .line = 7, .value = "x", .other_line = 9},
+       "@ a.htm    7 9 \"x\" repeated"},
+      {{.kind = K::kUnusedName, .file = "a.htm", .line = 7, .value = "x"},
+       "@ a.htm 7 \"x\": unused NAME."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::StringConsole console;
+    RunContext run(console);
+    run.options.Volubility = 1;
+    WriteProblem(run, c.problem);
+    EXPECT_EQ(console.Captured(), std::string(c.line) + "\r\n");
   }
 }
 

@@ -1,4 +1,5 @@
 #include "driver/summary.h"
+#include "testing/string_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace webtrawl {
 namespace {
 
 TEST(PrintSummary, WritesTheEightLines) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   Stats& s = run.stats;
   s.FilesTested = 3;
@@ -32,7 +33,7 @@ TEST(PrintSummary, WritesTheEightLines) {
 }
 
 TEST(PrintSummary, OneFileAndChecksSwitchedOffOrOn) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.stats.FilesTested = 1;
   run.stats.Filenames.Found = 0;
@@ -52,7 +53,7 @@ TEST(PrintSummary, OneFileAndChecksSwitchedOffOrOn) {
 }
 
 TEST(PrintSummary, NothingAtVolubilityZero) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.stats.FilesTested = 1;
   run.options.Volubility = 0;

@@ -8,6 +8,7 @@
 #include "testing/program_end.h"
 #include "testing/scripted_dos.h"
 #include "testing/scripted_layer.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::lfn {
 namespace {
@@ -36,7 +37,7 @@ TEST(SelectBackEnd, LongNamesOnlyForAxZeroAndVersion0395OrLater) {
       dos.Queue(0x160A, a);
     }
     dos.SetTail(" one two");
-    Console console;
+    testing::StringConsole console;
     FileLayer layer(dos, console);
     layer.SelectBackEnd();
     EXPECT_EQ(dos.Log(), std::vector<std::string>{"160A"});

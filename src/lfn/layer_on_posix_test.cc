@@ -13,6 +13,7 @@
 #include "lfn/file_layer.h"
 #include "platform/dos_path.h"
 #include "platform/posix_dos.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::lfn {
 namespace {
@@ -63,7 +64,7 @@ class LayerOnPosix : public ::testing::TestWithParam<bool> {
   std::string DosRoot() const { return platform::ToDos(root_); }
 
   std::string root_, old_cwd_;
-  Console console_;
+  testing::StringConsole console_;
   platform::PosixDos dos_{console_, {}, "/usr/bin/webtrawl", {"HOME=/root"}};
   FileLayer layer_{dos_, console_};
 };
@@ -304,7 +305,7 @@ TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {
   std::filesystem::create_directories("Long Directory/sub");
   std::ofstream("Long Directory/long file name.html") << "long";
   {
-    Console console;
+    testing::StringConsole console;
     platform::PosixDos dos(console, {}, root + "/Long Directory/long file name.html", {});
     FileLayer layer(dos, console);
     layer.SelectBackEnd();

@@ -19,6 +19,7 @@
 #include "platform/dos_path.h"
 #include "platform/posix_dos.h"
 #include "testing/scripted_dos.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::platform {
 namespace {
@@ -48,7 +49,7 @@ class PosixBackend {
 
  private:
   std::string root_, old_cwd_;
-  Console console_;
+  testing::StringConsole console_;
   PosixDos dos_{console_, {}, "/usr/bin/webtrawl", {}};
 };
 

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "platform/dos_path.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::platform {
 namespace {
@@ -82,7 +83,7 @@ class PosixDosTest : public ::testing::Test {
   std::string root_;
   std::string old_cwd_;
   std::string name_;
-  Console console_;
+  testing::StringConsole console_;
   PosixDos dos_{console_, {}, "/usr/bin/webtrawl", {}};
 };
 
@@ -982,7 +983,7 @@ TEST_F(PosixDosTest, BadNamesAndNullPointersFailWithoutHarm) {
 }
 
 TEST(PosixDosBlockTest, CommandTailAndEnvironment) {
-  Console console;
+  testing::StringConsole console;
   PosixDos dos(console, {"/V3", "My Documents\\index.htm", "a\tb", "x"}, "/usr/bin/webtrawl",
                {"PATH=/bin", "HOME=/root"});
   EXPECT_EQ(dos.CommandTail(), "/V3 \"My Documents\\index.htm\" a\tb x");

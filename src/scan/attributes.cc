@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/problem.h"
 #include "common/short_string.h"
 #include "scan/classify.h"
 
@@ -73,8 +72,7 @@ std::size_t SkipSpaces(std::span<const char> tag, std::size_t pos) {
 }
 
 // The A tag's first attribute decides; anything but HREF or NAME is an odd A-ref.
-RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
-                   std::uint32_t line) {
+RefKind RecogniseA(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
   std::size_t pos = SkipSpaces(tag, 2);
   char word_text[4];
   const std::size_t word_size = std::min<std::size_t>(4, tag.size() - pos);
@@ -86,13 +84,8 @@ RefKind RecogniseA(RunContext& run, std::span<char>& tag, const FileNode& node,
   } else if (word == "NAME") {
     kind = RefKind::Anchor;
   } else {
-    ++run.stats.OddARefs;
-    Console& out = run.console;
-    out.Write(ProblemAt(node.name, line));
-    out.Write(" <A ");
-    out.Write(word);
-    out.Write(" ...> eh?");
-    EndProblem(run);
+    scan.report.Problem(
+        {.kind = ProblemKind::kOddARef, .file = scan.name, .line = line, .value = word});
   }
   // Through the attribute name and the one character after it, normally "=".
   tag = DropFront(tag, pos + 5);
@@ -124,12 +117,12 @@ bool MatchAttr(std::string_view upper, std::string_view prefix, std::string_view
   return true;
 }
 
-RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
+RefKind RecogniseTable(const Options& options, std::span<char>& tag) {
   char upper_text[kMaxString];
   std::transform(tag.begin(), tag.end(), upper_text, UpChar);
   const std::string_view upper(upper_text, tag.size());
   RefKind kind = RefKind::None;
-  if (run.options.LookInParam && upper.starts_with("PARAM ")) {
+  if (options.LookInParam && upper.starts_with("PARAM ")) {
     for (std::string_view word : kParamWords) {
       if (MatchAttr(upper, "", word, "VALUE=", tag, kind)) return kind;
     }
@@ -148,23 +141,25 @@ RefKind RecogniseTable(RunContext& run, std::span<char>& tag) {
 
 }  // namespace
 
-RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line) {
+RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
+  const Options& options = scan.options;
   if (tag.size() > kMaxString) tag = tag.first(kMaxString);
-  if (!MayApply(tag, run.options.LookInParam)) return RefKind::None;
+  if (!MayApply(tag, options.LookInParam)) return RefKind::None;
 
   RefKind kind = RefKind::None;
   if (StartsUpper(tag, "A ")) {
-    kind = RecogniseA(run, tag, node, line);
+    kind = RecogniseA(scan, tag, line);
   } else if (UpChar(tag[0]) == 'H' && tag[1] >= '1' && tag[1] <= '6') {
     kind = RecogniseHeading(tag);
   } else {
     const bool base = StartsUpper(tag, "BASE HREF");
-    kind = RecogniseTable(run, tag);
+    kind = RecogniseTable(options, tag);
     if (kind == RefKind::None && base) {
       kind = RefKind::Base;
-      Console& out = run.console;
-      out.Write(ProblemAt(node.name, line));
-      out.WriteLine(" <BASE HREF= ...> not (yet?) fully handled OK ?");
+      scan.report.Problem({.kind = ProblemKind::kBaseNotFullyHandled,
+                           .file = scan.name,
+                           .line = line,
+                           .stop = false});
       tag = DropFront(tag, 10);
     }
   }
@@ -183,24 +178,21 @@ RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, s
   }
   auto blank = std::find(tag.begin(), tag.end(), ' ');
   tag = tag.first(static_cast<std::size_t>(blank - tag.begin()));
-  if (run.options.CheckUnquoted > 0) {
-    ++run.stats.UnQuoted;
-    Console& out = run.console;
-    out.Write(ProblemAt(node.name, line));
-    out.Write(" \"");
-    out.Write(std::string_view(tag.data(), tag.size()));
-    out.Write("\": not in quotes");
-    EndProblemIf(run, run.options.CheckUnquoted == kStop);
+  if (options.CheckUnquoted > 0) {
+    scan.report.Problem({.kind = ProblemKind::kNotInQuotes,
+                         .file = scan.name,
+                         .line = line,
+                         .value = std::string_view(tag.data(), tag.size()),
+                         .stop = options.CheckUnquoted == kStop});
   }
   return kind;
 }
 
-void ScanTag(RunContext& run, std::span<char> tag, std::string& LinkPrefix, std::string& CRD,
-             FileNode& node, std::uint32_t line) {
-  RefKind kind = FindValue(run, tag, node, line);
+void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line) {
+  RefKind kind = FindValue(scan, tag, line);
   if (kind == RefKind::None) return;
   std::string value(tag.begin(), tag.end());
-  ClassifyValue(run, value, kind, LinkPrefix, CRD, node, line);
+  ClassifyValue(scan, value, kind, line);
 }
 
 }  // namespace webtrawl::scan

@@ -7,8 +7,7 @@
 #include <span>
 #include <string>
 
-#include "common/file_node.h"
-#include "common/run_context.h"
+#include "scan/scan_report.h"
 
 namespace webtrawl::scan {
 
@@ -20,17 +19,16 @@ enum class RefKind : std::uint8_t { None = 0, Link = 1, Anchor = 2, Base = 3 };
 // 255 characters are looked at) by its name at the start and one attribute text, both matched
 // without regard to the case of a to z. The first recogniser that applies decides: "A " with HREF
 // or NAME as first attribute, H1 to H6 with ID as first attribute, PARAM (only with LookInParam),
-// the IMG/SCRIPT/FRAME/IFRAME/EMBED/AREA/LINK/APPLET/META rows, and "BASE HREF". Writes the odd
-// A-ref line (counting OddARefs), the BASE line, and the not-in-quotes line (counting UnQuoted,
-// when CheckUnquoted is above 0); then hands the value, in the case it was written in, to
-// ClassifyValue. The bytes of `tag` may be rewritten; nothing outside it is touched.
-void ScanTag(RunContext& run, std::span<char> tag, std::string& LinkPrefix, std::string& CRD,
-             FileNode& node, std::uint32_t line);
+// the IMG/SCRIPT/FRAME/IFRAME/EMBED/AREA/LINK/APPLET/META rows, and "BASE HREF". Reports the
+// kOddARef, kBaseNotFullyHandled and kNotInQuotes (when CheckUnquoted is above 0) problems of the
+// tag, which stands on `line` of the scan's file; then hands the value, in the case it was written
+// in, to ClassifyValue. The bytes of `tag` may be rewritten; nothing outside it is touched.
+void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
 
-// ScanTag without the classification: recognises `tag` and narrows it to the value, writing the
-// odd A-ref, BASE and not-in-quotes lines as ScanTag does. Returns the kind; on None `tag` is left
-// at some part of itself that means nothing.
-RefKind FindValue(RunContext& run, std::span<char>& tag, const FileNode& node, std::uint32_t line);
+// ScanTag without the classification: recognises `tag` and narrows it to the value, reporting the
+// problems of the tag as ScanTag does. Returns the kind; on None `tag` is left at some part of
+// itself that means nothing.
+RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line);
 
 }  // namespace webtrawl::scan
 

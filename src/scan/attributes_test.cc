@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -75,7 +77,7 @@ TEST(FindValue, RecognisesTheCheckedAttributes) {
   };
   for (const RecogniseCase& c : cases) {
     SCOPED_TRACE(c.tag);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.LookInParam = c.param;
     FileNode node;
@@ -105,7 +107,7 @@ TEST(FindValue, CountsOddARefsAndUnquotedValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.unquoted));
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.CheckUnquoted = c.unquoted;
     FileNode node;
@@ -116,7 +118,7 @@ TEST(FindValue, CountsOddARefsAndUnquotedValues) {
     EXPECT_EQ(console.Captured(), c.report);
     EXPECT_EQ(run.stats.UnQuoted, c.count);
   }
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   FileNode node;
   std::string text = "A CLASS=x";
@@ -127,7 +129,7 @@ TEST(FindValue, CountsOddARefsAndUnquotedValues) {
 }
 
 TEST(FindValue, LooksAtTheFirst255CharactersOnly) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   FileNode node;
   std::string text = "IMG " + std::string(251, 'x') + "SRC=\"y.gif\"";

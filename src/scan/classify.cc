@@ -1,7 +1,6 @@
 #include "scan/classify.h"
 
 #include "common/dot_segments.h"
-#include "common/problem.h"
 #include "common/short_string.h"
 #include "scan/form_checks.h"
 
@@ -14,104 +13,93 @@ bool IsUpperLetter(char c) {
 
 // A value with a scheme or a drive is never recorded: it is an address to make relative, a far
 // URL, or a local reference.
-void ClassifyAddress(RunContext& run, std::string_view value, std::size_t colon,
-                     const FileNode& node, std::uint32_t line) {
-  const std::string& base = run.options.OptB;
+void ClassifyAddress(FileScan& scan, std::string_view value, std::size_t colon,
+                     std::uint32_t line) {
+  const Options& options = scan.options;
+  const std::string& base = options.OptB;
   if (!base.empty() && value.starts_with(base) &&
-      !(value.size() == base.size() + node.name.size() && value.ends_with(node.name))) {
-    ++run.stats.MakeRelatives;
-    WriteValueLine(run, node.name, line, value, "\" make relative?");
-    EndProblem(run);
+      !(value.size() == base.size() + scan.name.size() && value.ends_with(scan.name))) {
+    scan.report.Problem(
+        {.kind = ProblemKind::kMakeRelative, .file = scan.name, .line = line, .value = value});
     return;
   }
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
   // drive "c:" does not.
   if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) &&
       UpStr(value).find("FILE:") == std::string::npos) {
-    ++run.stats.FarURLs;
+    scan.report.FarUrl();
     return;
   }
-  if (run.options.Volubility > 3) run.console.LineEnd();  // closes the open progress line
-  if (run.options.Volubility > 0) {
-    WriteValueLine(run, node.name, line, value, "\": local?");
-    EndProblemIf(run, run.options.WaitLocalRefs);
+  if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
+  if (options.Volubility > 0) {
+    scan.report.Problem({.kind = ProblemKind::kLocal,
+                         .file = scan.name,
+                         .line = line,
+                         .value = value,
+                         .stop = options.WaitLocalRefs});
+  } else {
+    scan.report.Unwritten(ProblemKind::kLocal);
   }
-  ++run.stats.LocalURLs;
 }
 
-void HandleBase(RunContext& run, const std::string& value, std::string& LinkPrefix,
-                std::string& CRD) {
-  Console& out = run.console;
-  const std::string& base = run.options.OptB;
+void HandleBase(FileScan& scan, const std::string& value) {
+  ScanReport& report = scan.report;
+  std::string& CRD = scan.CRD;
+  const std::string& base = scan.options.OptB;
   if (value.empty() || value.back() != '/') {
-    out.Write(" ?? \"");
-    out.Write(value);
-    out.Write("\" does not end in \"/\"");
-    EndProblem(run);
+    report.Note(" ?? \"" + value + "\" does not end in \"/\"", true);
     return;
   }
   if (base.empty()) {
-    out.WriteLine(" ?? No OptB : assume that is the current Web directory.");
+    report.Note(" ?? No OptB : assume that is the current Web directory.", false);
     return;
   }
   if (value.size() == base.size() + CRD.size() && value.starts_with(base) && value.ends_with(CRD)) {
-    out.Write(" ?? HREF=OptB+CRD : so it is the current Web directory; OK.");
-    EndProblem(run);
+    report.Note(" ?? HREF=OptB+CRD : so it is the current Web directory; OK.", true);
     return;
   }
   if (value == base) {
-    out.Write(" ?? HREF=OptB, CRD>\"\" : use Web root directory; OK?");
     CRD.clear();
-    EndProblem(run);
+    report.Note(" ?? HREF=OptB, CRD>\"\" : use Web root directory; OK?", true);
     return;
   }
-  out.Write(" ?? BASE is \"");
-  out.Write(value);
-  out.Write("\"\r\n ?? OptB is \"");
-  out.Write(base);
-  out.Write('"');
-  out.LineEnd();
+  report.Note(" ?? BASE is \"" + value + "\"\r\n ?? OptB is \"" + base + "\"", false);
   if (PrefixMatch(value, base)) {
     if (value.size() >= base.size()) {
-      LinkPrefix.clear();
+      scan.LinkPrefix.clear();
       // The directory is spelt as resolution spells it, so the files it reaches keep one name.
       CRD = RemoveDotSegments(std::string_view(value).substr(base.size()));
     } else {
       CRD.clear();
-      LinkPrefix = base.substr(value.size());
+      scan.LinkPrefix = base.substr(value.size());
     }
-    out.Write(" ?? PartMatch : being tried");
+    report.Note(" ?? PartMatch : being tried", true);
   } else {
-    out.Write(" ?? MisMatch : cannot be handled");
+    report.Note(" ?? MisMatch : cannot be handled", true);
   }
-  EndProblem(run);
 }
 
-void Record(RunContext& run, std::string& value, RefKind kind, const std::string& LinkPrefix,
-            FileNode& node, std::uint32_t line) {
+void Record(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line) {
   if (kind == RefKind::Anchor) CutTo(value, kMaxAnchor);
   RefEntry entry;
   entry.line = line;
-  if (LinkPrefix.empty()) {
+  if (scan.LinkPrefix.empty()) {
     entry.text = std::move(value);
   } else {
-    entry.text.reserve(LinkPrefix.size() + value.size());
-    entry.text = LinkPrefix;
+    entry.text.reserve(scan.LinkPrefix.size() + value.size());
+    entry.text = scan.LinkPrefix;
     entry.text += value;
   }
   if (kind == RefKind::Link) {
-    node.links.push_back(std::move(entry));
-    ++run.stats.RelativeCitesSeen;
+    scan.report.Link(std::move(entry));
   } else {
-    node.anchors.push_back(std::move(entry));
-    ++run.stats.AnchorsSeen;
+    scan.report.Anchor(std::move(entry));
   }
 }
 
 }  // namespace
 
-void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::string& LinkPrefix,
-                   std::string& CRD, FileNode& node, std::uint32_t line) {
+void ClassifyValue(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line) {
   if (kind == RefKind::None) return;
   if (!value.empty() && value[0] == '!') return;
   // One look at the value, up to its query, finds everything the steps below ask about.
@@ -131,27 +119,26 @@ void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::strin
   }
 
   if (kind != RefKind::Base && colon != std::string::npos) {
-    ClassifyAddress(run, value, colon, node, line);
+    ClassifyAddress(scan, value, colon, line);
     return;
   }
-  const Options& options = run.options;
+  const Options& options = scan.options;
   if (kind == RefKind::Link) {
     if (options.BackslashCheck && backslash) {
-      WriteValueLine(run, node.name, line, value, "\" has \"\\\"");
-      ++run.stats.LinksBackslash;
-      EndProblem(run);
+      scan.report.Problem(
+          {.kind = ProblemKind::kBackslash, .file = scan.name, .line = line, .value = value});
     } else {
-      if (options.Check83 > 0) ReportNot83(run, node.name, value, line);
-      if (options.CheckUpperCase > 0) ReportNotLowerCase(run, node.name, value, line);
+      if (options.Check83 > 0) ReportNot83(scan, value, line);
+      if (options.CheckUpperCase > 0) ReportNotLowerCase(scan, value, line);
     }
   }
   if (kind == RefKind::Base) {
-    HandleBase(run, value, LinkPrefix, CRD);
+    HandleBase(scan, value);
     return;
   }
-  ReportEmptyValue(run, node.name, value, line);
+  ReportEmptyValue(scan, value, line);
   if (kind == RefKind::Link && percent) PercentDecode(value);
-  Record(run, value, kind, LinkPrefix, node, line);
+  Record(scan, value, kind, line);
 }
 
 bool PrefixMatch(std::string_view a, std::string_view b) {

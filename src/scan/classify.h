@@ -8,29 +8,26 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_node.h"
-#include "common/run_context.h"
 #include "scan/attributes.h"
+#include "scan/scan_report.h"
 
 namespace webtrawl::scan {
 
 // Classifies `value` (at most 255 characters; it is used up) of the given kind found on
-// `line` of `node`'s file:
+// `line` of the scan's file, and reports what it is to scan.report:
 // - a value that begins with "!" is ignored;
 // - from the first "?" on the value is dropped;
-// - a Link or Anchor with a ":" is a make-relative line (counting MakeRelatives), a far URL
-//   (counting FarURLs, nothing written) or a "local?" line (counting LocalURLs), and is not
-//   recorded;
-// - a Link is checked for a backslash (the line, counting LinksBackslash) or else for 8.3 form and
-//   case (when Check83 / CheckUpperCase are above 0); a Link or Anchor for being empty;
-// - a Base value may change CRD and LinkPrefix, announcing what it does in " ?? " lines; it is
-//   compared as written, and a CRD it sets has its dot segments removed (RemoveDotSegments), so
-//   the files it reaches get the names that links written without them give;
+// - a Link or Anchor with a ":" is a kMakeRelative problem, a far URL (FarUrl) or a kLocal problem
+//   (written above Volubility 0, else Unwritten), and is not recorded;
+// - a Link is checked for a backslash (kBackslash) or else for 8.3 form and case (when Check83 /
+//   CheckUpperCase are above 0); a Link or Anchor for being empty;
+// - a Base value may change scan.CRD and scan.LinkPrefix, announcing what it does in " ?? " notes;
+//   it is compared as written, and a CRD it sets has its dot segments removed
+//   (RemoveDotSegments), so the files it reaches get the names that links written without them
+//   give;
 // - a Link (percent-decoded in one left-to-right pass) or an Anchor (cut to 20 characters) is
-//   recorded as LinkPrefix + value, whole, at the back of node.links or node.anchors, counting
-//   RelativeCitesSeen or AnchorsSeen.
-void ClassifyValue(RunContext& run, std::string& value, RefKind kind, std::string& LinkPrefix,
-                   std::string& CRD, FileNode& node, std::uint32_t line);
+//   reported as LinkPrefix + value, whole (Link or Anchor).
+void ClassifyValue(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line);
 
 // True when the shorter of `a` and `b` is a prefix of the longer (so also when one is empty).
 bool PrefixMatch(std::string_view a, std::string_view b);

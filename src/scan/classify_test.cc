@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -75,7 +77,7 @@ TEST(ClassifyValue, ClassifiesAndRecords) {
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.value);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.OptB = "http://h/d/";
     FileNode node;
@@ -122,8 +124,8 @@ TEST(ClassifyValue, TheLocalLineFollowsVolubilityAndWaitLocalRefs) {
       {4, false, "\r\n@ a.htm    2 \"c:x\": local?\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.volubility << " " << c.wait);
-    Console console;
+    SCOPED_TRACE(::testing::Message() << c.volubility << " " << c.wait);
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(c.volubility);
     run.options.WaitLocalRefs = c.wait;
@@ -140,7 +142,7 @@ TEST(ClassifyValue, TheLocalLineFollowsVolubilityAndWaitLocalRefs) {
 
 TEST(ClassifyValue, ALevelAtOrBelowZeroSkipsTheFormCheck) {
   for (CheckLevel level : {kMiss, static_cast<CheckLevel>(-56)}) {
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Check83 = level;
     run.options.CheckUpperCase = level;
@@ -156,7 +158,7 @@ TEST(ClassifyValue, ALevelAtOrBelowZeroSkipsTheFormCheck) {
 }
 
 TEST(ClassifyValue, RecordsWithTheWholeLinkPrefix) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.Check83 = kMiss;
   FileNode node;
@@ -225,7 +227,7 @@ TEST(ClassifyValue, BaseHandling) {
   };
   for (const BaseCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.OptB = c.optb;
     FileNode node;

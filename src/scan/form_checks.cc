@@ -1,7 +1,5 @@
 #include "scan/form_checks.h"
 
-#include "common/problem.h"
-
 namespace webtrawl::scan {
 namespace {
 
@@ -46,39 +44,29 @@ bool IsLowerCase(std::string_view value) {
   return true;
 }
 
+// The problem `kind` of `value` on `line` of the scan's file.
+void ValueProblem(FileScan& scan, ProblemKind kind, std::string_view value, std::uint32_t line,
+                  bool stop) {
+  scan.report.Problem(
+      {.kind = kind, .file = scan.name, .line = line, .value = value, .stop = stop});
+}
+
 }  // namespace
 
-void WriteValueLine(RunContext& run, std::string_view name, std::uint32_t line,
-                    std::string_view value, std::string_view closing) {
-  Console& out = run.console;
-  out.Write(ProblemAt(name, line));
-  out.Write(" \"");
-  out.Write(value);
-  out.Write(closing);
+void ReportNot83(FileScan& scan, std::string_view value, std::uint32_t line) {
+  if (!Is83(value))
+    ValueProblem(scan, ProblemKind::kNot83, value, line, scan.options.Check83 == kStop);
 }
 
-void ReportNot83(RunContext& run, std::string_view name, std::string_view value,
-                 std::uint32_t line) {
-  if (Is83(value)) return;
-  WriteValueLine(run, name, line, value, "\" not 8.3");
-  EndProblemIf(run, run.options.Check83 == kStop);
-  ++run.stats.LinksOver83;
+void ReportNotLowerCase(FileScan& scan, std::string_view value, std::uint32_t line) {
+  if (!IsLowerCase(value)) {
+    ValueProblem(scan, ProblemKind::kNotLowerCase, value, line,
+                 scan.options.CheckUpperCase == kStop);
+  }
 }
 
-void ReportNotLowerCase(RunContext& run, std::string_view name, std::string_view value,
-                        std::uint32_t line) {
-  if (IsLowerCase(value)) return;
-  WriteValueLine(run, name, line, value, "\" not lower case");
-  EndProblemIf(run, run.options.CheckUpperCase == kStop);
-  ++run.stats.LinksUpperCase;
-}
-
-void ReportEmptyValue(RunContext& run, std::string_view name, std::string_view value,
-                      std::uint32_t line) {
-  if (!value.empty()) return;
-  WriteValueLine(run, name, line, value, "\" value empty");
-  EndProblem(run);
-  ++run.stats.EmptyValues;
+void ReportEmptyValue(FileScan& scan, std::string_view value, std::uint32_t line) {
+  if (value.empty()) ValueProblem(scan, ProblemKind::kValueEmpty, value, line, true);
 }
 
 }  // namespace webtrawl::scan

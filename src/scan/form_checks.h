@@ -1,36 +1,24 @@
-// The form checks on a link value about to be recorded. Each writes one problem line for the file
-// `name` and `line` when the value fails, and raises its counter after the line has been ended
-// (so after any pause). The caller decides whether a check is made.
+// The form checks on a link value about to be recorded. Each reports one problem of the scan's
+// file on `line` when the value fails. The caller decides whether a check is made.
 #ifndef WEBTRAWL_SCAN_FORM_CHECKS_H_
 #define WEBTRAWL_SCAN_FORM_CHECKS_H_
 
 #include <cstdint>
 #include <string_view>
 
-#include "common/run_context.h"
+#include "scan/scan_report.h"
 
 namespace webtrawl::scan {
 
-// The start of a problem line about a value: ProblemAt(name, line), a blank, a double quote,
-// `value` and `closing` (the check's words, which begin with the closing quote), without a line
-// end. The value checks of classification write their lines through it too.
-void WriteValueLine(RunContext& run, std::string_view name, std::uint32_t line,
-                    std::string_view value, std::string_view closing);
-
 // A component between slashes longer than 8 characters before its first dot or 3 after it, or a
-// blank anywhere, up to the first "#": the "\" not 8.3" line, pausing when Check83 is 2; counts
-// LinksOver83.
-void ReportNot83(RunContext& run, std::string_view name, std::string_view value,
-                 std::uint32_t line);
+// blank anywhere, up to the first "#": kNot83, pausing when Check83 is 2.
+void ReportNot83(FileScan& scan, std::string_view value, std::uint32_t line);
 
-// A letter A to Z before the first "#": the "\" not lower case" line, pausing when CheckUpperCase
-// is 2; counts LinksUpperCase.
-void ReportNotLowerCase(RunContext& run, std::string_view name, std::string_view value,
-                        std::uint32_t line);
+// A letter A to Z before the first "#": kNotLowerCase, pausing when CheckUpperCase is 2.
+void ReportNotLowerCase(FileScan& scan, std::string_view value, std::uint32_t line);
 
-// An empty value: the '"" value empty' line, ended with EndProblem; counts EmptyValues.
-void ReportEmptyValue(RunContext& run, std::string_view name, std::string_view value,
-                      std::uint32_t line);
+// An empty value: kValueEmpty, pausing.
+void ReportEmptyValue(FileScan& scan, std::string_view value, std::uint32_t line);
 
 }  // namespace webtrawl::scan
 

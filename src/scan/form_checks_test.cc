@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/console.h"
+#include "testing/scan_in_run.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -49,7 +51,7 @@ TEST(FormChecks, TheLinesEachValueDraws) {
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.value);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     ReportNot83(run, "a.htm", c.value, 9);
     ReportNotLowerCase(run, "a.htm", c.value, 9);
@@ -78,8 +80,8 @@ TEST(FormChecks, ALevelOfTwoPausesAndOtherLevelsDoNot) {
       {kStop, 1, "\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.level) << " " << c.volubility);
-    Console console;
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.level) << " " << c.volubility);
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(c.volubility);
     run.options.Check83 = c.level;

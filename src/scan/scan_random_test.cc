@@ -13,7 +13,9 @@
 #include "common/short_string.h"
 #include "scan/attributes.h"
 #include "scan/classify.h"
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -150,7 +152,7 @@ struct Result {
   std::uint32_t counts[6];
 };
 
-Result Finish(const Console& console, const RunContext& run, const FileNode& node,
+Result Finish(const testing::StringConsole& console, const RunContext& run, const FileNode& node,
               std::string prefix, std::string crd) {
   const Stats& s = run.stats;
   return {console.Captured(),
@@ -180,7 +182,7 @@ TEST(RandomInput, IngestFindsThePlainTagsWhereverTheReadsEnd) {
       for (std::size_t n = 0; n < html.size(); ++n) sizes.push_back(1 + rng() % most);
     }
 
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options = options;
     FileNode node;
@@ -191,7 +193,7 @@ TEST(RandomInput, IngestFindsThePlainTagsWhereverTheReadsEnd) {
     Ingest(run, file, node.name, prefix, crd, node);
     ASSERT_TRUE(node.ingested);
 
-    Console plain_console;
+    testing::StringConsole plain_console;
     RunContext plain_run(plain_console);
     plain_run.options = options;
     FileNode plain_node;
@@ -226,7 +228,7 @@ TEST(RandomInput, AnyTagOrValueIsTakenWithoutHarm) {
     SCOPED_TRACE(round);
     std::string text = RandomText(rng, rng() % 40);
     if (rng() % 3 == 0) text.insert(0, kPieces[19 + rng() % 11]);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     RandomOptions(rng, run.options);
     FileNode node;

@@ -1,6 +1,7 @@
 #include "scan/tag_extractor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -69,7 +70,7 @@ std::uint32_t CountBits(std::uint64_t bits) {
 }
 
 std::size_t LowestBit(std::uint64_t bits) {
-  return static_cast<std::size_t>(__builtin_ctzll(bits));
+  return static_cast<std::size_t>(std::countr_zero(bits));
 }
 
 // The bits of the positions below `bit` (0 to 64).
@@ -111,151 +112,181 @@ std::uint32_t DashRun(std::uint32_t run_before, const char* begin, const char* e
   return static_cast<std::uint32_t>(std::min<std::size_t>(run, 0xFFFFFFFFu));
 }
 
-[[noreturn]] void TagTooWide(RunContext& run, std::string_view name, std::uint32_t line) {
-  Console& out = run.console;
-  out.Write("\r\n*** File ");
-  out.Write(name);
-  out.Write(" Line ");
-  out.Write(Decimal(line));
-  out.Write(" Problem; ");
-  out.Write("< ... > too wide for buffer slide?");
-  out.LineEnd();
-  out.EndProgram();
-}
-
 enum class ScanState { kOutside, kInTag, kInComment };
 
 constexpr char kCommentOpener[] = "!--";
 
-}  // namespace
+// One file's scan: the block with its slide area, the cursor, and the state of the tag or
+// comment that the cursor stands in. Each state has its routine, which moves the cursor to the
+// next event of that state in the current window, or to the window's end when there is none.
+class Extractor {
+ public:
+  explicit Extractor(FileScan& scan)
+      // The slide area in front of the block holds the unfinished tag of the block before, so
+      // that every tag lies in one piece; the window after the block lets the last window be read
+      // whole and a tag's last 16 bytes be rewritten whole. Zeroed once, so that no byte read is
+      // undefined.
+      : scan_(scan),
+        storage_(std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow)),
+        block_(storage_.get() + kMaxSlide) {}
 
-void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::string& LinkPrefix,
-            std::string& CRD, FileNode& node) {
-  std::uint32_t line = 1;  // at the start of the current window
-  if (run.options.Volubility > 3) run.console.Write(" Ingesting ");
+  char* block() const { return block_; }
+  std::uint32_t line() const { return line_; }
 
-  // The slide area in front of the block holds the unfinished tag of the block before, so that
-  // every tag lies in one piece; the window after the block lets the last window be read whole
-  // and a tag's last 16 bytes be rewritten whole. Zeroed once, so that no byte read is undefined.
-  auto storage = std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow);
-  char* const block = storage.get() + kMaxSlide;
+  // Scans the first `got` bytes of the block.
+  void ScanBlock(std::size_t got) {
+    got_ = got;
+    cursor_ = 0;
+    for (std::size_t at = 0; at < got; at += kWindow) {
+      const Window w = Mark(block_ + at, got - at);
+      const std::size_t window_end = std::min(at + kWindow, got);
+      while (cursor_ < window_end) {
+        switch (state_) {
+          case ScanState::kOutside:
+            Outside(w, at, window_end);
+            break;
+          case ScanState::kInTag:
+            InTag(w, at, window_end);
+            break;
+          case ScanState::kInComment:
+            InComment(w, at, window_end);
+            break;
+        }
+      }
+      line_ += CountBits(w.lf);
+    }
+  }
 
-  ScanState state = ScanState::kOutside;
-  char* tag_start = nullptr;  // the "<" of the open tag
-  // The tag's line is worked out only for a tag that is handed on: the line at the start of the
-  // window of its "<", and the line feeds before it in that window.
-  std::uint32_t tag_line = 0;
-  std::uint64_t tag_lf_before = 0;
-  // In a tag: 1 to 3 while the comment opener may still follow the "<" (the next character of
-  // "!--" to match), 0 once it cannot. In a comment: the run of "-" just before the cursor.
-  std::uint32_t match = 0;
+  // Moves the unfinished tag at the end of the block into the slide area, in front of the next
+  // block. Returns false when it is too wide for it.
+  bool SlideOpenTag() {
+    if (state_ != ScanState::kInTag) return true;
+    const std::size_t open = static_cast<std::size_t>(block_ + got_ - tag_start_);
+    if (open > kMaxSlide) return false;
+    std::memmove(block_ - open, tag_start_, open);
+    tag_start_ = block_ - open;
+    return true;
+  }
+
+ private:
+  // The positions of window `at` from the cursor on.
+  std::uint64_t FromCursor(std::size_t at) const { return ~Below(cursor_ - at); }
+
+  // Looks for the next "<".
+  void Outside(const Window& w, std::size_t at, std::size_t window_end) {
+    const std::uint64_t lt = w.lt & FromCursor(at);
+    if (lt == 0) {
+      cursor_ = window_end;
+      return;
+    }
+    const std::size_t bit = LowestBit(lt);
+    tag_start_ = block_ + at + bit;
+    tag_line_ = line_;
+    tag_lf_before_ = w.lf & Below(bit);
+    cursor_ = at + bit + 1;
+    // Nearly every tag shows at its first character that it is no comment, and most end in the
+    // same window: then the tag is done here.
+    if (cursor_ < got_ && block_[cursor_] != '!') {
+      const std::uint64_t gt = w.gt & ~Below(bit + 1);
+      if (gt != 0) {
+        const std::size_t close = at + LowestBit(gt);
+        Complete(block_ + close);
+        cursor_ = close + 1;
+        return;
+      }
+      match_ = 0;
+    } else {
+      match_ = 1;
+    }
+    state_ = ScanState::kInTag;
+  }
+
+  // Looks for the ">" that ends the tag, matching the comment opener first while it may still
+  // follow the "<". The opener is matched byte by byte; it may run into the next window or block,
+  // which the cursor then starts from.
+  void InTag(const Window& w, std::size_t at, std::size_t window_end) {
+    std::size_t close = 0;
+    if (match_ >= 1 && match_ <= 3) {
+      const char c = block_[cursor_];
+      match_ = (c == kCommentOpener[match_ - 1]) ? match_ + 1 : 0;
+      if (match_ == 4) {
+        // The last "-" of "<!--" is read again as the first character of the comment.
+        state_ = ScanState::kInComment;
+        match_ = 0;
+        return;
+      }
+      if (c != '>') {
+        ++cursor_;
+        return;
+      }
+      close = cursor_;
+    } else {
+      const std::uint64_t gt = w.gt & FromCursor(at);
+      if (gt == 0) {
+        cursor_ = window_end;
+        return;
+      }
+      close = at + LowestBit(gt);
+    }
+    Complete(block_ + close);
+    state_ = ScanState::kOutside;  // the search for "<" goes on after the ">"
+    cursor_ = close + 1;
+  }
+
+  // Looks for a ">" with a run of exactly two "-" before it.
+  void InComment(const Window& w, std::size_t at, std::size_t window_end) {
+    const std::uint64_t gt = w.gt & FromCursor(at);
+    if (gt == 0) {
+      match_ = DashRun(match_, block_ + cursor_, block_ + window_end);
+      cursor_ = window_end;
+      return;
+    }
+    const std::size_t close = at + LowestBit(gt);
+    if (DashRun(match_, block_ + cursor_, block_ + close) == 2) state_ = ScanState::kOutside;
+    match_ = 0;
+    cursor_ = close + 1;
+  }
 
   // Hands on the tag whose ">" is at `close`, when it is long enough to hold a checked value.
-  auto complete = [&](char* close) {
-    const std::size_t length = static_cast<std::size_t>(close - tag_start) - 1;
+  void Complete(char* close) {
+    const std::size_t length = static_cast<std::size_t>(close - tag_start_) - 1;
     if (length < kMinTagLength) return;
-    std::span<char> tag(tag_start + 1, std::min(length, kMaxString));
+    std::span<char> tag(tag_start_ + 1, std::min(length, kMaxString));
     ControlsToSpaces(tag.data(), tag.size());
-    ScanTag(run, tag, LinkPrefix, CRD, node, tag_line + CountBits(tag_lf_before));
-  };
+    ScanTag(scan_, tag, tag_line_ + CountBits(tag_lf_before_));
+  }
 
+  FileScan& scan_;
+  std::unique_ptr<char[]> storage_;
+  char* const block_;
+  std::size_t got_ = 0;     // the bytes in the block
+  std::size_t cursor_ = 0;  // the next byte of the block to look at
+  std::uint32_t line_ = 1;  // at the start of the current window
+  ScanState state_ = ScanState::kOutside;
+  char* tag_start_ = nullptr;  // the "<" of the open tag
+  // The tag's line is worked out only for a tag that is handed on: the line at the start of the
+  // window of its "<", and the line feeds before it in that window.
+  std::uint32_t tag_line_ = 0;
+  std::uint64_t tag_lf_before_ = 0;
+  // In a tag: 1 to 3 while the comment opener may still follow the "<" (the next character of
+  // "!--" to match), 0 once it cannot. In a comment: the run of "-" just before the cursor.
+  std::uint32_t match_ = 0;
+};
+
+}  // namespace
+
+void Ingest(FileScan& scan, BlockSource& file) {
+  const bool trace = scan.options.Volubility > 3;
+  if (trace) scan.report.Trace(" Ingesting ");
+  Extractor extractor(scan);
   for (;;) {
-    const std::size_t got = std::min(file.ReadBlock(block, kBlockSize), kBlockSize);
+    const std::size_t got = std::min(file.ReadBlock(extractor.block(), kBlockSize), kBlockSize);
     if (got == 0) break;
-    std::size_t cursor = 0;
-
-    for (std::size_t at = 0; at < got; at += kWindow) {
-      const Window w = Mark(block + at, got - at);
-      const std::size_t window_end = std::min(at + kWindow, got);
-      while (cursor < window_end) {
-        const std::uint64_t from = ~Below(cursor - at);
-        if (state == ScanState::kOutside) {
-          const std::uint64_t lt = w.lt & from;
-          if (lt == 0) {
-            cursor = window_end;
-            break;
-          }
-          const std::size_t bit = LowestBit(lt);
-          tag_start = block + at + bit;
-          tag_line = line;
-          tag_lf_before = w.lf & Below(bit);
-          cursor = at + bit + 1;
-          // Nearly every tag shows at its first character that it is no comment, and most end
-          // in the same window: then the tag is done here.
-          if (cursor < got && block[cursor] != '!') {
-            const std::uint64_t gt = w.gt & ~Below(bit + 1);
-            if (gt != 0) {
-              const std::size_t close = at + LowestBit(gt);
-              complete(block + close);
-              cursor = close + 1;
-              continue;
-            }
-            match = 0;
-          } else {
-            match = 1;
-          }
-          state = ScanState::kInTag;
-          continue;
-        }
-        if (state == ScanState::kInComment) {
-          const std::uint64_t gt = w.gt & from;
-          if (gt == 0) {
-            match = DashRun(match, block + cursor, block + window_end);
-            cursor = window_end;
-            break;
-          }
-          const std::size_t close = at + LowestBit(gt);
-          if (DashRun(match, block + cursor, block + close) == 2) state = ScanState::kOutside;
-          match = 0;
-          cursor = close + 1;
-          continue;
-        }
-        // In a tag. The opener is matched byte by byte; it may run into the next window or
-        // block, which the cursor then starts from.
-        std::size_t close = 0;
-        if (match >= 1 && match <= 3) {
-          const char c = block[cursor];
-          match = (c == kCommentOpener[match - 1]) ? match + 1 : 0;
-          if (match == 4) {
-            // The last "-" of "<!--" is read again as the first character of the comment.
-            state = ScanState::kInComment;
-            match = 0;
-            continue;
-          }
-          if (c != '>') {
-            ++cursor;
-            continue;
-          }
-          close = cursor;
-        } else {
-          const std::uint64_t gt = w.gt & from;
-          if (gt == 0) {
-            cursor = window_end;
-            break;
-          }
-          close = at + LowestBit(gt);
-        }
-        complete(block + close);
-        state = ScanState::kOutside;  // the search for "<" goes on after the ">"
-        cursor = close + 1;
-      }
-      line += CountBits(w.lf);
-    }
-
-    if (state == ScanState::kInTag) {
-      const std::size_t open = static_cast<std::size_t>(block + got - tag_start);
-      if (open > kMaxSlide) TagTooWide(run, name, line);
-      std::memmove(block - open, tag_start, open);
-      tag_start = block - open;
-    }
+    extractor.ScanBlock(got);
+    if (!extractor.SlideOpenTag()) scan.report.TagTooWide(scan.name, extractor.line());
   }
-
-  if (run.options.Volubility > 3) {
-    run.console.Write(" Ingested ");
-    run.console.Write(Decimal(line));
-    run.console.Write(" lines ");
-  }
-  node.ingested = true;
+  if (trace) scan.report.Trace(" Ingested " + Decimal(extractor.line()) + " lines ");
+  scan.report.FileRead();
 }
 
 }  // namespace webtrawl::scan

@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_node.h"
-#include "common/run_context.h"
 #include "scan/block_source.h"
+#include "scan/scan_report.h"
 
 namespace webtrawl::scan {
 
@@ -23,13 +22,12 @@ inline constexpr std::size_t kMinTagLength = 8;   // shorter tags cannot hold a 
 // kMinTagLength or more characters goes to ScanTag with the line of its "<" (lines are counted by
 // line-feed bytes only, from 1). Comments, opened by "<!--" and closed by a ">" that has a run of
 // exactly two "-" before it, are skipped. An unfinished tag at the end of the file is dropped.
-// LinkPrefix and CRD are passed on to ScanTag, which may change them. Sets node.ingested.
-// Above Volubility 3 writes " Ingesting " first and " Ingested N lines " last, with no line ends.
+// Reports FileRead at the end. Above Volubility 3 traces " Ingesting " first and
+// " Ingested N lines " last, with no line ends.
 //
 // A tag still open at the end of a block with more than kMaxSlide bytes from its "<" ends the run:
-// the too-wide message with `name` and the current line, then run.console.EndProgram().
-void Ingest(RunContext& run, BlockSource& file, std::string_view name, std::string& LinkPrefix,
-            std::string& CRD, FileNode& node);
+// TagTooWide with the scan's name and the current line.
+void Ingest(FileScan& scan, BlockSource& file);
 
 }  // namespace webtrawl::scan
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/program_end.h"
+#include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -23,7 +26,7 @@ struct Outcome {
 };
 
 Outcome ReadWith(std::string_view html, std::vector<std::size_t> block_sizes) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.Check83 = kMiss;
   run.options.CheckUpperCase = kMiss;
@@ -35,6 +38,81 @@ Outcome ReadWith(std::string_view html, std::vector<std::size_t> block_sizes) {
   MemorySource file(html, std::move(block_sizes));
   Ingest(run, file, node.name, prefix, crd, node);
   return {Entries(node.links), Entries(node.anchors), console.Captured(), node.ingested};
+}
+
+// A report that logs what the scan finds, in order, one line a finding.
+class LoggingReport final : public ScanReport {
+ public:
+  void Link(RefEntry link) override { Log("link " + std::to_string(link.line) + " " + link.text); }
+  void Anchor(RefEntry anchor) override {
+    Log("anchor " + std::to_string(anchor.line) + " " + anchor.text);
+  }
+  void Problem(const webtrawl::Problem& p) override {
+    Log("problem " + std::to_string(static_cast<int>(p.kind)) + " " + std::string(p.file) + " " +
+        std::to_string(p.line) + " " + std::string(p.value) + (p.stop ? " stop" : ""));
+  }
+  void Unwritten(ProblemKind kind) override {
+    Log("unwritten " + std::to_string(static_cast<int>(kind)));
+  }
+  void FarUrl() override { Log("far"); }
+  void Note(std::string_view text, bool stop) override {
+    Log("note " + std::string(text) + (stop ? " stop" : ""));
+  }
+  void Trace(std::string_view text) override { Log("trace" + std::string(text)); }
+  void FileRead() override { Log("read"); }
+  [[noreturn]] void TagTooWide(std::string_view name, std::uint32_t line) override {
+    throw std::runtime_error("too wide " + std::string(name) + " " + std::to_string(line));
+  }
+
+  std::vector<std::string> log;
+
+ private:
+  void Log(std::string line) { log.push_back(std::move(line)); }
+};
+
+// The scan hands everything it finds to its report, in the order of the file, and neither writes
+// nor counts anything itself.
+TEST(Ingest, ReportsWhatItFindsInOrderAndWritesNothing) {
+  Options options;
+  options.Volubility = 4;
+  options.CheckUpperCase = kMiss;
+  options.OptB = "http://h/";
+  LoggingReport report;
+  std::string prefix = "p/";
+  std::string crd;
+  FileScan scan{options, report, "a.htm", prefix, crd};
+  MemorySource file(
+      "<a href=\"x.htm\">\n<a name=top>\n<img src=\"LongFileName.gif\">\n"
+      "<a href=\"http://far.example/\">\n<a href=\"c:x.htm\">\n<a class=\"y\">\n"
+      "<base href=\"http://h/d/\">\n<a href=\"y.htm\">");
+  Ingest(scan, file);
+  const std::vector<std::string> expected = {
+      "trace Ingesting ",
+      "link 1 p/x.htm",
+      "problem 6 a.htm 2 top",  // not in quotes, shown without a pause by default
+      "anchor 2 p/top",
+      "problem 0 a.htm 3 LongFileName.gif stop",  // not 8.3
+      "link 3 p/LongFileName.gif",
+      "far",
+      "trace\r\n",
+      "problem 5 a.htm 5 c:x.htm",    // local?
+      "problem 7 a.htm 6 CLAS stop",  // an odd A-ref
+      "problem 8 a.htm 7 ",           // the BASE tag, then what was made of it
+      "note  ?? BASE is \"http://h/d/\"\r\n ?? OptB is \"http://h/\"",
+      "note  ?? PartMatch : being tried stop",
+      "link 8 y.htm",
+      "trace Ingested 8 lines ",
+      "read",
+  };
+  EXPECT_EQ(report.log, expected);
+  EXPECT_EQ(prefix, "");
+  EXPECT_EQ(crd, "d/");
+  // A local reference that the volubility leaves unwritten is still reported, to be counted.
+  options.Volubility = 0;
+  report.log.clear();
+  MemorySource local("<a href=\"c:x.htm\">");
+  Ingest(scan, local);
+  EXPECT_EQ(report.log, (std::vector<std::string>{"unwritten 5", "read"}));
 }
 
 // The same file read in full blocks, one byte at a time and in blocks of 7 bytes: the tags found
@@ -169,7 +247,7 @@ TEST(Ingest, ShortReadsSlideATagAgainWhileItFits) {
 TEST(Ingest, WritesTheIngestLinesAboveVolubilityThree) {
   for (int volubility : {3, 4, 5}) {
     SCOPED_TRACE(volubility);
-    Console console;
+    testing::StringConsole console;
     RunContext run(console);
     run.options.Volubility = static_cast<Volubility>(volubility);
     FileNode node;
@@ -180,7 +258,7 @@ TEST(Ingest, WritesTheIngestLinesAboveVolubilityThree) {
     EXPECT_TRUE(node.ingested);
     EXPECT_EQ(console.Captured(), volubility > 3 ? " Ingesting  Ingested 1 lines " : "");
   }
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.Volubility = 4;
   FileNode node;
@@ -193,7 +271,7 @@ TEST(Ingest, WritesTheIngestLinesAboveVolubilityThree) {
 }
 
 TEST(Ingest, KeepsTheCallersStringsAndHandsThemOn) {
-  Console console;
+  testing::StringConsole console;
   RunContext run(console);
   run.options.OptB = "http://h/d/";
   FileNode node;

@@ -31,14 +31,9 @@
 #include <vector>
 
 #include "platform/dos_services.h"
+#include "testing/dos_service_names.h"
 
 namespace webtrawl::testing {
-
-// The service a call belongs to, as a plan names it: AX for the services whose AL picks the
-// sub-function (43xxh, 44xxh, 57xxh, 71xxh), AH for every other one.
-std::uint16_t ServiceOf(const platform::Regs& r);
-// The service as the call logs of the tests show it: "3F", "716C".
-std::string ServiceName(std::uint16_t service);
 
 class CallLimitReached : public std::runtime_error {
  public:

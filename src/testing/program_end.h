@@ -1,4 +1,4 @@
-// Tests of code that ends the program. The test console throws ProgramEnded where the program
+// Tests of code that ends the program. The string sink throws ProgramEnded where the program
 // would end; EndOf catches it, so that the test can check the exit status and the whole output.
 #ifndef WEBTRAWL_TESTING_PROGRAM_END_H_
 #define WEBTRAWL_TESTING_PROGRAM_END_H_
@@ -7,11 +7,11 @@
 
 #include <functional>
 
-#include "common/console.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::testing {
 
-// Runs `body`, which is to end the program through a test console, and returns how it ended. A
+// Runs `body`, which is to end the program through a string sink, and returns how it ended. A
 // body that returns fails the test; the result then has status -1 and no output.
 inline ProgramEnded EndOf(const std::function<void()>& body) {
   try {

@@ -15,6 +15,8 @@
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
+#include "testing/scan_in_run.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::scan {
 
@@ -50,7 +52,7 @@ class ScanTest : public ::testing::Test {
   Lines Links() const { return Entries(node.links); }
   Lines Anchors() const { return Entries(node.anchors); }
 
-  Console console;
+  testing::StringConsole console;
   RunContext run{console};
   FileNode node;
   std::string LinkPrefix;

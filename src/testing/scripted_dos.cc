@@ -7,24 +7,12 @@
 #include "common/short_string.h"
 #include "platform/dos_layouts.h"
 #include "platform/short_names.h"
+#include "testing/dos_service_names.h"
 
 namespace webtrawl::testing {
 namespace {
 
 using platform::Regs;
-
-// The services whose number is all of AX; the others are known by AH.
-std::uint16_t ServiceOf(const Regs& r) {
-  switch (r.ah()) {
-    case 0x43:
-    case 0x44:
-    case 0x57:
-    case 0x71:
-      return r.ax;
-    default:
-      return r.ah();
-  }
-}
 
 enum Reg { kAL, kBL, kDL, kBX, kCX, kDX, kSI, kDI };
 

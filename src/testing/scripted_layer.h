@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "lfn/file_layer.h"
 #include "testing/scripted_dos.h"
+#include "testing/string_sink.h"
 
 namespace webtrawl::testing {
 
@@ -27,7 +28,7 @@ struct ScriptedLayer {
   }
 
   ScriptedDos dos;
-  Console console;
+  testing::StringConsole console;
   lfn::FileLayer layer{dos, console};
 };
 

@@ -6,6 +6,7 @@
 #include "common/problem.h"
 #include "common/short_string.h"
 #include "platform/dos_errors.h"
+#include "scan/run_report.h"
 #include "scan/tag_extractor.h"
 #include "verify/resolve.h"
 
@@ -14,6 +15,13 @@ namespace {
 
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
+
+// The fragment of a link's text: what follows its first "#", cut to the length of an anchor.
+std::string_view FragmentOf(std::string_view text) {
+  const std::size_t hash = text.find('#');
+  if (hash == std::string_view::npos) return {};
+  return text.substr(hash + 1).substr(0, kMaxAnchor);
+}
 
 // The file being read, block by block through its handle. A read that fails ends the stream as
 // the end of the file does; its code is kept, so that the failure is reported and not taken for
@@ -66,7 +74,7 @@ void Checker::RootPass(std::string_view root) {
   CheckListFile();
   list_open_ = true;
   if (!options.JobListMode) {
-    FileNode* node = TestName("", "", root, "", 0);
+    FileNode* node = TestName("", "", root, LinkAt{}, 0);
     if (node == nullptr || !node->exists) {
       out.Write("** Some error \"");
       out.Write(root);
@@ -116,12 +124,11 @@ void Checker::NewJob(std::string_view root) {
 }
 
 FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
-                            std::string_view filePart, std::string_view messagePrefix,
-                            std::uint32_t depth) {
-  NameStep step = StartTestName(LinkPrefix, CRD, filePart, messagePrefix, depth);
+                            std::string_view filePart, const LinkAt& link, std::uint32_t depth) {
+  NameStep step = StartTestName(LinkPrefix, CRD, filePart, link, depth);
   if (step.down) {
     std::size_t bottom = levels_.size();
-    levels_.push_back(std::move(pending_));
+    levels_.push_back(std::move(*step.down));
     Walk(bottom);
   }
   if (step.new_name) FinishTestName(step.joined);
@@ -129,7 +136,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 }
 
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                                         std::string_view filePart, std::string_view messagePrefix,
+                                         std::string_view filePart, const LinkAt& link,
                                          std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
@@ -144,19 +151,13 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (filePart.find("...") != std::string_view::npos) {
-    out.Write(messagePrefix);
-    out.Write(" treble-dot");
-    EndProblem(run_);
-  }
+  if (filePart.find("...") != std::string_view::npos) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
   ResolveName(CRD, filePart, resolved);
   if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
   if (FileNode* known = registry_.Find(resolved.name)) {
     if (!known->exists) {
-      out.Write(messagePrefix);
-      out.Write(" already not found");
-      EndProblemIf(run_, options.CheckAlreadyNotFound == kStop);
+      LinkProblem(link, ProblemKind::kAlreadyNotFound, options.CheckAlreadyNotFound == kStop);
     } else if (options.Volubility >= 4) {
       out.WriteLine(" file known.");
     }
@@ -170,9 +171,9 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
-    std::string prefix(LinkPrefix);
-    Prepend(step.node, prefix, resolved.crd, resolved.baseName, resolved.name, messagePrefix, depth,
-            step.down);
+    Prepended made = Prepend(LinkPrefix, resolved, link, depth);
+    step.node = made.node;
+    step.down = std::move(made.down);
   }
   return step;
 }
@@ -202,15 +203,17 @@ void Checker::FinishTestName(const std::string& joined) {
   out.WriteLine("\" done.");
 }
 
-void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
-                      std::string_view baseName, std::string_view resolvedName,
-                      std::string_view messagePrefix, std::uint32_t depth, bool& down) {
+Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolution& resolved,
+                                    const LinkAt& link, std::uint32_t depth) {
   Console& out = run_.console;
   const Options& options = run_.options;
   Stats& stats = run_.stats;
   const bool trace = options.Volubility >= 4;
+  const std::string_view resolvedName = resolved.name;
   if (trace) out.Write(" Prepend ");
-  node = &registry_.NewNode(resolvedName);
+  Prepended made;
+  FileNode* const node = &registry_.NewNode(resolvedName);
+  made.node = node;
   const bool directory_expected = resolvedName.ends_with('/');
   std::string_view probe_name = resolvedName;
   if (directory_expected) probe_name.remove_suffix(1);
@@ -218,8 +221,8 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   files_.FindFirst(probe_name, kProbeMask, find_);
   if (int code = files_.LastDosError(); code != 0) {
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
-    ReportDosError(run_, messagePrefix, "FindFirst", code);
-    return;
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code);
+    return made;
   }
   if (trace) out.Write("FF-OK ");
   const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
@@ -231,18 +234,14 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
       if (trace) out.WriteLine(" directory exists.");
     } else {
       stats.Directories.Missing++;
-      out.Write(messagePrefix);
-      out.Write(" non-directory found");
-      EndProblem(run_);
+      LinkProblem(link, ProblemKind::kNonDirectory);
     }
-    return;
+    return made;
   }
   if (is_directory) {
     stats.Filenames.Missing++;
-    out.Write(messagePrefix);
-    out.Write(" directory found");
-    EndProblem(run_);
-    return;
+    LinkProblem(link, ProblemKind::kDirectoryFound);
+    return made;
   }
   if (trace) out.Write(" Opening ");
   files_.AssignBinary(file_, resolvedName);
@@ -250,19 +249,28 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   if (int code = files_.IoResult(); code != 0) {
     stats.Filenames.Missing++;
     if (trace) out.LineEnd();
-    ReportDosError(run_, messagePrefix, "Open", code);
-    return;
+    LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
+    return made;
   }
   stats.Filenames.Found++;
   node->exists = true;
-  const bool html = IsHtmlName(baseName);
+  const bool html = IsHtmlName(resolved.baseName);
   if (!html) stats.NotHTM++;
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
   int read_error = 0;
   if (read) {
+    Level level;
+    level.node = node;
+    level.name = resolvedName;
+    level.LinkPrefix = LinkPrefix;
+    level.CRD = resolved.crd;
+    level.depth = depth + 1;
     FileBlocks blocks(files_, file_);
-    scan::Ingest(run_, blocks, resolvedName, LinkPrefix, CRD, *node);
+    scan::RunReport report(run_, *node);
+    scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
+    scan::Ingest(file_scan, blocks);
     read_error = blocks.error();
+    made.down = std::move(level);
   }
   files_.CloseBinary(file_);
   // A failed close of a file opened for reading loses nothing, and must not be taken for an error
@@ -271,16 +279,8 @@ void Checker::Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
-  if (read_error != 0) ReportDosError(run_, messagePrefix, "Read", read_error);
-  if (read) {
-    pending_ = Level();
-    pending_.node = node;
-    pending_.name = resolvedName;
-    pending_.LinkPrefix = std::move(LinkPrefix);
-    pending_.CRD = std::move(CRD);
-    pending_.depth = depth + 1;
-    down = true;
-  }
+  if (read_error != 0) LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error);
+  return made;
 }
 
 void Checker::Walk(std::size_t bottom) {
@@ -295,7 +295,8 @@ void Checker::Walk(std::size_t bottom) {
       if (levels_.size() > bottom) {
         Level& parent = levels_.back();
         FinishTestName(parent.joined);
-        SeekAnchor(parent.messagePrefix, parent.fragment, done);
+        const RefEntry& link = parent.node->links[parent.next_link];
+        SeekAnchor({parent.name, link.line, link.text}, FragmentOf(link.text), done);
         parent.next_link++;
       }
       continue;
@@ -304,37 +305,30 @@ void Checker::Walk(std::size_t bottom) {
     // entries, and nodes do not move.
     const RefEntry& link = level.node->links[level.next_link];
     const std::string_view text = link.text;
-    const std::size_t hash = text.find('#');
-    const std::string_view filePart = text.substr(0, hash);
-    std::string_view fragment;
-    if (hash != std::string_view::npos) fragment = text.substr(hash + 1).substr(0, kMaxAnchor);
-    std::string& messagePrefix = messagePrefix_;
-    messagePrefix.clear();
-    AppendProblemAt(messagePrefix, level.name, link.line);
-    messagePrefix += " \"";
-    messagePrefix += text;
-    messagePrefix += "\":";
+    const std::string_view filePart = text.substr(0, text.find('#'));
+    const LinkAt at{level.name, link.line, text};
     if (run_.options.Volubility >= 4) {
-      run_.console.Write(' ');
-      run_.console.Write(messagePrefix);
+      Console& out = run_.console;
+      out.Write(' ');
+      out.Write(ProblemAt(level.name, link.line));
+      out.Write(" \"");
+      out.Write(text);
+      out.Write("\":");
     }
     if (filePart.empty()) {
-      SeekAnchor(messagePrefix, fragment, level.node);
+      SeekAnchor(at, FragmentOf(text), level.node);
       level.next_link++;
       continue;
     }
-    NameStep step =
-        StartTestName(level.LinkPrefix, level.CRD, filePart, messagePrefix, level.depth);
+    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth);
     if (step.down) {
-      level.messagePrefix = messagePrefix;
-      level.fragment = fragment;
       level.joined = std::move(step.joined);
-      levels_.push_back(std::move(pending_));  // `level` is not used past this point
+      levels_.push_back(std::move(*step.down));  // `level` is not used past this point
       BeginVerify(levels_.back());
       continue;
     }
     if (step.new_name) FinishTestName(step.joined);
-    SeekAnchor(messagePrefix, fragment, step.node);
+    SeekAnchor(at, FragmentOf(text), step.node);
     level.next_link++;
   }
 }
@@ -374,14 +368,12 @@ void Checker::BeginVerify(Level& level) {
   }
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     if (next_equal[i] == 0) continue;
-    out.Write(ProblemAt(level.name, anchors[i].line));
-    out.Write(' ');
-    out.Write(Decimal(anchors[next_equal[i]].line));
-    out.Write(" \"");
-    out.Write(anchors[i].text);
-    out.Write("\" repeated");
     stats.RepeatedNAMEs++;
-    EndProblem(run_);
+    WriteProblem(run_, {.kind = ProblemKind::kRepeated,
+                        .file = level.name,
+                        .line = anchors[i].line,
+                        .value = anchors[i].text,
+                        .other_line = anchors[next_equal[i]].line});
   }
 }
 
@@ -395,8 +387,7 @@ void Checker::EndVerify(const Level& level) {
   out.WriteLine(".");
 }
 
-void Checker::SeekAnchor(std::string_view messagePrefix, std::string_view fragment,
-                         FileNode* target) {
+void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target) {
   if (fragment.empty() || target == nullptr || !target->exists) return;
   Console& out = run_.console;
   const bool trace = run_.options.Volubility >= 4;
@@ -422,25 +413,30 @@ void Checker::SeekAnchor(std::string_view messagePrefix, std::string_view fragme
   }
   stats.Anchors.Missing++;
   if (trace) out.LineEnd();
-  out.Write(messagePrefix);
-  out.Write(" NAME not found");
-  EndProblem(run_);
+  LinkProblem(link, ProblemKind::kNameNotFound);
+}
+
+void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
+                          std::string_view operation, int code) {
+  WriteProblem(run_, {.kind = kind,
+                      .file = link.file,
+                      .line = link.line,
+                      .value = link.text,
+                      .stop = stop,
+                      .operation = operation,
+                      .code = code});
 }
 
 void Checker::ReportUnusedNames() {
-  Console& out = run_.console;
   registry_.ForEachNewestFirst([&](FileNode& node) {
     for (const RefEntry& anchor : node.anchors) {
       if (anchor.line == 0) continue;
       run_.stats.UnusedNAMEs++;
-      out.Write("@ ");
-      out.Write(node.name);
-      out.Write(' ');
-      out.Write(Decimal(anchor.line));
-      out.Write(" \"");
-      out.Write(anchor.text);
-      out.Write("\": unused NAME.");
-      EndProblemIf(run_, run_.options.CheckUnusedName == kStop);
+      WriteProblem(run_, {.kind = ProblemKind::kUnusedName,
+                          .file = node.name,
+                          .line = anchor.line,
+                          .value = anchor.text,
+                          .stop = run_.options.CheckUnusedName == kStop});
     }
   });
 }

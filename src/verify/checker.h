@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/file_node.h"
+#include "common/problem.h"
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
 #include "verify/registry.h"
@@ -25,6 +26,15 @@ namespace webtrawl::verify {
 
 class Checker {
  public:
+  // The link whose target is tested, as its problem lines name it: the file that holds it, the
+  // line of its tag and its text as written. All empty for a root file named on the command line,
+  // whose problem lines are the words alone.
+  struct LinkAt {
+    std::string_view file;
+    std::uint32_t line = 0;
+    std::string_view text;
+  };
+
   // `show_help` writes the help screen and ends the program; the checker calls it after a root
   // that does not exist and after a list file that cannot be written.
   Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&));
@@ -42,12 +52,12 @@ class Checker {
 
   // The node of `filePart` resolved from `CRD` (ResolveName: dot segments removed), probing,
   // reading and verifying it first when the name is new; null when the name resolves to nothing.
-  // `messagePrefix` opens every problem line about the name; `depth` is the number of links
+  // `link` is what the problem lines about the name are about; `depth` is the number of links
   // followed to reach it. The volubility 5 lines show `CRD` and `filePart` joined as given; every
   // other line shows the resolved name.
   //
   // A read of the file that fails ends its reading like the end of the file, and is reported as
-  // its open error would be (ReportDosError with `messagePrefix` and "Read"); the file still
+  // its open error would be (a kDosError problem of `link` with "Read"); the file still
   // counts as found and opened, and is verified with the links and anchors read before the
   // failure.
   //
@@ -55,7 +65,7 @@ class Checker {
   // name (Reenter); the working directory is asked of the layer the first time a name climbs
   // out, and when it cannot be had nothing is folded.
   FileNode* TestName(std::string_view LinkPrefix, std::string_view CRD, std::string_view filePart,
-                     std::string_view messagePrefix, std::uint32_t depth);
+                     const LinkAt& link, std::uint32_t depth);
 
   // Every anchor of every known file that no fragment has found, newest file first.
   void ReportUnusedNames();
@@ -68,37 +78,42 @@ class Checker {
     std::string LinkPrefix;
     std::string CRD;
     std::uint32_t depth = 0;
-    std::size_t next_link = 0;
-    // The link whose target is being read one level down.
-    std::string messagePrefix;
-    std::string fragment;
-    std::string joined;  // the closing trace of its TestName
+    std::size_t next_link = 0;  // the link being checked; its target may be read one level down
+    std::string joined;         // the closing trace of its TestName
   };
 
   // What the part of TestName before the walk goes down leaves for the rest of it.
   struct NameStep {
-    FileNode* node = nullptr;  // null for a name that resolves to nothing
-    bool new_name = false;     // a new name gets the closing trace
-    bool down = false;         // the new file was read and must now be verified as a new level
-    std::string joined;        // CRD and file part as the trace shows them (Volubility 5 only)
+    FileNode* node = nullptr;   // null for a name that resolves to nothing
+    bool new_name = false;      // a new name gets the closing trace
+    std::optional<Level> down;  // the new file was read: the level that must now verify it
+    std::string joined;         // CRD and file part as the trace shows them (Volubility 5 only)
   };
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                         std::string_view filePart, std::string_view messagePrefix,
-                         std::uint32_t depth);
+                         std::string_view filePart, const LinkAt& link, std::uint32_t depth);
   void FinishTestName(const std::string& joined);
   // The working directory as a "/"-separated path from the root of the file system, asked of the
   // layer the first time it is needed and kept; empty when it cannot be had.
   const std::string& WorkingDirectory();
-  // Probes a new name; reads it when it is an HTML file within the limits. Sets `down` when it
-  // was read.
-  void Prepend(FileNode*& node, std::string& LinkPrefix, std::string& CRD,
-               std::string_view baseName, std::string_view resolvedName,
-               std::string_view messagePrefix, std::uint32_t depth, bool& down);
+  // What Prepend makes of a new name.
+  struct Prepended {
+    FileNode* node = nullptr;   // the name's new node, found or not
+    std::optional<Level> down;  // set when the file was read: its level, to be verified next
+  };
+  // Registers the new name `resolved.name` and probes it; reads it when it is an HTML file within
+  // the seek limits, with `LinkPrefix` and `resolved.crd` as the link prefix and CRD that its BASE
+  // tags may change. `link` is what the problem lines about the name are about; `depth` is the
+  // depth of the file that links to it.
+  Prepended Prepend(std::string_view LinkPrefix, const Resolution& resolved, const LinkAt& link,
+                    std::uint32_t depth);
   // Verifies levels until the one at `bottom` is done.
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
   void EndVerify(const Level& level);
-  void SeekAnchor(std::string_view messagePrefix, std::string_view fragment, FileNode* target);
+  void SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target);
+  // The problem `kind` of `link`, pausing when `stop` is set.
+  void LinkProblem(const LinkAt& link, ProblemKind kind, bool stop = true,
+                   std::string_view operation = {}, int code = 0);
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
   // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.
@@ -117,13 +132,9 @@ class Checker {
   lfn::TextFile list_;
   bool list_open_ = false;
   std::vector<Level> levels_;
-  // The message prefix of the link being checked, rebuilt in place for every link.
-  std::string messagePrefix_;
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
   std::optional<std::string> working_directory_;
-  // The level whose VerifyFile is next to start, made by Prepend.
-  Level pending_;
 };
 
 }  // namespace webtrawl::verify

@@ -25,6 +25,7 @@
 #include "lfn/file_layer.h"
 #include "platform/posix_dos.h"
 #include "testing/faulty_dos.h"
+#include "testing/string_sink.h"
 #include "tests/e2e/report.h"
 
 namespace webtrawl::testing {
@@ -179,7 +180,7 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
                   std::uint64_t call_limit, bool wrapped = true) {
     if (!f.list_file.empty()) fs::remove(site_ / f.list_file);
     Outcome out;
-    Console console;
+    testing::StringConsole console;
     platform::PosixDos posix(console, f.args, "/usr/bin/webtrawl", {"PATH=/usr/bin"});
     WithoutWindows dos(posix);
     platform::DosServices& base = f.short_names ? static_cast<platform::DosServices&>(dos) : posix;

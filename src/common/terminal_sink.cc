@@ -1,0 +1,96 @@
+#include "common/terminal_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#if defined(WEBTRAWL_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace webtrawl {
+namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
+constexpr std::size_t kMemoryReserve = 1 << 20;
+
+// Returns 0, or the error of the write that failed.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// The new-handler is one per process, so what it needs is too: the console that ends the run and
+// the reserve it gives back first.
+Console* out_of_memory_console = nullptr;
+void* memory_reserve = nullptr;
+
+void OutOfMemory() {
+  if (memory_reserve != nullptr) {
+    std::free(memory_reserve);
+    memory_reserve = nullptr;
+    out_of_memory_console->EndWithFault("out of memory");
+  }
+  // Out of memory again while the end runs: the line all the same, and no more of the end.
+  static constexpr char kLine[] = "webtrawl: out of memory\n";
+  [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+bool TerminalSink::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  return buffer_.size() < kFlushAt || Flush();
+}
+
+bool TerminalSink::Flush() {
+  if (buffer_.empty()) return true;
+  error_ = WriteAll(out_fd_, buffer_);
+  buffer_.clear();
+  return error_ == 0;
+}
+
+std::string TerminalSink::Fault() const {
+  // A reader that has gone away wants no more, and needs no message; the exit status says that
+  // the report is not whole.
+  if (error_ == EPIPE) return "";
+  return std::string("cannot write the report: ") + std::strerror(error_);
+}
+
+bool TerminalSink::ReadLine() {
+  char c;
+  for (;;) {
+    ssize_t n = ::read(in_fd_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+  }
+}
+
+void TerminalSink::Exit(int status, std::string_view error_line) {
+  WriteAll(STDERR_FILENO, error_line);
+  // _Exit skips the leak check that LeakSanitizer makes at exit, so the sanitizer build makes it
+  // here; a leak ends the program with the sanitizer's report and exit status.
+#if defined(WEBTRAWL_LEAK_CHECK)
+  __lsan_do_leak_check();
+#endif
+  std::_Exit(status);
+}
+
+void EndOnOutOfMemory(Console& console) {
+  out_of_memory_console = &console;
+  if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
+  std::set_new_handler(OutOfMemory);
+}
+
+}  // namespace webtrawl

@@ -1,0 +1,48 @@
+// The console's sink in the program: the report on a file descriptor (standard output), the pause
+// lines from another (standard input), the end on standard error and the exit status.
+#ifndef WEBTRAWL_COMMON_TERMINAL_SINK_H_
+#define WEBTRAWL_COMMON_TERMINAL_SINK_H_
+
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+
+namespace webtrawl {
+
+class TerminalSink final : public ConsoleSink {
+ public:
+  // Writes to `out_fd` and reads pause lines from `in_fd`.
+  TerminalSink(int out_fd, int in_fd) : out_fd_(out_fd), in_fd_(in_fd) {}
+
+  // Holds the bytes and writes them out once 64 KiB are held. A write that fails leaves the
+  // system's error: Fault() is "cannot write the report: " and its text, or empty for a broken
+  // pipe (EPIPE; SIGPIPE must be ignored for the write to return it).
+  bool Write(std::string_view bytes) override;
+  bool Flush() override;
+  std::string Fault() const override;
+
+  // Reads one byte at a time up to the line end, so that nothing past it is taken from a shared
+  // input. Returns false at the end of the input or on an error.
+  bool ReadLine() override;
+
+  // Writes `error_line` on standard error and exits with `status` at once (no static
+  // destructors; in a leak-checked build the leak check runs first).
+  [[noreturn]] void Exit(int status, std::string_view error_line) override;
+
+ private:
+  int out_fd_;
+  int in_fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+// From here on an allocation that fails (operator new) ends the program through
+// console.EndWithFault("out of memory"). A reserve of memory is set aside now and given back
+// first, so that the AtEnd actions have room to run. One console of the process can do this; it
+// must outlive every allocation after the call.
+void EndOnOutOfMemory(Console& console);
+
+}  // namespace webtrawl
+
+#endif  // WEBTRAWL_COMMON_TERMINAL_SINK_H_

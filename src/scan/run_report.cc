@@ -1,0 +1,87 @@
+#include "scan/run_report.h"
+
+#include "common/short_string.h"
+
+namespace webtrawl::scan {
+
+void RunReport::Link(RefEntry link) {
+  node_.links.push_back(std::move(link));
+  ++run_.stats.RelativeCitesSeen;
+}
+
+void RunReport::Anchor(RefEntry anchor) {
+  node_.anchors.push_back(std::move(anchor));
+  ++run_.stats.AnchorsSeen;
+}
+
+void RunReport::Problem(const webtrawl::Problem& problem) {
+  WriteProblem(run_, problem);
+  Count(problem.kind);
+}
+
+void RunReport::Unwritten(ProblemKind kind) {
+  Count(kind);
+}
+
+void RunReport::Count(ProblemKind kind) {
+  Stats& stats = run_.stats;
+  switch (kind) {
+    case ProblemKind::kNot83:
+      ++stats.LinksOver83;
+      break;
+    case ProblemKind::kNotLowerCase:
+      ++stats.LinksUpperCase;
+      break;
+    case ProblemKind::kValueEmpty:
+      ++stats.EmptyValues;
+      break;
+    case ProblemKind::kBackslash:
+      ++stats.LinksBackslash;
+      break;
+    case ProblemKind::kMakeRelative:
+      ++stats.MakeRelatives;
+      break;
+    case ProblemKind::kLocal:
+      ++stats.LocalURLs;
+      break;
+    case ProblemKind::kNotInQuotes:
+      ++stats.UnQuoted;
+      break;
+    case ProblemKind::kOddARef:
+      ++stats.OddARefs;
+      break;
+    default:
+      break;
+  }
+}
+
+void RunReport::FarUrl() {
+  ++run_.stats.FarURLs;
+}
+
+void RunReport::Note(std::string_view text, bool stop) {
+  run_.console.Write(text);
+  EndProblemIf(run_, stop);
+}
+
+void RunReport::Trace(std::string_view text) {
+  run_.console.Write(text);
+}
+
+void RunReport::FileRead() {
+  node_.ingested = true;
+}
+
+void RunReport::TagTooWide(std::string_view name, std::uint32_t line) {
+  Console& out = run_.console;
+  out.Write("\r\n*** File ");
+  out.Write(name);
+  out.Write(" Line ");
+  out.Write(Decimal(line));
+  out.Write(" Problem; ");
+  out.Write("< ... > too wide for buffer slide?");
+  out.LineEnd();
+  out.EndProgram();
+}
+
+}  // namespace webtrawl::scan

@@ -1,0 +1,40 @@
+// The report of a scan in a run: links and anchors recorded at the back of the file's node, each
+// finding counted in the run's counters, and every line written through the console (problems
+// through WriteProblem). A problem is counted after its line has been ended, so after any pause.
+#ifndef WEBTRAWL_SCAN_RUN_REPORT_H_
+#define WEBTRAWL_SCAN_RUN_REPORT_H_
+
+#include "common/file_node.h"
+#include "common/run_context.h"
+#include "scan/scan_report.h"
+
+namespace webtrawl::scan {
+
+class RunReport final : public ScanReport {
+ public:
+  // Reports on `node`, the node of the file being read, in `run`.
+  RunReport(RunContext& run, FileNode& node) : run_(run), node_(node) {}
+
+  // At the back of node.links or node.anchors; counts RelativeCitesSeen or AnchorsSeen.
+  void Link(RefEntry link) override;
+  void Anchor(RefEntry anchor) override;
+  // WriteProblem, then the kind's counter (none for kBaseNotFullyHandled).
+  void Problem(const webtrawl::Problem& problem) override;
+  void Unwritten(ProblemKind kind) override;
+  void FarUrl() override;  // counts FarURLs
+  void Note(std::string_view text, bool stop) override;
+  void Trace(std::string_view text) override;
+  void FileRead() override;  // sets node.ingested
+  // The too-wide message with `name` and `line`, then run.console.EndProgram().
+  [[noreturn]] void TagTooWide(std::string_view name, std::uint32_t line) override;
+
+ private:
+  void Count(ProblemKind kind);
+
+  RunContext& run_;
+  FileNode& node_;
+};
+
+}  // namespace webtrawl::scan
+
+#endif  // WEBTRAWL_SCAN_RUN_REPORT_H_

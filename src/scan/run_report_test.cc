@@ -1,0 +1,82 @@
+#include "scan/run_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "testing/program_end.h"
+#include "testing/string_sink.h"
+
+namespace webtrawl::scan {
+namespace {
+
+using webtrawl::testing::StringConsole;
+
+// Each kind of problem the scan finds raises its own counter, and only that one, whether its line
+// is written or not.
+TEST(RunReport, EachProblemRaisesItsOwnCounter) {
+  using K = ProblemKind;
+  struct Case {
+    K kind;
+    std::uint32_t Stats::*counter;  // null: counted nowhere
+  } cases[] = {
+      {K::kNot83, &Stats::LinksOver83},          {K::kNotLowerCase, &Stats::LinksUpperCase},
+      {K::kValueEmpty, &Stats::EmptyValues},     {K::kBackslash, &Stats::LinksBackslash},
+      {K::kMakeRelative, &Stats::MakeRelatives}, {K::kLocal, &Stats::LocalURLs},
+      {K::kNotInQuotes, &Stats::UnQuoted},       {K::kOddARef, &Stats::OddARefs},
+      {K::kBaseNotFullyHandled, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    for (bool written : {true, false}) {
+      StringConsole console;
+      RunContext run(console);
+      run.options.Volubility = 1;
+      FileNode node;
+      RunReport report(run, node);
+      if (written) {
+        report.Problem({.kind = c.kind, .file = "a.htm", .line = 3, .value = "v"});
+        EXPECT_FALSE(console.Captured().empty());
+      } else {
+        report.Unwritten(c.kind);
+        EXPECT_EQ(console.Captured(), "");
+      }
+      Stats expected;
+      if (c.counter != nullptr) expected.*c.counter = 1;
+      EXPECT_EQ(run.stats.LinksOver83, expected.LinksOver83);
+      EXPECT_EQ(run.stats.LinksUpperCase, expected.LinksUpperCase);
+      EXPECT_EQ(run.stats.EmptyValues, expected.EmptyValues);
+      EXPECT_EQ(run.stats.LinksBackslash, expected.LinksBackslash);
+      EXPECT_EQ(run.stats.MakeRelatives, expected.MakeRelatives);
+      EXPECT_EQ(run.stats.LocalURLs, expected.LocalURLs);
+      EXPECT_EQ(run.stats.UnQuoted, expected.UnQuoted);
+      EXPECT_EQ(run.stats.OddARefs, expected.OddARefs);
+    }
+  }
+}
+
+TEST(RunReport, RecordsOnTheNodeCountsAndEndsAtATagTooWide) {
+  StringConsole console;
+  RunContext run(console);
+  FileNode node;
+  RunReport report(run, node);
+  report.Link({"x.htm", 2});
+  report.Anchor({"top", 3});
+  report.FarUrl();
+  report.FileRead();
+  ASSERT_EQ(node.links.size(), 1u);
+  EXPECT_EQ(node.links[0].text, "x.htm");
+  ASSERT_EQ(node.anchors.size(), 1u);
+  EXPECT_EQ(node.anchors[0].line, 3u);
+  EXPECT_TRUE(node.ingested);
+  EXPECT_EQ(run.stats.RelativeCitesSeen, 1u);
+  EXPECT_EQ(run.stats.AnchorsSeen, 1u);
+  EXPECT_EQ(run.stats.FarURLs, 1u);
+  const ProgramEnded end = webtrawl::testing::EndOf([&] { report.TagTooWide("a.htm", 9); });
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.output,
+            "\r\n*** File a.htm Line 9 Problem; < ... > too wide for buffer slide?\r\n");
+}
+
+}  // namespace
+}  // namespace webtrawl::scan
