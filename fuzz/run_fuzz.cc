@@ -35,6 +35,7 @@
 #include "lfn/file_layer.h"
 #include "platform/dos_services.h"
 #include "platform/posix_dos.h"
+#include "testing/dos_service_names.h"
 #include "testing/string_sink.h"
 #include "verify/resolve.h"
 
@@ -82,36 +83,11 @@ class ConfinedDos : public webtrawl::platform::DosServices {
 
  private:
   static bool Refused(const Regs& r) {
-    auto name = [](void* p) { return Outside(static_cast<const char*>(p)); };
-    switch (r.ah()) {
-      case 0x39:
-      case 0x3A:
-      case 0x3B:
-      case 0x3C:
-      case 0x3D:
-      case 0x41:
-      case 0x43:
-      case 0x4E:
-        return name(r.ds_dx);
-      case 0x56:
-        return name(r.ds_dx) || name(r.es_di);
-      case 0x71:
-        switch (r.al()) {
-          case 0x39:
-          case 0x3A:
-          case 0x3B:
-          case 0x41:
-          case 0x43:
-          case 0x4E:
-            return name(r.ds_dx);
-          case 0x56:
-            return name(r.ds_dx) || name(r.es_di);
-          case 0x60:
-          case 0x6C:
-            return name(r.ds_si);
-        }
-    }
-    return false;
+    auto outside = [](void* p) { return Outside(static_cast<const char*>(p)); };
+    const std::uint16_t service = webtrawl::testing::ServiceOf(r);
+    return (webtrawl::testing::NameAtDsDx(service) && outside(r.ds_dx)) ||
+           (webtrawl::testing::NameAtDsSi(service) && outside(r.ds_si)) ||
+           (webtrawl::testing::NameAtEsDi(service) && outside(r.es_di));
   }
 
   webtrawl::platform::PosixDos& dos_;

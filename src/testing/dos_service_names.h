@@ -15,6 +15,11 @@ std::uint16_t ServiceOf(const platform::Regs& r);
 // The service as the call logs of the tests show it: "3F", "716C".
 std::string ServiceName(std::uint16_t service);
 
+// Whether a call of `service` (as ServiceOf gives it) carries a name at DS:DX, DS:SI or ES:DI.
+bool NameAtDsDx(std::uint16_t service);
+bool NameAtDsSi(std::uint16_t service);
+bool NameAtEsDi(std::uint16_t service);
+
 }  // namespace webtrawl::testing
 
 #endif  // WEBTRAWL_TESTING_DOS_SERVICE_NAMES_H_

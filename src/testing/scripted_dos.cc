@@ -72,37 +72,6 @@ std::vector<Reg> InputsOf(std::uint16_t service) {
   }
 }
 
-bool NameAtDsDx(std::uint16_t s) {
-  switch (s) {
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
-    case 0x3C:
-    case 0x3D:
-    case 0x41:
-    case 0x4300:
-    case 0x4301:
-    case 0x4E:
-    case 0x56:
-    case 0x7139:
-    case 0x713A:
-    case 0x713B:
-    case 0x7141:
-    case 0x7143:
-    case 0x714E:
-    case 0x7156:
-      return true;
-    default:
-      return false;
-  }
-}
-bool NameAtDsSi(std::uint16_t s) {
-  return s == 0x7160 || s == 0x716C;
-}
-bool NameAtEsDi(std::uint16_t s) {
-  return s == 0x56 || s == 0x7156;
-}
-
 std::string Hex(unsigned value, int digits) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%0*X", digits, value);
