@@ -319,11 +319,12 @@ void PosixDos::Read(Regs& r) {
   } else {
     // One read: fewer bytes than asked mean the end of the file, which the next call then meets
     // with 0, so filling the block with a second read would only cost a system call per file.
-    while (r.cx != 0) {
+    while (r.cx != 0 && !file->at_end) {
       ssize_t n = ::read(file->fd, buffer, r.cx);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return Fail(r, DosError(errno, ""));
       done = static_cast<std::size_t>(n);
+      file->at_end = file->access == 0 && done < r.cx;
       break;
     }
   }
@@ -376,6 +377,7 @@ void PosixDos::Seek(Regs& r) {
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     at = ::lseek(file->fd, offset, kWhence[r.al()]);
     if (at < 0) return Fail(r, DosError(errno, ""));
+    file->at_end = false;
   }
   r.ax = static_cast<std::uint16_t>(at);
   r.dx = static_cast<std::uint16_t>(static_cast<std::uint64_t>(at) >> 16);

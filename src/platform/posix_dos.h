@@ -61,7 +61,9 @@
 // - A read (3Fh) or write that fails below (EIO, say) answers carry with its code, never a
 //   short count that a caller would take for the end of the file. A write that finds the disk
 //   full (ENOSPC, EDQUOT) answers as DOS does: no carry, AX the bytes that fitted. A read of a
-//   file is one system read: fewer bytes than asked, 0 included, mean its end.
+//   file is one system read: fewer bytes than asked, 0 included, mean its end. A file open for
+//   reading only is then at its end: later reads answer 0 without a system call until a seek
+//   (42h) moves it.
 // - Errors: the codes of dos_errors.h, chosen by the rule of dos_error.h. A null pointer where a
 //   name or buffer is needed gives 5. The records are laid out as dos_layouts.h gives them.
 #ifndef WEBTRAWL_PLATFORM_POSIX_DOS_H_
@@ -108,6 +110,9 @@ class PosixDos : public DosServices {
     int fd = -1;
     int access = 2;  // 0 read, 1 write, 2 both
     bool open = false;
+    // A file open for reading only that gave fewer bytes than asked is at its end: the next read
+    // answers 0 without asking the system again, until a seek moves it.
+    bool at_end = false;
   };
 
   OpenFile* Lookup(std::uint16_t handle);

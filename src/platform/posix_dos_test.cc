@@ -492,6 +492,34 @@ TEST_F(PosixDosEntriesTest, WhatAnOpenAfterAProbeOpenedDecides) {
   EXPECT_EQ(open("index.htm", 0), 0);
 }
 
+// A file open for reading only that gave fewer bytes than asked is at its end until a seek:
+// the next block read costs no system call. One open for writing too is always read again.
+TEST_F(PosixDosTest, AReadOnlyFileStaysAtItsEndUntilASeek) {
+  for (int access : {0, 2}) {
+    SCOPED_TRACE(access);
+    File("grow.htm", "12345");
+    const std::uint16_t handle = Call(static_cast<std::uint16_t>(0x3D00 | access), "grow.htm").ax;
+    char buffer[16] = {};
+    auto read = [&] {
+      Regs r;
+      r.cx = sizeof buffer;
+      r.ds_dx = buffer;
+      r = Handle(0x3F00, handle, r);
+      EXPECT_FALSE(r.carry);
+      return std::string(buffer, r.ax);
+    };
+    EXPECT_EQ(read(), "12345");
+    std::ofstream("grow.htm", std::ios::app) << "678";
+    EXPECT_EQ(read(), access == 0 ? "" : "678");
+    Regs seek;
+    seek.dx = 5;
+    EXPECT_FALSE(Handle(0x4200, handle, seek).carry);
+    EXPECT_EQ(read(), "678");
+    EXPECT_EQ(read(), "");
+    EXPECT_EQ(Error(Handle(0x3E00, handle)), 0);
+  }
+}
+
 // A read that fails below is an error with its code, not an end of the file.
 TEST_F(PosixDosTest, AFailedReadAnswersItsCode) {
   // /proc/self/mem is a regular file whose first page is not mapped: reading it fails with EIO.
