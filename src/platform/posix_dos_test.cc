@@ -1,4 +1,5 @@
 #include "platform/posix_dos.h"
+#include "platform/dos_layouts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -70,6 +71,20 @@ class PosixDosTest : public ::testing::Test {
     return r;
   }
   static std::uint16_t Error(const Regs& r) { return r.carry ? r.ax : 0; }
+
+  // A long-name search (714Eh, mask 37h, DOS times) for `name` into `data`, its handle closed
+  // again; the answer of the search.
+  Regs FindLongAndClose(const std::string& name, unsigned char (&data)[find_data::kSize]) {
+    Regs r;
+    r.cx = 0x37;
+    r.si = 1;
+    r.es_di = data;
+    r = Call(0x714E, name, r);
+    if (!r.carry) {
+      EXPECT_EQ(Error(Handle(0x71A1, r.ax)), 0);
+    }
+    return r;
+  }
 
   // Opens with 3Dh (read) and closes again; the error code.
   std::uint16_t OpenError(const std::string& name, std::uint8_t access = 0) {
@@ -455,14 +470,8 @@ TEST_F(PosixDosEntriesTest, OnlyRegularFilesOpenForReading) {
 // before some other call is looked at again.
 TEST_F(PosixDosEntriesTest, WhatAnOpenAfterAProbeOpenedDecides) {
   auto probe = [&](const std::string& name) {
-    unsigned char data[318];
-    Regs r;
-    r.cx = 0x37;
-    r.si = 1;
-    r.es_di = data;
-    r = Call(0x714E, name, r);
-    ASSERT_FALSE(r.carry) << name;
-    EXPECT_EQ(Error(Handle(0x71A1, r.ax)), 0);
+    unsigned char data[find_data::kSize];
+    EXPECT_FALSE(FindLongAndClose(name, data).carry) << name;
   };
   auto open = [&](const std::string& name, std::uint16_t access) {
     Regs r;
@@ -857,15 +866,9 @@ TEST_F(PosixDosTest, LongFindFirst) {
 // The listings behind the aliases are kept between searches; a new entry must still be seen.
 TEST_F(PosixDosTest, NewFileInAListedDirectoryGetsItsAlias) {
   auto short_name = [this](const std::string& name) {
-    unsigned char data[318] = {};
-    Regs r;
-    r.cx = 0x37;
-    r.si = 1;
-    r.es_di = data;
-    r = Call(0x714E, name, r);
-    EXPECT_FALSE(r.carry) << name;
-    Handle(0x71A1, r.ax);
-    return std::string(reinterpret_cast<const char*>(data + 0x130));
+    unsigned char data[find_data::kSize] = {};
+    EXPECT_FALSE(FindLongAndClose(name, data).carry) << name;
+    return std::string(reinterpret_cast<const char*>(data + find_data::kShortName));
   };
   timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, "Long Directory", old, 0), 0);
