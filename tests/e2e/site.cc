@@ -82,6 +82,7 @@ void Site::TearDown() {
   for (const std::string& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
   std::error_code ignored;
   fs::remove_all(root_ + ".out", ignored);
+  fs::remove_all(root_ + ".bin", ignored);
   fs::remove_all(root_, ignored);
 }
 
@@ -112,7 +113,22 @@ std::string Site::UnprivilegedProblem() {
   Unprivileged user;
   if (!FindUnprivileged(user)) return "the tests run as root and there is no user \"nobody\"";
   const std::vector<std::string> wrapper = WrapperWords();
-  const std::string program = wrapper.empty() ? WEBTRAWL_BINARY : wrapper[0];
+  if (wrapper.empty() && program_ == WEBTRAWL_BINARY) {
+    // The build folder may be in a private place (a fresh clone in a folder of mode 700), out of
+    // the user's reach; a copy of the program beside the site is not.
+    const std::string copy = root_ + ".bin/webtrawl";
+    std::error_code failed;
+    fs::create_directories(root_ + ".bin", failed);
+    fs::permissions(root_ + ".bin",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    failed);
+    if (!failed &&
+        fs::copy_file(WEBTRAWL_BINARY, copy, fs::copy_options::overwrite_existing, failed)) {
+      program_ = copy;
+    }
+  }
+  const std::string program = wrapper.empty() ? program_ : wrapper[0];
   pid_t pid = ::fork();
   if (pid == 0) {
     if (!BecomeUnprivileged(user)) ::_exit(1);
@@ -183,7 +199,7 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
     ADD_FAILURE() << "no unprivileged user: check UnprivilegedProblem() first";
   }
   std::vector<std::string> command = wrapper;
-  command.push_back(WEBTRAWL_BINARY);
+  command.push_back(program_);
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());

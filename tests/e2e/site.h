@@ -75,6 +75,8 @@ class Site : public ::testing::Test {
   static bool Wrapped();
 
   std::string root_;
+  // The program the runs start: the one built, or a copy that an unprivileged user can reach.
+  std::string program_ = WEBTRAWL_BINARY;
   std::vector<std::string> mounts_;
   int exit_code_ = -1;
   std::string stderr_;
