@@ -1,0 +1,275 @@
+#include "scan/html5_scan.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/short_string.h"
+#include "scan/classify.h"
+#include "scan/form_checks.h"
+#include "scan/tag_extractor.h"
+
+namespace webtrawl::scan {
+namespace {
+
+bool IsAsciiSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A browser takes a URL without the blanks and controls around it and without its tabs and line
+// ends; the checks see the URL it takes.
+std::string AsUrl(std::string_view value) {
+  auto outer = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (!value.empty() && outer(value.front())) value.remove_prefix(1);
+  while (!value.empty() && outer(value.back())) value.remove_suffix(1);
+  std::string url;
+  url.reserve(value.size());
+  for (char c : value) {
+    if (c != '\t' && c != '\n' && c != '\r') url += c;
+  }
+  return url;
+}
+
+bool EqualsLower(std::string_view s, std::string_view lower) {
+  if (s.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+constexpr std::string_view kParamWords[] = {"IMAGE", "FILENAME", "URL",    "DATAURL",
+                                            "SRC",   "LINK",     "SOURCE", "MOVIE"};
+
+// A param tag is a link when one of the words occurs anywhere in it, as the classic scan asks.
+bool ParamNamesLink(const Html5Tag& tag) {
+  for (const Html5Attribute& a : tag.attributes) {
+    const std::string name = UpStr(a.name);
+    const std::string value = UpStr(a.value);
+    for (std::string_view word : kParamWords) {
+      if (name.find(word) != std::string::npos || value.find(word) != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+class TagScan {
+ public:
+  TagScan(FileScan& scan, const Html5Tag& tag) : scan_(scan), tag_(tag) {}
+
+  void Run() {
+    const std::string& element = tag_.name;
+    const Html5Attribute* refresh_content = nullptr;
+    bool refresh = false;
+    const bool param = scan_.options.LookInParam && element == "param" && ParamNamesLink(tag_);
+    for (const Html5Attribute& a : tag_.attributes) {
+      const std::string& name = a.name;
+      if (name == "id" || (name == "name" && element == "a")) {
+        Anchor(a);
+      } else if (name == "href") {
+        if (OneOf(element, {"a", "area", "link"})) {
+          Link(a, a.value);
+        } else if (element == "base") {
+          Base(a);
+        }
+      } else if (name == "src") {
+        if (OneOf(element, {"img", "script", "iframe", "frame", "embed", "source", "track", "audio",
+                            "video", "input"})) {
+          Link(a, a.value);
+        }
+      } else if (name == "srcset") {
+        if (element == "img" || element == "source") {
+          Unquoted(a);
+          for (std::string_view url : SrcsetUrls(a.value)) Classify(url);
+        }
+      } else if (name == "poster") {
+        if (element == "video") Link(a, a.value);
+      } else if (name == "data") {
+        if (element == "object") Link(a, a.value);
+      } else if (name == "value") {
+        if (param) Link(a, a.value);
+      } else if (element == "meta") {
+        if (name == "http-equiv") refresh = EqualsLower(Trim(a.value), "refresh");
+        if (name == "content") refresh_content = &a;
+      }
+    }
+    std::string url;
+    if (refresh && refresh_content != nullptr && RefreshUrl(refresh_content->value, url)) {
+      Unquoted(*refresh_content, url);
+      Classify(url);
+    }
+  }
+
+ private:
+  void Unquoted(const Html5Attribute& a, std::string_view value) {
+    const Options& options = scan_.options;
+    if (a.quoted || options.CheckUnquoted <= 0) return;
+    scan_.report.Problem({.kind = ProblemKind::kNotInQuotes,
+                          .file = scan_.name,
+                          .line = tag_.line,
+                          .value = value,
+                          .stop = options.CheckUnquoted == kStop});
+  }
+  void Unquoted(const Html5Attribute& a) { Unquoted(a, a.value); }
+
+  void Classify(std::string_view value) {
+    std::string url = AsUrl(value);
+    ClassifyValue(scan_, url, RefKind::Link, tag_.line);
+  }
+
+  void Link(const Html5Attribute& a, std::string_view value) {
+    Unquoted(a);
+    Classify(value);
+  }
+
+  void Base(const Html5Attribute& a) {
+    scan_.report.Problem({.kind = ProblemKind::kBaseNotFullyHandled,
+                          .file = scan_.name,
+                          .line = tag_.line,
+                          .stop = false});
+    Unquoted(a);
+    std::string url = AsUrl(a.value);
+    ClassifyValue(scan_, url, RefKind::Base, tag_.line);
+  }
+
+  // An anchor is the value as written, compared whole with the fragments that seek it.
+  void Anchor(const Html5Attribute& a) {
+    Unquoted(a);
+    ReportEmptyValue(scan_, a.value, tag_.line);
+    scan_.report.Anchor({.text = a.value, .line = tag_.line});
+  }
+
+  FileScan& scan_;
+  const Html5Tag& tag_;
+};
+
+class ScanSink final : public Html5TagSink {
+ public:
+  explicit ScanSink(FileScan& scan) : scan_(scan) {}
+  void Tag(const Html5Tag& tag) override {
+    if (!tag.end) ScanHtml5Tag(scan_, tag);
+  }
+
+ private:
+  FileScan& scan_;
+};
+
+}  // namespace
+
+void ScanHtml5Tag(FileScan& scan, const Html5Tag& tag) {
+  TagScan(scan, tag).Run();
+}
+
+bool RefreshUrl(std::string_view content, std::string& url) {
+  std::size_t pos = 0;
+  auto skip_spaces = [&] {
+    while (pos < content.size() && IsAsciiSpace(content[pos])) ++pos;
+  };
+  auto at = [&](std::size_t i) { return i < content.size() ? content[i] : '\0'; };
+  skip_spaces();
+  const std::size_t digits = pos;
+  while (pos < content.size() && content[pos] >= '0' && content[pos] <= '9') ++pos;
+  if (pos == digits && at(pos) != '.') return false;
+  while (pos < content.size() &&
+         ((content[pos] >= '0' && content[pos] <= '9') || content[pos] == '.')) {
+    ++pos;
+  }
+  if (pos < content.size()) {
+    const char c = content[pos];
+    if (c != ';' && c != ',' && !IsAsciiSpace(c)) return false;
+    skip_spaces();
+    if (at(pos) == ';' || at(pos) == ',') ++pos;
+    skip_spaces();
+  }
+  if (pos >= content.size()) return false;
+  // "url=" may stand before the URL, in any case and with blanks around "=".
+  std::size_t start = pos;
+  std::size_t p = pos;
+  bool skip_quotes = false;
+  if (at(p) == 'u' || at(p) == 'U') {
+    ++p;
+    if (at(p) == 'r' || at(p) == 'R') {
+      ++p;
+      if (at(p) == 'l' || at(p) == 'L') {
+        ++p;
+        while (p < content.size() && IsAsciiSpace(content[p])) ++p;
+        if (at(p) == '=') {
+          ++p;
+          while (p < content.size() && IsAsciiSpace(content[p])) ++p;
+          start = p;
+          skip_quotes = true;
+        }
+      }
+    }
+  } else {
+    skip_quotes = true;
+  }
+  std::string_view rest = content.substr(start);
+  if (skip_quotes && !rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
+    const char quote = rest.front();
+    rest.remove_prefix(1);
+    rest = rest.substr(0, rest.find(quote));
+  }
+  url.assign(rest);
+  return true;
+}
+
+std::vector<std::string_view> SrcsetUrls(std::string_view srcset) {
+  std::vector<std::string_view> urls;
+  std::size_t pos = 0;
+  const std::size_t n = srcset.size();
+  while (pos < n) {
+    while (pos < n && (IsAsciiSpace(srcset[pos]) || srcset[pos] == ',')) ++pos;
+    if (pos >= n) break;
+    const std::size_t start = pos;
+    while (pos < n && !IsAsciiSpace(srcset[pos])) ++pos;
+    std::string_view url = srcset.substr(start, pos - start);
+    if (!url.empty() && url.back() == ',') {
+      while (!url.empty() && url.back() == ',') url.remove_suffix(1);
+    } else {
+      // The descriptors run to the next comma outside parentheses.
+      bool in_parens = false;
+      while (pos < n) {
+        const char c = srcset[pos];
+        if (c == '(') in_parens = true;
+        if (c == ')') in_parens = false;
+        if (c == ',' && !in_parens) break;
+        ++pos;
+      }
+      if (pos < n) ++pos;
+    }
+    if (!url.empty()) urls.push_back(url);
+  }
+  return urls;
+}
+
+void IngestHtml5(FileScan& scan, BlockSource& file) {
+  const bool trace = scan.options.Volubility > 3;
+  if (trace) scan.report.Trace(" Ingesting ");
+  ScanSink sink(scan);
+  Html5Tokenizer tokenizer(sink);
+  auto block = std::make_unique<char[]>(kBlockSize);
+  for (;;) {
+    const std::size_t got = std::min(file.ReadBlock(block.get(), kBlockSize), kBlockSize);
+    if (got == 0) break;
+    tokenizer.Feed(block.get(), got);
+  }
+  tokenizer.Finish();
+  if (trace) scan.report.Trace(" Ingested " + Decimal(tokenizer.line()) + " lines ");
+  scan.report.FileRead();
+}
+
+}  // namespace webtrawl::scan

@@ -1,0 +1,718 @@
+#include "scan/html5_tokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace webtrawl::scan {
+
+enum class Html5Tokenizer::State : std::uint8_t {
+  kData,
+  kTagOpen,
+  kEndTagOpen,
+  kTagName,
+  kBeforeAttributeName,
+  kAttributeName,
+  kAfterAttributeName,
+  kBeforeAttributeValue,
+  kValueDoubleQuoted,
+  kValueSingleQuoted,
+  kValueUnquoted,
+  kAfterValueQuoted,
+  kSelfClosingStartTag,
+  kReference,       // after "&" in a value
+  kNamedReference,  // letters and digits after "&"
+  kNumericReference,
+  kHexStart,
+  kDecimalStart,
+  kHex,
+  kDecimal,
+  kMarkupDeclarationOpen,  // after "<!"
+  kMarkupDash,             // after "<!-"
+  kBogusComment,           // a bogus comment or a doctype: both end at the next ">"
+  kCommentStart,
+  kCommentStartDash,
+  kComment,
+  kCommentEndDash,
+  kCommentEnd,
+  kCommentEndBang,
+  // The text of style, textarea and title, up to "</" and their own name.
+  kRawText,
+  kRawLessThan,
+  kRawEndTagOpen,
+  kRawEndTagName,
+  // The text of script, with the escapes of "<!--" and of a "<script" inside it.
+  kScript,
+  kScriptLessThan,
+  kScriptEndTagOpen,
+  kScriptEndTagName,
+  kScriptEscapeStart,
+  kScriptEscapeStartDash,
+  kScriptEscaped,
+  kScriptEscapedDash,
+  kScriptEscapedDashDash,
+  kScriptEscapedLessThan,
+  kScriptEscapedEndTagOpen,
+  kScriptEscapedEndTagName,
+  kScriptDoubleEscapeStart,
+  kScriptDoubleEscaped,
+  kScriptDoubleEscapedDash,
+  kScriptDoubleEscapedDashDash,
+  kScriptDoubleEscapedLessThan,
+  kScriptDoubleEscapeEnd,
+};
+
+namespace {
+
+using State = Html5Tokenizer::State;
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// HTML5's whitespace in tags, with CR, which its input stream turns into a line feed.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+}
+bool IsAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsAlnum(char c) {
+  return IsAlpha(c) || IsDigit(c);
+}
+int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// Names are lower-cased, and NUL becomes U+FFFD.
+void AppendNameChar(std::string& name, char c) {
+  if (c == '\0') {
+    name += kReplacement;
+  } else {
+    name += Lower(c);
+  }
+}
+
+// The next "<" at or after `p`, or `end`, counting the line feeds passed.
+const char* SkipToLessThan(const char* p, const char* end, std::uint32_t& line) {
+  const void* found = std::memchr(p, '<', static_cast<std::size_t>(end - p));
+  const char* stop = found ? static_cast<const char*>(found) : end;
+  line += static_cast<std::uint32_t>(std::count(p, stop, '\n'));
+  return stop;
+}
+
+bool IsRawTextElement(const std::string& name) {
+  return name == "style" || name == "textarea" || name == "title";
+}
+
+}  // namespace
+
+void Html5Tokenizer::StartTag(bool end) {
+  tag_name_.clear();
+  tag_end_ = end;
+  self_closing_ = false;
+  count_ = 0;
+  current_ = nullptr;
+}
+
+void Html5Tokenizer::StartAttribute() {
+  if (count_ == attributes_.size()) attributes_.emplace_back();
+  current_ = &attributes_[count_++];
+  current_->name.clear();
+  current_->value.clear();
+  current_->quoted = false;
+}
+
+void Html5Tokenizer::EndAttributeName() {
+  // The first of two attributes with one name holds; the second is read and dropped.
+  for (std::size_t i = 0; i + 1 < count_; ++i) {
+    if (attributes_[i].name == current_->name) {
+      scratch_.name.swap(current_->name);
+      scratch_.value.clear();
+      --count_;
+      current_ = &scratch_;
+      return;
+    }
+  }
+}
+
+void Html5Tokenizer::Emit() {
+  Html5Tag tag;
+  tag.name = std::move(tag_name_);
+  tag.end = tag_end_;
+  tag.self_closing = self_closing_;
+  tag.line = tag_line_;
+  tag.attributes = std::span<const Html5Attribute>(attributes_.data(), count_);
+  sink_.Tag(tag);
+  tag_name_ = std::move(tag.name);
+  state_ = State::kData;
+  if (!tag_end_) {
+    if (tag_name_ == "script") {
+      raw_name_ = tag_name_;
+      state_ = State::kScript;
+    } else if (IsRawTextElement(tag_name_)) {
+      raw_name_ = tag_name_;
+      state_ = State::kRawText;
+    }
+  }
+}
+
+void Html5Tokenizer::FlushReference() {
+  current_->value += '&';
+  current_->value += reference_;
+}
+
+void Html5Tokenizer::EndNamedReference(char next) {
+  const std::size_t matched = matcher_.matched();
+  if (matched == 0) {
+    FlushReference();
+    return;
+  }
+  const NamedRef& ref = matcher_.match();
+  // A legacy name without ";" followed by "=" or a letter or digit is no reference in a value, so
+  // that a query such as "?a=1&copy=2" keeps its text.
+  const char after = matched < reference_.size() ? reference_[matched] : next;
+  if (ref.name.back() != ';' && (after == '=' || IsAlnum(after))) {
+    FlushReference();
+    return;
+  }
+  current_->value += ref.value;
+  current_->value.append(reference_, matched);
+}
+
+void Html5Tokenizer::EndNumericReference() {
+  AppendUtf8(current_->value, NumericRefCodePoint(number_));
+}
+
+void Html5Tokenizer::Feed(const char* data, std::size_t size) {
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end) {
+    const char c = *p;
+    switch (state_) {
+      case State::kData:
+        p = SkipToLessThan(p, end, line_);
+        if (p == end) break;
+        tag_line_ = line_;
+        state_ = State::kTagOpen;
+        ++p;
+        break;
+
+      case State::kTagOpen:
+        if (c == '!') {
+          state_ = State::kMarkupDeclarationOpen;
+          ++p;
+        } else if (c == '/') {
+          state_ = State::kEndTagOpen;
+          ++p;
+        } else if (IsAlpha(c)) {
+          StartTag(false);
+          state_ = State::kTagName;
+        } else if (c == '?') {
+          state_ = State::kBogusComment;
+        } else {
+          state_ = State::kData;  // the "<" was text
+        }
+        break;
+
+      case State::kEndTagOpen:
+        if (IsAlpha(c)) {
+          StartTag(true);
+          state_ = State::kTagName;
+        } else if (c == '>') {
+          state_ = State::kData;
+          ++p;
+        } else {
+          state_ = State::kBogusComment;
+        }
+        break;
+
+      case State::kTagName:
+        // Most names are a few letters, ended by a blank or ">".
+        while (p < end && !IsSpace(*p) && *p != '/' && *p != '>') AppendNameChar(tag_name_, *p++);
+        if (p == end) break;
+        if (*p == '\n') ++line_;
+        if (*p == '>') {
+          ++p;
+          Emit();
+        } else {
+          state_ = *p == '/' ? State::kSelfClosingStartTag : State::kBeforeAttributeName;
+          ++p;
+        }
+        break;
+
+      case State::kBeforeAttributeName:
+        if (IsSpace(c)) {
+          if (c == '\n') ++line_;
+          ++p;
+        } else if (c == '/' || c == '>') {
+          state_ = State::kAfterAttributeName;
+        } else {
+          StartAttribute();
+          if (c == '=') {
+            current_->name += '=';
+            ++p;
+          }
+          state_ = State::kAttributeName;
+        }
+        break;
+
+      case State::kAttributeName:
+        while (p < end && !IsSpace(*p) && *p != '/' && *p != '>' && *p != '=') {
+          AppendNameChar(current_->name, *p++);
+        }
+        if (p == end) break;
+        EndAttributeName();
+        if (*p == '=') {
+          state_ = State::kBeforeAttributeValue;
+          ++p;
+        } else {
+          state_ = State::kAfterAttributeName;
+        }
+        break;
+
+      case State::kAfterAttributeName:
+        if (IsSpace(c)) {
+          if (c == '\n') ++line_;
+          ++p;
+        } else if (c == '/') {
+          state_ = State::kSelfClosingStartTag;
+          ++p;
+        } else if (c == '=') {
+          state_ = State::kBeforeAttributeValue;
+          ++p;
+        } else if (c == '>') {
+          ++p;
+          Emit();
+        } else {
+          StartAttribute();
+          state_ = State::kAttributeName;
+        }
+        break;
+
+      case State::kBeforeAttributeValue:
+        if (IsSpace(c)) {
+          if (c == '\n') ++line_;
+          ++p;
+        } else if (c == '"') {
+          current_->quoted = true;
+          state_ = State::kValueDoubleQuoted;
+          ++p;
+        } else if (c == '\'') {
+          current_->quoted = true;
+          state_ = State::kValueSingleQuoted;
+          ++p;
+        } else if (c == '>') {
+          ++p;
+          Emit();
+        } else {
+          state_ = State::kValueUnquoted;
+        }
+        break;
+
+      case State::kValueDoubleQuoted:
+      case State::kValueSingleQuoted: {
+        const char quote = state_ == State::kValueDoubleQuoted ? '"' : '\'';
+        const char* run = p;
+        while (p < end && *p != quote && *p != '&' && *p != '\0') {
+          if (*p == '\n') ++line_;
+          ++p;
+        }
+        current_->value.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) break;
+        if (*p == quote) {
+          state_ = State::kAfterValueQuoted;
+        } else if (*p == '&') {
+          return_state_ = state_;
+          state_ = State::kReference;
+        } else {
+          current_->value += kReplacement;
+        }
+        ++p;
+        break;
+      }
+
+      case State::kValueUnquoted:
+        if (IsSpace(c)) {
+          if (c == '\n') ++line_;
+          state_ = State::kBeforeAttributeName;
+        } else if (c == '&') {
+          return_state_ = state_;
+          state_ = State::kReference;
+        } else if (c == '>') {
+          ++p;
+          Emit();
+          break;
+        } else if (c == '\0') {
+          current_->value += kReplacement;
+        } else {
+          current_->value += c;
+        }
+        ++p;
+        break;
+
+      case State::kAfterValueQuoted:
+        if (IsSpace(c)) {
+          if (c == '\n') ++line_;
+          state_ = State::kBeforeAttributeName;
+          ++p;
+        } else if (c == '/') {
+          state_ = State::kSelfClosingStartTag;
+          ++p;
+        } else if (c == '>') {
+          ++p;
+          Emit();
+        } else {
+          state_ = State::kBeforeAttributeName;
+        }
+        break;
+
+      case State::kSelfClosingStartTag:
+        if (c == '>') {
+          self_closing_ = true;
+          ++p;
+          Emit();
+        } else {
+          state_ = State::kBeforeAttributeName;
+        }
+        break;
+
+      case State::kReference:
+        reference_.clear();
+        if (IsAlnum(c)) {
+          matcher_.Reset();
+          state_ = State::kNamedReference;
+        } else if (c == '#') {
+          reference_ += '#';
+          state_ = State::kNumericReference;
+          ++p;
+        } else {
+          FlushReference();
+          state_ = return_state_;
+        }
+        break;
+
+      case State::kNamedReference:
+        if (matcher_.Feed(c)) {
+          reference_ += c;
+          ++p;
+        } else {
+          EndNamedReference(c);
+          state_ = return_state_;
+        }
+        break;
+
+      case State::kNumericReference:
+        number_ = 0;
+        if (c == 'x' || c == 'X') {
+          reference_ += c;
+          state_ = State::kHexStart;
+          ++p;
+        } else {
+          state_ = State::kDecimalStart;
+        }
+        break;
+
+      case State::kHexStart:
+      case State::kDecimalStart:
+        if (state_ == State::kHexStart ? HexDigit(c) >= 0 : IsDigit(c)) {
+          state_ = state_ == State::kHexStart ? State::kHex : State::kDecimal;
+        } else {
+          FlushReference();
+          state_ = return_state_;
+        }
+        break;
+
+      case State::kHex:
+      case State::kDecimal: {
+        const bool hex = state_ == State::kHex;
+        const int digit = hex ? HexDigit(c) : (IsDigit(c) ? c - '0' : -1);
+        if (digit >= 0) {
+          // Past 10FFFFh the number only has to stay out of range.
+          number_ = std::min<std::uint32_t>(number_ * (hex ? 16 : 10) + digit, 0x110000);
+          ++p;
+          break;
+        }
+        if (c == ';') ++p;
+        EndNumericReference();
+        state_ = return_state_;
+        break;
+      }
+
+      case State::kMarkupDeclarationOpen:
+        if (c == '-') {
+          state_ = State::kMarkupDash;
+          ++p;
+        } else {
+          state_ = State::kBogusComment;
+        }
+        break;
+
+      case State::kMarkupDash:
+        if (c == '-') {
+          state_ = State::kCommentStart;
+          ++p;
+        } else {
+          state_ = State::kBogusComment;
+        }
+        break;
+
+      case State::kBogusComment: {
+        const void* found = std::memchr(p, '>', static_cast<std::size_t>(end - p));
+        const char* stop = found ? static_cast<const char*>(found) : end;
+        line_ += static_cast<std::uint32_t>(std::count(p, stop, '\n'));
+        p = stop;
+        if (p == end) break;
+        state_ = State::kData;
+        ++p;
+        break;
+      }
+
+      case State::kCommentStart:
+        if (c == '-') {
+          state_ = State::kCommentStartDash;
+          ++p;
+        } else if (c == '>') {
+          state_ = State::kData;  // "<!-->"
+          ++p;
+        } else {
+          state_ = State::kComment;
+        }
+        break;
+
+      case State::kCommentStartDash:
+        if (c == '-') {
+          state_ = State::kCommentEnd;
+          ++p;
+        } else if (c == '>') {
+          state_ = State::kData;  // "<!--->"
+          ++p;
+        } else {
+          state_ = State::kComment;
+        }
+        break;
+
+      case State::kComment: {
+        const void* found = std::memchr(p, '-', static_cast<std::size_t>(end - p));
+        const char* stop = found ? static_cast<const char*>(found) : end;
+        line_ += static_cast<std::uint32_t>(std::count(p, stop, '\n'));
+        p = stop;
+        if (p == end) break;
+        state_ = State::kCommentEndDash;
+        ++p;
+        break;
+      }
+
+      case State::kCommentEndDash:
+        if (c == '-') {
+          state_ = State::kCommentEnd;
+          ++p;
+        } else {
+          state_ = State::kComment;
+        }
+        break;
+
+      case State::kCommentEnd:
+        if (c == '>') {
+          state_ = State::kData;
+          ++p;
+        } else if (c == '!') {
+          state_ = State::kCommentEndBang;
+          ++p;
+        } else if (c == '-') {
+          ++p;
+        } else {
+          state_ = State::kComment;
+        }
+        break;
+
+      case State::kCommentEndBang:
+        if (c == '-') {
+          state_ = State::kCommentEndDash;
+          ++p;
+        } else if (c == '>') {
+          state_ = State::kData;  // "--!>"
+          ++p;
+        } else {
+          state_ = State::kComment;
+        }
+        break;
+
+      case State::kRawText:
+      case State::kScript:
+        p = SkipToLessThan(p, end, line_);
+        if (p == end) break;
+        tag_line_ = line_;
+        state_ = state_ == State::kScript ? State::kScriptLessThan : State::kRawLessThan;
+        ++p;
+        break;
+
+      case State::kRawLessThan:
+        if (c == '/') {
+          state_ = State::kRawEndTagOpen;
+          ++p;
+        } else {
+          state_ = State::kRawText;
+        }
+        break;
+
+      case State::kScriptLessThan:
+        if (c == '/') {
+          state_ = State::kScriptEndTagOpen;
+          ++p;
+        } else if (c == '!') {
+          state_ = State::kScriptEscapeStart;
+          ++p;
+        } else {
+          state_ = State::kScript;
+        }
+        break;
+
+      case State::kRawEndTagOpen:
+      case State::kScriptEndTagOpen:
+      case State::kScriptEscapedEndTagOpen:
+        if (IsAlpha(c)) {
+          StartTag(true);
+          state_ = state_ == State::kRawEndTagOpen      ? State::kRawEndTagName
+                   : state_ == State::kScriptEndTagOpen ? State::kScriptEndTagName
+                                                        : State::kScriptEscapedEndTagName;
+        } else {
+          state_ = state_ == State::kRawEndTagOpen      ? State::kRawText
+                   : state_ == State::kScriptEndTagOpen ? State::kScript
+                                                        : State::kScriptEscaped;
+        }
+        break;
+
+      case State::kRawEndTagName:
+      case State::kScriptEndTagName:
+      case State::kScriptEscapedEndTagName:
+        if (IsAlpha(c)) {
+          tag_name_ += Lower(c);
+          ++p;
+        } else if ((IsSpace(c) || c == '/' || c == '>') && InAppropriateEndTag()) {
+          if (c == '\n') ++line_;
+          ++p;
+          if (c == '>') {
+            Emit();
+          } else {
+            state_ = c == '/' ? State::kSelfClosingStartTag : State::kBeforeAttributeName;
+          }
+        } else {
+          // Not the element's own end tag: all of it was text.
+          state_ = state_ == State::kRawEndTagName      ? State::kRawText
+                   : state_ == State::kScriptEndTagName ? State::kScript
+                                                        : State::kScriptEscaped;
+        }
+        break;
+
+      case State::kScriptEscapeStart:
+        if (c == '-') {
+          state_ = State::kScriptEscapeStartDash;
+          ++p;
+        } else {
+          state_ = State::kScript;
+        }
+        break;
+
+      case State::kScriptEscapeStartDash:
+        if (c == '-') {
+          state_ = State::kScriptEscapedDashDash;
+          ++p;
+        } else {
+          state_ = State::kScript;
+        }
+        break;
+
+      case State::kScriptEscaped:
+      case State::kScriptEscapedDash:
+      case State::kScriptEscapedDashDash:
+        if (c == '-') {
+          state_ = state_ == State::kScriptEscaped ? State::kScriptEscapedDash
+                                                   : State::kScriptEscapedDashDash;
+        } else if (c == '<') {
+          tag_line_ = line_;
+          state_ = State::kScriptEscapedLessThan;
+        } else if (c == '>' && state_ == State::kScriptEscapedDashDash) {
+          state_ = State::kScript;
+        } else {
+          if (c == '\n') ++line_;
+          state_ = State::kScriptEscaped;
+        }
+        ++p;
+        break;
+
+      case State::kScriptEscapedLessThan:
+        if (c == '/') {
+          state_ = State::kScriptEscapedEndTagOpen;
+          ++p;
+        } else if (IsAlpha(c)) {
+          script_match_ = 0;
+          state_ = State::kScriptDoubleEscapeStart;
+        } else {
+          state_ = State::kScriptEscaped;
+        }
+        break;
+
+      case State::kScriptDoubleEscapeStart:
+      case State::kScriptDoubleEscapeEnd: {
+        const bool start = state_ == State::kScriptDoubleEscapeStart;
+        if (IsAlpha(c)) {
+          constexpr char kScriptName[] = "script";
+          if (script_match_ >= 0 && script_match_ < 6 && Lower(c) == kScriptName[script_match_]) {
+            ++script_match_;
+          } else {
+            script_match_ = -1;
+          }
+          ++p;
+        } else if (IsSpace(c) || c == '/' || c == '>') {
+          const bool script = script_match_ == 6;
+          if (start) {
+            state_ = script ? State::kScriptDoubleEscaped : State::kScriptEscaped;
+          } else {
+            state_ = script ? State::kScriptEscaped : State::kScriptDoubleEscaped;
+          }
+          if (c == '\n') ++line_;
+          ++p;
+        } else {
+          state_ = start ? State::kScriptEscaped : State::kScriptDoubleEscaped;
+        }
+        break;
+      }
+
+      case State::kScriptDoubleEscaped:
+      case State::kScriptDoubleEscapedDash:
+      case State::kScriptDoubleEscapedDashDash:
+        if (c == '-') {
+          state_ = state_ == State::kScriptDoubleEscaped ? State::kScriptDoubleEscapedDash
+                                                         : State::kScriptDoubleEscapedDashDash;
+        } else if (c == '<') {
+          state_ = State::kScriptDoubleEscapedLessThan;
+        } else if (c == '>' && state_ == State::kScriptDoubleEscapedDashDash) {
+          state_ = State::kScript;
+        } else {
+          if (c == '\n') ++line_;
+          state_ = State::kScriptDoubleEscaped;
+        }
+        ++p;
+        break;
+
+      case State::kScriptDoubleEscapedLessThan:
+        if (c == '/') {
+          script_match_ = 0;
+          state_ = State::kScriptDoubleEscapeEnd;
+          ++p;
+        } else {
+          state_ = State::kScriptDoubleEscaped;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace webtrawl::scan

@@ -1,0 +1,99 @@
+// The tag reader of the HTML5 mode: reads a file as HTML5's tokenizer does, as far as tags go,
+// and hands on every start and end tag with its attributes. Text is skipped; comments, bogus
+// comments and the doctype are read past; the contents of script, style, textarea and title are
+// text up to their own end tag. Character references in attribute values are decoded.
+//
+// It is fed the file in pieces of any size: a tag, an attribute or a character reference may run
+// from one piece into the next, and the reader keeps only the tag it is in, so its memory is
+// bounded by the longest tag, not by the file.
+#ifndef WEBTRAWL_SCAN_HTML5_TOKENIZER_H_
+#define WEBTRAWL_SCAN_HTML5_TOKENIZER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "scan/char_refs.h"
+
+namespace webtrawl::scan {
+
+struct Html5Attribute {
+  std::string name;   // a to z lower-cased
+  std::string value;  // character references decoded
+  bool quoted = false;
+};
+
+struct Html5Tag {
+  std::string name;  // a to z lower-cased
+  bool end = false;
+  bool self_closing = false;
+  std::uint32_t line = 0;  // the line of the "<"
+  // The first attribute of each name, in source order; a later one of the same name is dropped.
+  std::span<const Html5Attribute> attributes;
+};
+
+class Html5TagSink {
+ public:
+  virtual ~Html5TagSink() = default;
+  // A tag, whole. What `tag` refers to is only valid during the call.
+  virtual void Tag(const Html5Tag& tag) = 0;
+};
+
+class Html5Tokenizer {
+ public:
+  explicit Html5Tokenizer(Html5TagSink& sink) : sink_(sink) {}
+
+  // Reads the next `size` bytes of the file, handing every tag that ends in them to the sink.
+  void Feed(const char* data, std::size_t size);
+  // The end of the file: a tag still open is dropped, as HTML5 drops it.
+  void Finish() {}
+
+  // The line of the next byte: 1 plus the line feeds read.
+  std::uint32_t line() const { return line_; }
+
+  enum class State : std::uint8_t;
+
+ private:
+  void StartTag(bool end);
+  void StartAttribute();
+  void EndAttributeName();
+  void Emit();
+  // Appends the text of the character reference read so far, undecoded.
+  void FlushReference();
+  void EndNamedReference(char next);
+  void EndNumericReference();
+  bool InAppropriateEndTag() const { return tag_end_ && tag_name_ == raw_name_; }
+
+  Html5TagSink& sink_;
+  State state_{};
+  State return_state_{};  // the attribute value state a character reference returns to
+  std::uint32_t line_ = 1;
+  std::uint32_t tag_line_ = 0;
+
+  std::string tag_name_;
+  bool tag_end_ = false;
+  bool self_closing_ = false;
+  // The tag's attributes: the first count_ are in use; the rest keep their storage for the next
+  // tags. A repeated name is read into scratch_ and dropped.
+  std::vector<Html5Attribute> attributes_;
+  std::size_t count_ = 0;
+  Html5Attribute scratch_;
+  Html5Attribute* current_ = nullptr;
+
+  // The element whose contents are text, and how far "script" has been matched after "<" in an
+  // escaped script (-1 once it cannot match).
+  std::string raw_name_;
+  int script_match_ = 0;
+
+  // The character reference being read: its text after "&", the names it may still be, and its
+  // number.
+  std::string reference_;
+  NamedRefMatcher matcher_;
+  std::uint32_t number_ = 0;
+};
+
+}  // namespace webtrawl::scan
+
+#endif  // WEBTRAWL_SCAN_HTML5_TOKENIZER_H_
