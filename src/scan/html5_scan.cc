@@ -1,6 +1,7 @@
 #include "scan/html5_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "common/short_string.h"
@@ -23,16 +24,18 @@ std::string_view Trim(std::string_view s) {
 
 // A browser takes a URL without the blanks and controls around it and without its tabs and line
 // ends; the checks see the URL it takes.
-std::string AsUrl(std::string_view value) {
+void AsUrl(std::string& url) {
   auto outer = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!value.empty() && outer(value.front())) value.remove_prefix(1);
-  while (!value.empty() && outer(value.back())) value.remove_suffix(1);
-  std::string url;
-  url.reserve(value.size());
-  for (char c : value) {
-    if (c != '\t' && c != '\n' && c != '\r') url += c;
+  std::size_t begin = 0;
+  std::size_t end = url.size();
+  while (begin < end && outer(url[begin])) ++begin;
+  while (end > begin && outer(url[end - 1])) --end;
+  std::size_t out = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = url[i];
+    if (c != '\t' && c != '\n' && c != '\r') url[out++] = c;
   }
-  return url;
+  url.resize(out);
 }
 
 bool EqualsLower(std::string_view s, std::string_view lower) {
@@ -45,8 +48,57 @@ bool EqualsLower(std::string_view s, std::string_view lower) {
   return true;
 }
 
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// Compared with the literal's length known, so that the test compiles to a few instructions.
+template <std::size_t N>
+bool Is(std::string_view s, const char (&literal)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
+
+// The elements whose attributes give links, by the attributes that do.
+enum class Element : std::uint8_t {
+  kOther,
+  kA,         // href, name
+  kHrefLink,  // area, link: href
+  kBase,
+  kSrc,     // script, iframe, frame, embed, track, audio, input: src
+  kSrcset,  // img, source: src, srcset
+  kVideo,   // src, poster
+  kObject,  // data
+  kParam,
+  kMeta,
+};
+
+Element ElementOf(std::string_view name) {
+  switch (name.size()) {
+    case 1:
+      return name[0] == 'a' ? Element::kA : Element::kOther;
+    case 3:
+      return Is(name, "img") ? Element::kSrcset : Element::kOther;
+    case 4:
+      if (Is(name, "area") || Is(name, "link")) return Element::kHrefLink;
+      if (Is(name, "base")) return Element::kBase;
+      if (Is(name, "meta")) return Element::kMeta;
+      return Element::kOther;
+    case 5:
+      if (Is(name, "frame") || Is(name, "embed") || Is(name, "track") || Is(name, "audio") ||
+          Is(name, "input")) {
+        return Element::kSrc;
+      }
+      if (Is(name, "video")) return Element::kVideo;
+      if (Is(name, "param")) return Element::kParam;
+      return Element::kOther;
+    case 6:
+      if (Is(name, "script") || Is(name, "iframe")) return Element::kSrc;
+      if (Is(name, "source")) return Element::kSrcset;
+      if (Is(name, "object")) return Element::kObject;
+      return Element::kOther;
+    default:
+      return Element::kOther;
+  }
+}
+
+bool HasSrc(Element e) {
+  return e == Element::kSrc || e == Element::kSrcset || e == Element::kVideo;
 }
 
 constexpr std::string_view kParamWords[] = {"IMAGE", "FILENAME", "URL",    "DATAURL",
@@ -68,48 +120,48 @@ bool ParamNamesLink(const Html5Tag& tag) {
 
 class TagScan {
  public:
-  TagScan(FileScan& scan, const Html5Tag& tag) : scan_(scan), tag_(tag) {}
+  TagScan(FileScan& scan, Html5Tag& tag) : scan_(scan), tag_(tag) {}
 
   void Run() {
-    const std::string& element = tag_.name;
-    const Html5Attribute* refresh_content = nullptr;
+    const Element element = ElementOf(tag_.name);
+    Html5Attribute* refresh_content = nullptr;
     bool refresh = false;
-    const bool param = scan_.options.LookInParam && element == "param" && ParamNamesLink(tag_);
-    for (const Html5Attribute& a : tag_.attributes) {
+    const bool param =
+        element == Element::kParam && scan_.options.LookInParam && ParamNamesLink(tag_);
+    for (Html5Attribute& a : tag_.attributes) {
       const std::string& name = a.name;
-      if (name == "id" || (name == "name" && element == "a")) {
+      if (Is(name, "id") || (element == Element::kA && Is(name, "name"))) {
         Anchor(a);
-      } else if (name == "href") {
-        if (OneOf(element, {"a", "area", "link"})) {
-          Link(a, a.value);
-        } else if (element == "base") {
+      } else if (element == Element::kOther) {
+        continue;
+      } else if (Is(name, "href")) {
+        if (element == Element::kA || element == Element::kHrefLink) {
+          Link(a);
+        } else if (element == Element::kBase) {
           Base(a);
         }
-      } else if (name == "src") {
-        if (OneOf(element, {"img", "script", "iframe", "frame", "embed", "source", "track", "audio",
-                            "video", "input"})) {
-          Link(a, a.value);
-        }
-      } else if (name == "srcset") {
-        if (element == "img" || element == "source") {
+      } else if (Is(name, "src")) {
+        if (HasSrc(element)) Link(a);
+      } else if (Is(name, "srcset")) {
+        if (element == Element::kSrcset) {
           Unquoted(a);
-          for (std::string_view url : SrcsetUrls(a.value)) Classify(url);
+          for (std::string_view url : SrcsetUrls(a.value)) Classify(std::string(url));
         }
-      } else if (name == "poster") {
-        if (element == "video") Link(a, a.value);
-      } else if (name == "data") {
-        if (element == "object") Link(a, a.value);
-      } else if (name == "value") {
-        if (param) Link(a, a.value);
-      } else if (element == "meta") {
-        if (name == "http-equiv") refresh = EqualsLower(Trim(a.value), "refresh");
-        if (name == "content") refresh_content = &a;
+      } else if (Is(name, "poster")) {
+        if (element == Element::kVideo) Link(a);
+      } else if (Is(name, "data")) {
+        if (element == Element::kObject) Link(a);
+      } else if (Is(name, "value")) {
+        if (param) Link(a);
+      } else if (element == Element::kMeta) {
+        if (Is(name, "http-equiv")) refresh = EqualsLower(Trim(a.value), "refresh");
+        if (Is(name, "content")) refresh_content = &a;
       }
     }
     std::string url;
     if (refresh && refresh_content != nullptr && RefreshUrl(refresh_content->value, url)) {
       Unquoted(*refresh_content, url);
-      Classify(url);
+      Classify(std::move(url));
     }
   }
 
@@ -125,14 +177,15 @@ class TagScan {
   }
   void Unquoted(const Html5Attribute& a) { Unquoted(a, a.value); }
 
-  void Classify(std::string_view value) {
-    std::string url = AsUrl(value);
+  void Classify(std::string url) {
+    AsUrl(url);
     ClassifyValue(scan_, url, RefKind::Link, tag_.line);
   }
 
-  void Link(const Html5Attribute& a, std::string_view value) {
+  // The value is taken: nothing after this looks at it.
+  void Link(Html5Attribute& a) {
     Unquoted(a);
-    Classify(value);
+    Classify(std::move(a.value));
   }
 
   void Base(const Html5Attribute& a) {
@@ -141,7 +194,8 @@ class TagScan {
                           .line = tag_.line,
                           .stop = false});
     Unquoted(a);
-    std::string url = AsUrl(a.value);
+    std::string url = std::move(a.value);
+    AsUrl(url);
     ClassifyValue(scan_, url, RefKind::Base, tag_.line);
   }
 
@@ -153,14 +207,36 @@ class TagScan {
   }
 
   FileScan& scan_;
-  const Html5Tag& tag_;
+  Html5Tag& tag_;
 };
 
 class ScanSink final : public Html5TagSink {
  public:
   explicit ScanSink(FileScan& scan) : scan_(scan) {}
-  void Tag(const Html5Tag& tag) override {
+  void Tag(Html5Tag& tag) override {
     if (!tag.end) ScanHtml5Tag(scan_, tag);
+  }
+  // Only the attributes that can give a link or an anchor; the others (class, style, title and
+  // the like) are read past without a copy.
+  bool WantsValue(std::string_view element, std::string_view attribute) override {
+    switch (attribute.size()) {
+      case 2:
+        return Is(attribute, "id");
+      case 3:
+        return Is(attribute, "src");
+      case 4:
+        return Is(attribute, "href") || Is(attribute, "name") || Is(attribute, "data");
+      case 5:
+        return Is(attribute, "value") && Is(element, "param") && scan_.options.LookInParam;
+      case 6:
+        return Is(attribute, "srcset") || Is(attribute, "poster");
+      case 7:
+        return Is(attribute, "content") && Is(element, "meta");
+      case 10:
+        return Is(attribute, "http-equiv") && Is(element, "meta");
+      default:
+        return false;
+    }
   }
 
  private:
@@ -169,7 +245,7 @@ class ScanSink final : public Html5TagSink {
 
 }  // namespace
 
-void ScanHtml5Tag(FileScan& scan, const Html5Tag& tag) {
+void ScanHtml5Tag(FileScan& scan, Html5Tag& tag) {
   TagScan(scan, tag).Run();
 }
 

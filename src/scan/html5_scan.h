@@ -29,8 +29,8 @@ namespace webtrawl::scan {
 // end; above Volubility 3 traces " Ingesting " first and " Ingested N lines " last.
 void IngestHtml5(FileScan& scan, BlockSource& file);
 
-// The tag handling of IngestHtml5: reports what one tag gives.
-void ScanHtml5Tag(FileScan& scan, const Html5Tag& tag);
+// The tag handling of IngestHtml5: reports what one tag gives; the values it reports are taken.
+void ScanHtml5Tag(FileScan& scan, Html5Tag& tag);
 
 // The URL of a meta refresh's content ("5; url=next.htm" gives "next.htm"), as HTML5 reads it;
 // false when it names none.

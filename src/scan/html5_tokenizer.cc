@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace webtrawl::scan {
 
 enum class Html5Tokenizer::State : std::uint8_t {
@@ -90,25 +94,107 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-// Names are lower-cased, and NUL becomes U+FFFD.
-void AppendNameChar(std::string& name, char c) {
-  if (c == '\0') {
-    name += kReplacement;
-  } else {
-    name += Lower(c);
+std::uint32_t CountBits(std::uint32_t bits) {
+  // Inline: the baseline x86-64 target has no population count instruction.
+  bits -= (bits >> 1) & 0x55555555u;
+  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+  return (((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The first of the bytes `a`, `b` and `c` at or after `p`, or `end`, adding the line feeds before
+// it to `line`: one pass, 16 bytes at a time, since text and values are long and full of lines.
+const char* FindAny(const char* p, const char* end, char a, char b, char c, std::uint32_t& line) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c);
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)),
+                     _mm_cmpeq_epi8(bytes, vc));
+    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    const auto lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+    if (hits != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
+      line += CountBits(lfs & ((1u << at) - 1));
+      return p + at;
+    }
+    line += CountBits(lfs);
+    p += 16;
   }
+#endif
+  for (; p < end; ++p) {
+    const char x = *p;
+    if (x == a || x == b || x == c) return p;
+    line += x == '\n';
+  }
+  return end;
+}
+
+std::uint32_t LineFeeds(const char* p, const char* end) {
+  std::uint32_t n = 0;
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
+}
+
+// The bytes that end a tag's or an attribute's name, or need a look of their own in it: blanks,
+// "/", ">", "=" (only an attribute's name ends there), the capitals, and NUL.
+struct NameStops {
+  bool stop[256] = {};
+  constexpr NameStops() {
+    for (char c : {' ', '\n', '\t', '\f', '\r', '/', '>', '=', '\0'}) {
+      stop[static_cast<unsigned char>(c)] = true;
+    }
+    for (int c = 'A'; c <= 'Z'; ++c) stop[c] = true;
+  }
+};
+constexpr NameStops kNameStops;
+
+// Appends the name characters from `p` on to `name`, lower-cased and NUL as U+FFFD, up to a blank,
+// "/", ">" or (when `equals_ends`) "="; returns where it stopped.
+const char* ReadName(const char* p, const char* end, std::string& name, bool equals_ends) {
+  for (;;) {
+    const char* run = p;
+    while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+    name.append(run, static_cast<std::size_t>(p - run));
+    if (p == end) return p;
+    const char c = *p;
+    if (c >= 'A' && c <= 'Z') {
+      name += static_cast<char>(c + 32);
+    } else if (c == '\0') {
+      name += kReplacement;
+    } else if (c == '=' && !equals_ends) {
+      name += c;
+    } else {
+      return p;
+    }
+    ++p;
+  }
+}
+
+// The end of a value in `quote` from `p` on (or `end`), counting its line feeds.
+const char* SkipQuoted(const char* p, const char* end, char quote, std::uint32_t& line) {
+  return FindAny(p, end, quote, quote, quote, line);
 }
 
 // The next "<" at or after `p`, or `end`, counting the line feeds passed.
 const char* SkipToLessThan(const char* p, const char* end, std::uint32_t& line) {
-  const void* found = std::memchr(p, '<', static_cast<std::size_t>(end - p));
-  const char* stop = found ? static_cast<const char*>(found) : end;
-  line += static_cast<std::uint32_t>(std::count(p, stop, '\n'));
-  return stop;
+  return FindAny(p, end, '<', '<', '<', line);
 }
 
 bool IsRawTextElement(const std::string& name) {
-  return name == "style" || name == "textarea" || name == "title";
+  return (name[0] == 's' && name == "style") ||
+         (name[0] == 't' && (name == "textarea" || name == "title"));
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -132,7 +218,7 @@ void Html5Tokenizer::StartAttribute() {
 void Html5Tokenizer::EndAttributeName() {
   // The first of two attributes with one name holds; the second is read and dropped.
   for (std::size_t i = 0; i + 1 < count_; ++i) {
-    if (attributes_[i].name == current_->name) {
+    if (SameName(attributes_[i].name, current_->name)) {
       scratch_.name.swap(current_->name);
       scratch_.value.clear();
       --count_;
@@ -140,20 +226,26 @@ void Html5Tokenizer::EndAttributeName() {
       return;
     }
   }
+  // An attribute whose value is not wanted is not kept either.
+  if (!sink_.WantsValue(tag_name_, current_->name)) {
+    scratch_.name.swap(current_->name);
+    scratch_.value.clear();
+    --count_;
+    current_ = &scratch_;
+  }
 }
 
 void Html5Tokenizer::Emit() {
   Html5Tag tag;
-  tag.name = std::move(tag_name_);
+  tag.name = tag_name_;
   tag.end = tag_end_;
   tag.self_closing = self_closing_;
   tag.line = tag_line_;
-  tag.attributes = std::span<const Html5Attribute>(attributes_.data(), count_);
+  tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
   sink_.Tag(tag);
-  tag_name_ = std::move(tag.name);
   state_ = State::kData;
   if (!tag_end_) {
-    if (tag_name_ == "script") {
+    if (tag_name_[0] == 's' && tag_name_ == "script") {
       raw_name_ = tag_name_;
       state_ = State::kScript;
     } else if (IsRawTextElement(tag_name_)) {
@@ -161,6 +253,63 @@ void Html5Tokenizer::Emit() {
       state_ = State::kRawText;
     }
   }
+}
+
+const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
+  StartTag(false);
+  p = ReadName(p, end, tag_name_, false);
+  std::uint32_t lines = 0;
+  for (;;) {
+    while (p < end && IsSpace(*p)) lines += *p++ == '\n';
+    if (p == end) return nullptr;
+    if (*p == '>') break;
+    if (*p == '/') {
+      if (++p == end) return nullptr;
+      if (*p == '>') {
+        self_closing_ = true;
+        break;
+      }
+      continue;
+    }
+    if (*p == '=') return nullptr;
+    // The name is looked at where it stands; only a wanted one is kept.
+    const char* name = p;
+    while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+    if (p == end || *p == '\0' || (*p >= 'A' && *p <= 'Z')) return nullptr;
+    const std::string_view name_text(name, static_cast<std::size_t>(p - name));
+    Html5Attribute* attribute = nullptr;
+    if (sink_.WantsValue(tag_name_, name_text)) {
+      StartAttribute();
+      current_->name.assign(name_text);
+      EndAttributeName();
+      if (current_ != &scratch_) attribute = current_;
+    }
+    const char* name_end = p;
+    while (p < end && IsSpace(*p)) ++p;
+    if (p == end) return nullptr;
+    if (*p != '=') {
+      p = name_end;  // the blanks are looked at again, for their line feeds
+      continue;
+    }
+    lines += LineFeeds(name_end, p);
+    ++p;
+    while (p < end && IsSpace(*p)) lines += *p++ == '\n';
+    if (p == end) return nullptr;
+    const char quote = *p;
+    if (quote != '"' && quote != '\'') return nullptr;
+    const char* value = p + 1;
+    const char* close = attribute == nullptr ? FindAny(value, end, quote, quote, quote, lines)
+                                             : FindAny(value, end, quote, '&', '\0', lines);
+    if (close == end || *close != quote) return nullptr;
+    if (attribute != nullptr) {
+      attribute->value.assign(value, static_cast<std::size_t>(close - value));
+      attribute->quoted = true;
+    }
+    p = close + 1;
+  }
+  line_ += lines;
+  Emit();
+  return p + 1;
 }
 
 void Html5Tokenizer::FlushReference() {
@@ -196,13 +345,22 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
   while (p < end) {
     const char c = *p;
     switch (state_) {
-      case State::kData:
+      case State::kData: {
         p = SkipToLessThan(p, end, line_);
         if (p == end) break;
         tag_line_ = line_;
-        state_ = State::kTagOpen;
         ++p;
+        // Most tags lie whole in the block and hold nothing out of the ordinary: they are read in
+        // one go. Any other is read again from its "<" a state at a time.
+        if (p < end && IsAlpha(*p)) {
+          if (const char* after = FastTag(p, end)) {
+            p = after;
+            break;
+          }
+        }
+        state_ = State::kTagOpen;
         break;
+      }
 
       case State::kTagOpen:
         if (c == '!') {
@@ -234,8 +392,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         break;
 
       case State::kTagName:
-        // Most names are a few letters, ended by a blank or ">".
-        while (p < end && !IsSpace(*p) && *p != '/' && *p != '>') AppendNameChar(tag_name_, *p++);
+        p = ReadName(p, end, tag_name_, false);
         if (p == end) break;
         if (*p == '\n') ++line_;
         if (*p == '>') {
@@ -264,9 +421,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         break;
 
       case State::kAttributeName:
-        while (p < end && !IsSpace(*p) && *p != '/' && *p != '>' && *p != '=') {
-          AppendNameChar(current_->name, *p++);
-        }
+        p = ReadName(p, end, current_->name, true);
         if (p == end) break;
         EndAttributeName();
         if (*p == '=') {
@@ -319,6 +474,13 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kValueDoubleQuoted:
       case State::kValueSingleQuoted: {
         const char quote = state_ == State::kValueDoubleQuoted ? '"' : '\'';
+        if (current_ == &scratch_) {
+          p = SkipQuoted(p, end, quote, line_);
+          if (p == end) break;
+          state_ = State::kAfterValueQuoted;
+          ++p;
+          break;
+        }
         const char* run = p;
         while (p < end && *p != quote && *p != '&' && *p != '\0') {
           if (*p == '\n') ++line_;
@@ -342,13 +504,14 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         if (IsSpace(c)) {
           if (c == '\n') ++line_;
           state_ = State::kBeforeAttributeName;
-        } else if (c == '&') {
-          return_state_ = state_;
-          state_ = State::kReference;
         } else if (c == '>') {
           ++p;
           Emit();
           break;
+        } else if (current_ == &scratch_) {
+        } else if (c == '&') {
+          return_state_ = state_;
+          state_ = State::kReference;
         } else if (c == '\0') {
           current_->value += kReplacement;
         } else {
@@ -466,7 +629,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kBogusComment: {
         const void* found = std::memchr(p, '>', static_cast<std::size_t>(end - p));
         const char* stop = found ? static_cast<const char*>(found) : end;
-        line_ += static_cast<std::uint32_t>(std::count(p, stop, '\n'));
+        line_ += LineFeeds(p, stop);
         p = stop;
         if (p == end) break;
         state_ = State::kData;
@@ -501,7 +664,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kComment: {
         const void* found = std::memchr(p, '-', static_cast<std::size_t>(end - p));
         const char* stop = found ? static_cast<const char*>(found) : end;
-        line_ += static_cast<std::uint32_t>(std::count(p, stop, '\n'));
+        line_ += LineFeeds(p, stop);
         p = stop;
         if (p == end) break;
         state_ = State::kCommentEndDash;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/char_refs.h"
@@ -26,19 +27,29 @@ struct Html5Attribute {
 };
 
 struct Html5Tag {
-  std::string name;  // a to z lower-cased
+  std::string_view name;  // a to z lower-cased
   bool end = false;
   bool self_closing = false;
   std::uint32_t line = 0;  // the line of the "<"
-  // The first attribute of each name, in source order; a later one of the same name is dropped.
-  std::span<const Html5Attribute> attributes;
+  // The first attribute of each name, in source order, of those the sink wants (WantsValue); a
+  // later one of the same name is dropped.
+  std::span<Html5Attribute> attributes;
 };
 
 class Html5TagSink {
  public:
   virtual ~Html5TagSink() = default;
-  // A tag, whole. What `tag` refers to is only valid during the call.
-  virtual void Tag(const Html5Tag& tag) = 0;
+  // A tag, whole. What `tag` refers to is only valid during the call; the values of its
+  // attributes may be taken (moved from).
+  virtual void Tag(Html5Tag& tag) = 0;
+  // Whether the attribute `attribute` of the element `element` (both lower-cased) is wanted; one
+  // that is not is read past, its value not copied, and left out of the tag. All are, unless the
+  // sink says otherwise.
+  virtual bool WantsValue(std::string_view element, std::string_view attribute) {
+    (void)element;
+    (void)attribute;
+    return true;
+  }
 };
 
 class Html5Tokenizer {
@@ -60,6 +71,10 @@ class Html5Tokenizer {
   void StartAttribute();
   void EndAttributeName();
   void Emit();
+  // Reads the start tag whose name begins at `p` when it ends before `end` and holds only names,
+  // blanks, "/" and quoted values without character references or NUL: emits it and returns the
+  // byte after its ">". Otherwise returns null with the line and the state as they were.
+  const char* FastTag(const char* p, const char* end);
   // Appends the text of the character reference read so far, undecoded.
   void FlushReference();
   void EndNamedReference(char next);
@@ -76,7 +91,7 @@ class Html5Tokenizer {
   bool tag_end_ = false;
   bool self_closing_ = false;
   // The tag's attributes: the first count_ are in use; the rest keep their storage for the next
-  // tags. A repeated name is read into scratch_ and dropped.
+  // tags. An attribute that is repeated or not wanted is read into scratch_ and dropped.
   std::vector<Html5Attribute> attributes_;
   std::size_t count_ = 0;
   Html5Attribute scratch_;
