@@ -84,16 +84,16 @@ void Record(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line
   RefEntry entry;
   entry.line = line;
   if (scan.LinkPrefix.empty()) {
-    entry.text = std::move(value);
+    entry.text = value;
   } else {
-    entry.text.reserve(scan.LinkPrefix.size() + value.size());
-    entry.text = scan.LinkPrefix;
-    entry.text += value;
+    // The value is used up: it becomes the whole text, prefix in front.
+    value.insert(0, scan.LinkPrefix);
+    entry.text = value;
   }
   if (kind == RefKind::Link) {
-    scan.report.Link(std::move(entry));
+    scan.report.Link(entry);
   } else {
-    scan.report.Anchor(std::move(entry));
+    scan.report.Anchor(entry);
   }
 }
 

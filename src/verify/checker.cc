@@ -355,7 +355,7 @@ void Checker::BeginVerify(Level& level) {
 
   // Each NAME is paired with its next equal one only. Most files hold fewer than two, and then
   // nothing need be built to find that none repeats.
-  const std::vector<RefEntry>& anchors = level.node->anchors;
+  const RefList& anchors = level.node->anchors;
   if (anchors.size() < 2) return;
   std::vector<std::size_t> next_equal(anchors.size(), 0);
   std::unordered_map<std::string_view, std::size_t> later;

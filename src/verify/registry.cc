@@ -55,7 +55,8 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
   auto [it, made] = anchor_index_.try_emplace(&node);
   auto& index = it->second;
   if (made) {
-    for (std::size_t i = node.anchors.size(); i-- > 0;) index[node.anchors[i].text] = i;
+    for (std::size_t i = node.anchors.size(); i-- > 0;)
+      index[std::string(node.anchors[i].text)] = i;
   }
   auto found = index.find(text);
   return found == index.end() ? -1 : static_cast<long>(found->second);

@@ -13,13 +13,13 @@ namespace {
 FileNode& NodeWithAnchors(Registry& registry, const std::string& name, std::size_t count,
                           const std::vector<std::pair<std::size_t, std::size_t>>& repeats) {
   FileNode& node = registry.NewNode(name);
+  std::vector<std::size_t> text_of(count);
+  for (std::size_t i = 0; i < count; ++i) text_of[i] = i;
+  for (auto [at, copy_of] : repeats) text_of[at] = copy_of;
   for (std::size_t i = 0; i < count; ++i) {
-    RefEntry anchor;
-    anchor.text = "a" + std::to_string(i);
-    anchor.line = static_cast<std::uint32_t>(i + 1);
-    node.anchors.push_back(anchor);
+    const std::string text = "a" + std::to_string(text_of[i]);
+    node.anchors.push_back({text, static_cast<std::uint32_t>(i + 1)});
   }
-  for (auto [at, copy_of] : repeats) node.anchors[at].text = "a" + std::to_string(copy_of);
   return node;
 }
 
