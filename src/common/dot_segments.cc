@@ -1,5 +1,6 @@
 #include "common/dot_segments.h"
 
+#include <cstring>
 #include <vector>
 
 namespace webtrawl {
@@ -12,21 +13,27 @@ std::string RemoveDotSegments(std::string_view directory) {
 
 void CleanDotSegments(std::string& d) {
   // Components are copied down over the ones consumed: the output never runs ahead of the input.
+  // The bytes are walked by hand: the components are short, and a library search a component
+  // costs more than the walk.
+  char* const p = d.data();
+  const std::size_t size = d.size();
   std::size_t kept = 0;
   std::size_t climbs = 0;  // the "../" at the front of the output, which nothing removes
-  for (std::size_t start = 0, slash; (slash = d.find('/', start)) != std::string::npos;
-       start = slash + 1) {
+  for (std::size_t start = 0, slash = 0; slash < size; ++slash) {
+    if (p[slash] != '/') continue;
     const std::size_t length = slash - start;
-    if (length == 1 && d[start] == '.') continue;
-    const bool up = length == 2 && d[start] == '.' && d[start + 1] == '.';
+    const std::size_t from = start;
+    start = slash + 1;
+    if (length == 1 && p[from] == '.') continue;
+    const bool up = length == 2 && p[from] == '.' && p[from + 1] == '.';
     if (up && kept > climbs * 3) {
       // Drop the last kept component with its "/": back to the "/" before it.
       --kept;
-      while (kept > 0 && d[kept - 1] != '/') --kept;
+      while (kept > 0 && p[kept - 1] != '/') --kept;
       continue;
     }
     if (up) ++climbs;
-    for (std::size_t i = 0; i <= length; ++i) d[kept + i] = d[start + i];
+    if (kept != from) std::memmove(p + kept, p + from, length + 1);
     kept += length + 1;
   }
   d.resize(kept);

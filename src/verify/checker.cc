@@ -151,7 +151,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (filePart.find("...") != std::string_view::npos) LinkProblem(link, ProblemKind::kTrebleDot);
+  if (HasTrebleDot(filePart)) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
   ResolveName(CRD, filePart, resolved);
   if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());

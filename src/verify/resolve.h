@@ -31,6 +31,9 @@ bool ClimbsOut(const Resolution& r);
 // `working_directory` is its path from the root of the file system, "/"-separated.
 void Reenter(Resolution& r, std::string_view working_directory);
 
+// True when `text` holds "..." (three dots in a row) anywhere.
+bool HasTrebleDot(std::string_view text);
+
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters
 // is compared whole, and so never passes).
 bool IsHtmlName(std::string_view baseName);
