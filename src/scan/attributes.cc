@@ -194,7 +194,7 @@ void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line) {
   // One string a thread serves every value, so that a value costs no allocation once the string
   // has grown to the longest (a value and a link prefix).
   thread_local std::string value;
-  value.assign(tag.begin(), tag.end());
+  value.assign(tag.data(), tag.size());
   ClassifyValue(scan, value, kind, line);
 }
 

@@ -25,8 +25,7 @@ void ClassifyAddress(FileScan& scan, std::string_view value, std::size_t colon,
   }
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
   // drive "c:" does not.
-  if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) &&
-      UpStr(value).find("FILE:") == std::string::npos) {
+  if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) && !ContainsUpper(value, "FILE:")) {
     scan.report.FarUrl();
     return;
   }

@@ -51,8 +51,9 @@ bool ClimbsOut(const Resolution& r) {
 }
 
 void Reenter(Resolution& r, std::string_view working_directory) {
-  r.crd = FoldReentry(r.crd, working_directory);
-  r.name = r.crd + r.baseName;
+  FoldReentryInPlace(r.crd, working_directory);
+  r.name.assign(r.crd);
+  r.name.append(r.baseName);
 }
 
 bool HasTrebleDot(std::string_view text) {
