@@ -35,8 +35,20 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
   }
   const std::size_t slash = filePart.rfind('/');
   const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view written = filePart.substr(0, base_start);
-  r.crd.assign(crd);
+  std::string_view written = filePart.substr(0, base_start);
+  // Most climbs leave a directory of `crd` itself: those are taken off `crd` before it is copied,
+  // so that only a name with a dot component further in needs the cleaning pass. A climb out of
+  // a climb, or out of a "." that an unclean directory might hold, is left to that pass.
+  std::size_t keep = crd.size();
+  while (keep > 0 && written.starts_with("../")) {
+    std::size_t last = keep - 1;  // the "/" that ends the last component
+    while (last > 0 && crd[last - 1] != '/') --last;
+    const std::string_view component = crd.substr(last, keep - 1 - last);
+    if (component == "." || component == "..") break;
+    keep = last;
+    written.remove_prefix(3);
+  }
+  r.crd.assign(crd.substr(0, keep));
   r.crd.append(written);
   // The directory of a file is already clean, so only a file part with a dot component needs the
   // cleaning pass.

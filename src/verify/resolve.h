@@ -19,7 +19,8 @@ struct Resolution {
   std::string baseName;  // the last component, as written (no "/"; may be empty)
 };
 
-// Resolves `filePart` from the directory `crd` (empty or ending in "/").
+// Resolves `filePart` from the directory `crd` (empty or ending in "/", and without dot segments
+// but climbs at its front, as every directory that resolution or a BASE tag gives).
 Resolution ResolveName(std::string_view crd, std::string_view filePart);
 // The same into `r`, whose strings keep their storage from one call to the next.
 void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r);
