@@ -1,6 +1,7 @@
 #include "verify/registry.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace webtrawl::verify {
 namespace {
@@ -17,6 +18,29 @@ void SortByText(const RefList& anchors, std::vector<std::uint32_t>& order) {
 }
 
 }  // namespace
+
+std::size_t Registry::TextHash::operator()(std::string_view text) const {
+  constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
+  std::uint64_t h = text.size() * kStep;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kStep;
+    h ^= h >> 32;
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, left);
+    h = (h ^ word) * kStep;
+    h ^= h >> 32;
+  }
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
 
 FileNode* Registry::Find(std::string_view name) {
   if (slots_.empty()) return nullptr;

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,10 +44,10 @@ class Registry {
  private:
   std::deque<FileNode> nodes_;
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
+  // A hash of eight bytes a step, mixed at the end so that the low bits, which choose the slot,
+  // depend on every byte.
   struct TextHash {
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>()(text);
-    }
+    std::size_t operator()(std::string_view text) const;
   };
 
   // The nodes by name: open addressing with linear probing in a table of a power of two slots,
