@@ -107,15 +107,18 @@ constexpr std::string_view kParamWords[] = {"IMAGE", "FILENAME", "URL",    "DATA
 // A param tag is a link when one of the words occurs anywhere in it, as the classic scan asks.
 bool ParamNamesLink(const Html5Tag& tag) {
   for (const Html5Attribute& a : tag.attributes) {
-    const std::string name = UpStr(a.name);
-    const std::string value = UpStr(a.value);
     for (std::string_view word : kParamWords) {
-      if (name.find(word) != std::string::npos || value.find(word) != std::string::npos) {
-        return true;
-      }
+      if (ContainsUpper(a.name, word) || ContainsUpper(a.value, word)) return true;
     }
   }
   return false;
+}
+
+// The text of a URL that is only part of a value (one of a srcset, that of a meta refresh), kept
+// for the thread so that it keeps its storage from one link to the next.
+std::string& PartScratch() {
+  thread_local std::string scratch;
+  return scratch;
 }
 
 class TagScan {
@@ -145,7 +148,13 @@ class TagScan {
       } else if (Is(name, "srcset")) {
         if (element == Element::kSrcset) {
           Unquoted(a);
-          for (std::string_view url : SrcsetUrls(a.value)) Classify(std::string(url));
+          std::string& url = PartScratch();
+          std::size_t pos = 0;
+          std::string_view part;
+          while (NextSrcsetUrl(a.value, pos, part)) {
+            url.assign(part);
+            Classify(url);
+          }
         }
       } else if (Is(name, "poster")) {
         if (element == Element::kVideo) Link(a);
@@ -158,10 +167,10 @@ class TagScan {
         if (Is(name, "content")) refresh_content = &a;
       }
     }
-    std::string url;
+    std::string& url = PartScratch();
     if (refresh && refresh_content != nullptr && RefreshUrl(refresh_content->value, url)) {
       Unquoted(*refresh_content, url);
-      Classify(std::move(url));
+      Classify(url);
     }
   }
 
@@ -177,26 +186,26 @@ class TagScan {
   }
   void Unquoted(const Html5Attribute& a) { Unquoted(a, a.value); }
 
-  void Classify(std::string url) {
+  // The URL is used up, in its own storage, so that a link costs no allocation.
+  void Classify(std::string& url) {
     AsUrl(url);
     ClassifyValue(scan_, url, RefKind::Link, tag_.line);
   }
 
-  // The value is taken: nothing after this looks at it.
+  // The value is used up: nothing after this looks at it.
   void Link(Html5Attribute& a) {
     Unquoted(a);
-    Classify(std::move(a.value));
+    Classify(a.value);
   }
 
-  void Base(const Html5Attribute& a) {
+  void Base(Html5Attribute& a) {
     scan_.report.Problem({.kind = ProblemKind::kBaseNotFullyHandled,
                           .file = scan_.name,
                           .line = tag_.line,
                           .stop = false});
     Unquoted(a);
-    std::string url = std::move(a.value);
-    AsUrl(url);
-    ClassifyValue(scan_, url, RefKind::Base, tag_.line);
+    AsUrl(a.value);
+    ClassifyValue(scan_, a.value, RefKind::Base, tag_.line);
   }
 
   // An anchor is the value as written, compared whole with the fragments that seek it.
@@ -303,16 +312,14 @@ bool RefreshUrl(std::string_view content, std::string& url) {
   return true;
 }
 
-std::vector<std::string_view> SrcsetUrls(std::string_view srcset) {
-  std::vector<std::string_view> urls;
-  std::size_t pos = 0;
+bool NextSrcsetUrl(std::string_view srcset, std::size_t& pos, std::string_view& url) {
   const std::size_t n = srcset.size();
   while (pos < n) {
     while (pos < n && (IsAsciiSpace(srcset[pos]) || srcset[pos] == ',')) ++pos;
     if (pos >= n) break;
     const std::size_t start = pos;
     while (pos < n && !IsAsciiSpace(srcset[pos])) ++pos;
-    std::string_view url = srcset.substr(start, pos - start);
+    url = srcset.substr(start, pos - start);
     if (!url.empty() && url.back() == ',') {
       while (!url.empty() && url.back() == ',') url.remove_suffix(1);
     } else {
@@ -327,17 +334,20 @@ std::vector<std::string_view> SrcsetUrls(std::string_view srcset) {
       }
       if (pos < n) ++pos;
     }
-    if (!url.empty()) urls.push_back(url);
+    if (!url.empty()) return true;
   }
-  return urls;
+  return false;
 }
 
 void IngestHtml5(FileScan& scan, BlockSource& file) {
   const bool trace = scan.options.Volubility > 3;
   if (trace) scan.report.Trace(" Ingesting ");
   ScanSink sink(scan);
-  Html5Tokenizer tokenizer(sink);
-  auto block = std::make_unique<char[]>(kBlockSize);
+  // The reader and the block are the thread's, so that a file costs no allocation once the
+  // longest tag and attribute so far have been read.
+  thread_local Html5Tokenizer tokenizer;
+  thread_local const std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
+  tokenizer.Start(sink);
   for (;;) {
     const std::size_t got = std::min(file.ReadBlock(block.get(), kBlockSize), kBlockSize);
     if (got == 0) break;

@@ -4,9 +4,9 @@
 #ifndef WEBTRAWL_SCAN_HTML5_SCAN_H_
 #define WEBTRAWL_SCAN_HTML5_SCAN_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "scan/block_source.h"
 #include "scan/html5_tokenizer.h"
@@ -36,8 +36,9 @@ void ScanHtml5Tag(FileScan& scan, Html5Tag& tag);
 // false when it names none.
 bool RefreshUrl(std::string_view content, std::string& url);
 
-// The URLs of a srcset value, in order, without their descriptors ("a.png 1x, b.png 2x").
-std::vector<std::string_view> SrcsetUrls(std::string_view srcset);
+// The URLs of a srcset value, in order, without their descriptors ("a.png 1x, b.png 2x"): puts
+// the next one from `pos` on in `url` and moves `pos` past it; false when there is none left.
+bool NextSrcsetUrl(std::string_view srcset, std::size_t& pos, std::string_view& url);
 
 }  // namespace webtrawl::scan
 

@@ -207,6 +207,24 @@ void Html5Tokenizer::StartTag(bool end) {
   current_ = nullptr;
 }
 
+void Html5Tokenizer::Start(Html5TagSink& sink) {
+  sink_ = &sink;
+  state_ = State{};
+  return_state_ = State{};
+  line_ = 1;
+  tag_line_ = 0;
+  tag_name_.clear();
+  tag_end_ = false;
+  self_closing_ = false;
+  count_ = 0;
+  current_ = nullptr;
+  raw_name_.clear();
+  script_match_ = 0;
+  reference_.clear();
+  matcher_.Reset();
+  number_ = 0;
+}
+
 void Html5Tokenizer::StartAttribute() {
   if (count_ == attributes_.size()) attributes_.emplace_back();
   current_ = &attributes_[count_++];
@@ -227,7 +245,7 @@ void Html5Tokenizer::EndAttributeName() {
     }
   }
   // An attribute whose value is not wanted is not kept either.
-  if (!sink_.WantsValue(tag_name_, current_->name)) {
+  if (!sink_->WantsValue(tag_name_, current_->name)) {
     scratch_.name.swap(current_->name);
     scratch_.value.clear();
     --count_;
@@ -242,7 +260,7 @@ void Html5Tokenizer::Emit() {
   tag.self_closing = self_closing_;
   tag.line = tag_line_;
   tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
-  sink_.Tag(tag);
+  sink_->Tag(tag);
   state_ = State::kData;
   if (!tag_end_) {
     if (tag_name_[0] == 's' && tag_name_ == "script") {
@@ -278,7 +296,7 @@ const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
     if (p == end || *p == '\0' || (*p >= 'A' && *p <= 'Z')) return nullptr;
     const std::string_view name_text(name, static_cast<std::size_t>(p - name));
     Html5Attribute* attribute = nullptr;
-    if (sink_.WantsValue(tag_name_, name_text)) {
+    if (sink_->WantsValue(tag_name_, name_text)) {
       StartAttribute();
       current_->name.assign(name_text);
       EndAttributeName();

@@ -54,7 +54,13 @@ class Html5TagSink {
 
 class Html5Tokenizer {
  public:
-  explicit Html5Tokenizer(Html5TagSink& sink) : sink_(sink) {}
+  explicit Html5Tokenizer(Html5TagSink& sink) : sink_(&sink) {}
+  // A reader with no file yet: Start gives it one.
+  Html5Tokenizer() = default;
+
+  // Begins a new file, to be handed to `sink`, as a reader just made would; the storage of the
+  // last file's tags is kept for it.
+  void Start(Html5TagSink& sink);
 
   // Reads the next `size` bytes of the file, handing every tag that ends in them to the sink.
   void Feed(const char* data, std::size_t size);
@@ -81,7 +87,7 @@ class Html5Tokenizer {
   void EndNumericReference();
   bool InAppropriateEndTag() const { return tag_end_ && tag_name_ == raw_name_; }
 
-  Html5TagSink& sink_;
+  Html5TagSink* sink_ = nullptr;
   State state_{};
   State return_state_{};  // the attribute value state a character reference returns to
   std::uint32_t line_ = 1;
