@@ -3,9 +3,13 @@
 own library holds (html.entities.html5). Run it from anywhere; it writes beside itself:
 
     python3 src/scan/make_char_refs.py
+
+With --check it writes nothing and fails when the table beside it is not what it would write, so
+that the tests catch a table edited by hand or left behind.
 """
 import html.entities
 import os
+import sys
 
 
 def c_string(data: bytes) -> str:
@@ -41,9 +45,15 @@ def main() -> None:
         '}  // namespace webtrawl::scan',
         '',
     ]
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, 'char_ref_table.cc'), 'w', encoding='ascii', newline='\n') as f:
-        f.write('\n'.join(lines))
+    text = '\n'.join(lines)
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'char_ref_table.cc')
+    if '--check' in sys.argv[1:]:
+        with open(path, encoding='ascii', newline='') as f:
+            if f.read() != text:
+                sys.exit('%s is not what make_char_refs.py writes: run it again' % path)
+        return
+    with open(path, 'w', encoding='ascii', newline='\n') as f:
+        f.write(text)
 
 
 if __name__ == '__main__':
