@@ -22,10 +22,29 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// Whether any byte of `s` is 0 to 32, eight bytes at a time.
+bool HasControlOrBlank(std::string_view s) {
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    // A byte below 33 borrows in word - 33 ones where neither it nor the result has its top bit.
+    if (((word - 33 * kOnes) & ~word & kHigh) != 0) return true;
+  }
+  for (; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) <= ' ') return true;
+  }
+  return false;
+}
+
 // A browser takes a URL without the blanks and controls around it and without its tabs and line
 // ends; the checks see the URL it takes.
 void AsUrl(std::string& url) {
   auto outer = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  // Nearly every URL has no blank or control at all: one look, a word at a time, says so.
+  if (!HasControlOrBlank(url)) return;
   std::size_t begin = 0;
   std::size_t end = url.size();
   while (begin < end && outer(url[begin])) ++begin;

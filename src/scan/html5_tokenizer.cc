@@ -103,34 +103,59 @@ std::uint32_t CountBits(std::uint32_t bits) {
 
 // The first of the bytes `a`, `b` and `c` at or after `p`, or `end`, adding the line feeds before
 // it to `line`: one pass, 16 bytes at a time, since text and values are long and full of lines.
+// The line feeds of the bytes passed whole are summed in a vector, a byte a lane, and counted
+// once at the end; with kOne, `a` is the only byte looked for.
+template <bool kOne>
 const char* FindAny(const char* p, const char* end, char a, char b, char c, std::uint32_t& line) {
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi8(a);
   const __m128i vb = _mm_set1_epi8(b);
   const __m128i vc = _mm_set1_epi8(c);
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;  // line feeds, a lane each; emptied before a lane can reach 255
+  unsigned passed = 0;
+  auto flush = [&] {
+    const __m128i total = _mm_sad_epu8(sums, zero);
+    line += static_cast<std::uint32_t>(_mm_cvtsi128_si32(total) +
+                                       _mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
+    sums = zero;
+    passed = 0;
+  };
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)),
-                     _mm_cmpeq_epi8(bytes, vc));
-    const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
-    const auto lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-    if (hits != 0) {
+    __m128i hit = _mm_cmpeq_epi8(bytes, va);
+    if constexpr (!kOne) {
+      hit = _mm_or_si128(_mm_or_si128(hit, _mm_cmpeq_epi8(bytes, vb)), _mm_cmpeq_epi8(bytes, vc));
+    }
+    const __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
+    if (const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit)); hits != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
-      line += CountBits(lfs & ((1u << at) - 1));
+      const auto lf_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(lfs));
+      line += CountBits(lf_bits & ((1u << at) - 1));
+      if (passed != 0) flush();
       return p + at;
     }
-    line += CountBits(lfs);
+    sums = _mm_sub_epi8(sums, lfs);
+    if (++passed == 255) flush();
     p += 16;
   }
+  if (passed != 0) flush();
 #endif
   for (; p < end; ++p) {
     const char x = *p;
-    if (x == a || x == b || x == c) return p;
+    if (x == a || (!kOne && (x == b || x == c))) return p;
     line += x == '\n';
   }
   return end;
+}
+
+const char* FindOne(const char* p, const char* end, char a, std::uint32_t& line) {
+  return FindAny<true>(p, end, a, a, a, line);
+}
+
+const char* FindAny(const char* p, const char* end, char a, char b, char c, std::uint32_t& line) {
+  return FindAny<false>(p, end, a, b, c, line);
 }
 
 std::uint32_t LineFeeds(const char* p, const char* end) {
@@ -176,12 +201,12 @@ const char* ReadName(const char* p, const char* end, std::string& name, bool equ
 
 // The end of a value in `quote` from `p` on (or `end`), counting its line feeds.
 const char* SkipQuoted(const char* p, const char* end, char quote, std::uint32_t& line) {
-  return FindAny(p, end, quote, quote, quote, line);
+  return FindOne(p, end, quote, line);
 }
 
 // The next "<" at or after `p`, or `end`, counting the line feeds passed.
 const char* SkipToLessThan(const char* p, const char* end, std::uint32_t& line) {
-  return FindAny(p, end, '<', '<', '<', line);
+  return FindOne(p, end, '<', line);
 }
 
 bool IsRawTextElement(const std::string& name) {
@@ -316,7 +341,7 @@ const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
     const char quote = *p;
     if (quote != '"' && quote != '\'') return nullptr;
     const char* value = p + 1;
-    const char* close = attribute == nullptr ? FindAny(value, end, quote, quote, quote, lines)
+    const char* close = attribute == nullptr ? FindOne(value, end, quote, lines)
                                              : FindAny(value, end, quote, '&', '\0', lines);
     if (close == end || *close != quote) return nullptr;
     if (attribute != nullptr) {
@@ -326,6 +351,14 @@ const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
     p = close + 1;
   }
   line_ += lines;
+  Emit();
+  return p + 1;
+}
+
+const char* Html5Tokenizer::FastEndTag(const char* p, const char* end) {
+  StartTag(true);
+  p = ReadName(p, end, tag_name_, false);
+  if (p == end || *p != '>') return nullptr;
   Emit();
   return p + 1;
 }
@@ -372,6 +405,11 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         // one go. Any other is read again from its "<" a state at a time.
         if (p < end && IsAlpha(*p)) {
           if (const char* after = FastTag(p, end)) {
+            p = after;
+            break;
+          }
+        } else if (end - p >= 2 && p[0] == '/' && IsAlpha(p[1])) {
+          if (const char* after = FastEndTag(p + 1, end)) {
             p = after;
             break;
           }

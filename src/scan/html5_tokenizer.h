@@ -81,6 +81,9 @@ class Html5Tokenizer {
   // blanks, "/" and quoted values without character references or NUL: emits it and returns the
   // byte after its ">". Otherwise returns null with the line and the state as they were.
   const char* FastTag(const char* p, const char* end);
+  // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
+  // and returns the byte after the ">". Otherwise returns null with the state as it was.
+  const char* FastEndTag(const char* p, const char* end);
   // Appends the text of the character reference read so far, undecoded.
   void FlushReference();
   void EndNamedReference(char next);

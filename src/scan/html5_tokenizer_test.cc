@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,6 +240,28 @@ TEST(Html5Tokenizer, AnyLengthAcrossAnyPieces) {
   ASSERT_EQ(tags.size(), 1u);
   EXPECT_EQ(tags[0], "1:a " + name + "=1 href=\"" + value + "\" id=" + value);
   EXPECT_EQ(Read(html, 7), tags);
+}
+
+// Lines are counted right through long runs of text and long values, however the line feeds fall
+// in them: the tag's line is 1 plus the line feeds before its "<".
+TEST(Html5Tokenizer, LinesThroughLongTextAndValues) {
+  for (std::size_t length : {15, 16, 17, 63, 64, 65, 4079, 4080, 4096, 4111, 5000, 40000}) {
+    for (std::size_t every : {1, 3, 16, 100}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, a line feed every " + std::to_string(every));
+      std::string run(length, 't');
+      for (std::size_t i = 0; i < length; i += every) run[i] = '\n';
+      const std::string html = run + "<a title='" + run + "' href=\"" + run + "\">" + run + "<b>";
+      auto line_of = [&](std::size_t at) {
+        return std::to_string(1 + std::count(html.begin(), html.begin() + at, '\n'));
+      };
+      const std::size_t b = html.rfind("<b>");
+      const Tags tags = {line_of(length) + ":a title=\"" + run + "\" href=\"" + run + "\"",
+                         line_of(b) + ":b"};
+      EXPECT_EQ(Read(html), tags);
+      EXPECT_EQ(Read(html, 16384), tags);
+      EXPECT_EQ(Read(html, 7), tags);
+    }
+  }
 }
 
 // A sink that keeps only some attributes sees the others neither in its tags nor as duplicates.
