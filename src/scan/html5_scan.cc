@@ -242,7 +242,8 @@ class ScanSink final : public Html5TagSink {
  public:
   explicit ScanSink(FileScan& scan) : scan_(scan) {}
   void Tag(Html5Tag& tag) override {
-    if (!tag.end) ScanHtml5Tag(scan_, tag);
+    // A tag with none of the wanted attributes gives nothing, a param tag included.
+    if (!tag.end && !tag.attributes.empty()) ScanHtml5Tag(scan_, tag);
   }
   // Only the attributes that can give a link or an anchor; the others (class, style, title and
   // the like) are read past without a copy.

@@ -209,7 +209,7 @@ const char* SkipToLessThan(const char* p, const char* end, std::uint32_t& line) 
   return FindOne(p, end, '<', line);
 }
 
-bool IsRawTextElement(const std::string& name) {
+bool IsRawTextElement(std::string_view name) {
   return (name[0] == 's' && name == "style") ||
          (name[0] == 't' && (name == "textarea" || name == "title"));
 }
@@ -226,6 +226,7 @@ bool SameName(const std::string& a, const std::string& b) {
 
 void Html5Tokenizer::StartTag(bool end) {
   tag_name_.clear();
+  fast_name_ = {};
   tag_end_ = end;
   self_closing_ = false;
   count_ = 0;
@@ -234,6 +235,7 @@ void Html5Tokenizer::StartTag(bool end) {
 
 void Html5Tokenizer::Start(Html5TagSink& sink) {
   sink_ = &sink;
+  fast_name_ = {};
   state_ = State{};
   return_state_ = State{};
   line_ = 1;
@@ -270,7 +272,7 @@ void Html5Tokenizer::EndAttributeName() {
     }
   }
   // An attribute whose value is not wanted is not kept either.
-  if (!sink_->WantsValue(tag_name_, current_->name)) {
+  if (!sink_->WantsValue(TagName(), current_->name)) {
     scratch_.name.swap(current_->name);
     scratch_.value.clear();
     --count_;
@@ -280,7 +282,8 @@ void Html5Tokenizer::EndAttributeName() {
 
 void Html5Tokenizer::Emit() {
   Html5Tag tag;
-  tag.name = tag_name_;
+  const std::string_view name = TagName();
+  tag.name = name;
   tag.end = tag_end_;
   tag.self_closing = self_closing_;
   tag.line = tag_line_;
@@ -288,19 +291,29 @@ void Html5Tokenizer::Emit() {
   sink_->Tag(tag);
   state_ = State::kData;
   if (!tag_end_) {
-    if (tag_name_[0] == 's' && tag_name_ == "script") {
-      raw_name_ = tag_name_;
+    if (name[0] == 's' && name == "script") {
+      raw_name_ = name;
       state_ = State::kScript;
-    } else if (IsRawTextElement(tag_name_)) {
-      raw_name_ = tag_name_;
+    } else if (IsRawTextElement(name)) {
+      raw_name_ = name;
       state_ = State::kRawText;
     }
   }
 }
 
+const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
+  const char* stop = p;
+  while (stop < end && !kNameStops.stop[static_cast<unsigned char>(*stop)]) ++stop;
+  if (stop < end && stop > p && (IsSpace(*stop) || *stop == '/' || *stop == '>')) {
+    fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
+    return stop;
+  }
+  return ReadName(p, end, tag_name_, false);
+}
+
 const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
   StartTag(false);
-  p = ReadName(p, end, tag_name_, false);
+  p = ReadTagName(p, end);
   std::uint32_t lines = 0;
   for (;;) {
     while (p < end && IsSpace(*p)) lines += *p++ == '\n';
@@ -321,7 +334,7 @@ const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
     if (p == end || *p == '\0' || (*p >= 'A' && *p <= 'Z')) return nullptr;
     const std::string_view name_text(name, static_cast<std::size_t>(p - name));
     Html5Attribute* attribute = nullptr;
-    if (sink_->WantsValue(tag_name_, name_text)) {
+    if (sink_->WantsValue(TagName(), name_text)) {
       StartAttribute();
       current_->name.assign(name_text);
       EndAttributeName();
@@ -357,7 +370,7 @@ const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
 
 const char* Html5Tokenizer::FastEndTag(const char* p, const char* end) {
   StartTag(true);
-  p = ReadName(p, end, tag_name_, false);
+  p = ReadTagName(p, end);
   if (p == end || *p != '>') return nullptr;
   Emit();
   return p + 1;

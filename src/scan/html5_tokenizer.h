@@ -84,6 +84,11 @@ class Html5Tokenizer {
   // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
   // and returns the byte after the ">". Otherwise returns null with the state as it was.
   const char* FastEndTag(const char* p, const char* end);
+  // Reads the name of a tag read in one go from `p`: in place when it is written in lower case
+  // and ends before `end`, else into tag_name_. Returns where it stopped.
+  const char* ReadTagName(const char* p, const char* end);
+  // The name of the tag being read.
+  std::string_view TagName() const { return fast_name_.empty() ? tag_name_ : fast_name_; }
   // Appends the text of the character reference read so far, undecoded.
   void FlushReference();
   void EndNamedReference(char next);
@@ -97,6 +102,8 @@ class Html5Tokenizer {
   std::uint32_t tag_line_ = 0;
 
   std::string tag_name_;
+  // The name where it stands in the piece being read, for a tag read in one go; empty otherwise.
+  std::string_view fast_name_;
   bool tag_end_ = false;
   bool self_closing_ = false;
   // The tag's attributes: the first count_ are in use; the rest keep their storage for the next
