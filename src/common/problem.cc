@@ -106,7 +106,9 @@ std::string_view LinkWords(ProblemKind kind) {
   }
 }
 
-void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
+}  // namespace
+
+void AppendProblemLine(std::string& text, const RunContext& run, const Problem& p) {
   switch (p.kind) {
     case ProblemKind::kOddARef:
       AppendProblemAt(text, p.file, p.line);
@@ -166,11 +168,9 @@ void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
   }
 }
 
-}  // namespace
-
 void WriteProblem(RunContext& run, const Problem& problem) {
   std::string text;
-  AppendLine(text, run, problem);
+  AppendProblemLine(text, run, problem);
   run.console.Write(text);
   EndProblemIf(run, problem.stop);
 }
