@@ -172,6 +172,7 @@ void WriteProblem(RunContext& run, const Problem& problem) {
   std::string text;
   AppendProblemLine(text, run, problem);
   run.console.Write(text);
+  if (run.observer != nullptr) run.observer->OnProblem(problem);
   EndProblemIf(run, problem.stop);
 }
 
