@@ -169,7 +169,10 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
 }
 
 void WriteProblem(RunContext& run, const Problem& problem) {
-  std::string text;
+  // One line a thread is built at a time, in a string that keeps its storage, so that a run of
+  // many problems costs no allocation a line.
+  thread_local std::string text;
+  text.clear();
   AppendProblemLine(text, run, problem);
   run.console.Write(text);
   if (run.observer != nullptr) run.observer->OnProblem(problem);
