@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     return ci::Finish(invocation, *result_at_end, json_fd, status, error_line);
   });
   webtrawl::Console console(sink);
-  webtrawl::EndOnOutOfMemory(console);
+  // Memory that runs out again while the result is written still ends the run as a fault.
+  webtrawl::EndOnOutOfMemory(console, 2);
   std::vector<std::string> environment;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) environment.emplace_back(*e);
   char self[4096];

@@ -9,21 +9,15 @@
 namespace webtrawl::ci {
 namespace {
 
-// Returns 0, or the error of the write or the close that failed.
-int WriteAndClose(int fd, std::string_view data) {
-  int error = 0;
+// Writes `data` whole to `fd`. Returns 0, or the error of the write that failed.
+int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
-    }
+    if (n <= 0) return n < 0 ? errno : EIO;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
-  // A file system that writes late reports its failure at the close.
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  return error;
+  return 0;
 }
 
 // The checker's line on standard error without its program name and line end.
@@ -44,17 +38,31 @@ int OpenJsonFile(const std::string& name, std::string& error) {
 
 CiSink::Ending Finish(const Invocation& invocation, const Result& result, int json_fd, int status,
                       std::string_view error_line) {
-  const End end = status != 0 ? End::kFault : result.help() ? End::kHelp : End::kDone;
+  const End end = status != 0      ? End::kFault
+                  : result.help()  ? End::kHelp
+                  : !result.done() ? End::kStopped
+                                   : End::kDone;
   CiSink::Ending ending{ExitStatus(end, result.selected_problem()), std::string(error_line)};
   if (end == End::kHelp) {
     ending.error_text +=
         "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
-        "missing root file or a list file that cannot be made)\n";
+        "root file that is missing or cannot be read, or a list file that cannot be made)\n";
+  } else if (end == End::kStopped) {
+    ending.error_text +=
+        "webtrawl-ci: webtrawl stopped short of the end of its run (a tag too wide for its "
+        "buffer), so the site was not checked whole\n";
   }
   if (json_fd >= 0) {
-    const std::string json =
-        result.Json(invocation.arguments, end, FaultText(error_line), ending.status);
-    if (const int error = WriteAndClose(json_fd, json); error != 0) {
+    int error = 0;
+    result.WriteJson(
+        [&](std::string_view piece) {
+          error = WriteAll(json_fd, piece);
+          return error == 0;
+        },
+        invocation.arguments, end, FaultText(error_line), ending.status);
+    // A file system that writes late reports its failure at the close.
+    if (::close(json_fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) {
       ending.status = 2;
       ending.error_text += "webtrawl-ci: cannot write the JSON result to \"" +
                            *invocation.json_file + "\": " + std::strerror(error) + "\n";

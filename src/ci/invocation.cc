@@ -75,9 +75,10 @@ std::string HelpText() {
       "\n"
       "Exit status: 0 no problem of a selected kind; 1 a problem of a selected kind;\n"
       "2 the run did not go through: the report could not be written, memory ran out,\n"
-      "webtrawl ended with its help screen (a help argument, a parameter error, a missing\n"
-      "root file, a list file that cannot be made), a usage error of webtrawl-ci, or a JSON\n"
-      "file that cannot be written.\n";
+      "webtrawl ended with its help screen (a help argument, a parameter error, a root\n"
+      "file that is missing or cannot be read, a list file that cannot be made) or stopped\n"
+      "short at a tag too wide for its buffer, a usage error of webtrawl-ci, or a JSON file\n"
+      "that cannot be written.\n";
   return text;
 }
 

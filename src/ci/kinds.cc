@@ -16,6 +16,11 @@ bool LinksADirectory(const Problem& problem) {
   return value.substr(0, value.find('#')).ends_with('/');
 }
 
+// The DOS errors of a look-up that finds nothing: file not found, path not found, no more files.
+bool IsNotThere(int code) {
+  return code == 2 || code == 3 || code == 18;
+}
+
 Kind MissingKind(const Problem& problem) {
   return LinksADirectory(problem) ? Kind::kMissingDirectory : Kind::kMissingFile;
 }
@@ -54,8 +59,10 @@ Kind KindOf(const Problem& problem) {
     case ProblemKind::kNameNotFound:
       return Kind::kMissingFragment;
     case ProblemKind::kDosError:
-      // Looking the name up fails when it is not there; opening or reading it when it is.
-      return problem.operation == "FindFirst" ? MissingKind(problem) : Kind::kUnreadableFile;
+      // Looking the name up says that it is not there; any other failure (a folder on the way
+      // that may not be read, a file that cannot be opened or read) leaves it unreadable.
+      return problem.operation == "FindFirst" && IsNotThere(problem.code) ? MissingKind(problem)
+                                                                          : Kind::kUnreadableFile;
     case ProblemKind::kRepeated:
       return Kind::kRepeatedName;
     case ProblemKind::kUnusedName:

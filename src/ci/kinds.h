@@ -8,7 +8,8 @@
 //   missing-fragment      the fragment after "#" names no anchor of its file (' NAME not found')
 //   directory-found       a link to a file finds a directory (' directory found')
 //   non-directory-found   a link that ends in "/" finds something else (' non-directory found')
-//   unreadable-file       a linked file is found but cannot be opened or read to its end
+//   unreadable-file       a linked file cannot be looked up (a folder on its path may not be
+//                         read), opened or read to its end
 // The form of a value and the anchors of a file:
 //   not-8.3, not-lower-case, value-empty, backslash, make-relative, local, not-in-quotes,
 //   odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name

@@ -39,9 +39,15 @@ TEST(KindOf, NamesEachProblemLineAndTellsADirectoryByItsSlash) {
       {{.kind = ProblemKind::kDosError, .value = "a.htm#x/", .operation = "FindFirst", .code = 2},
        "missing-file"},
       {{.kind = ProblemKind::kDosError, .operation = "FindFirst", .code = 2}, "missing-file"},
+      {{.kind = ProblemKind::kDosError, .value = "x.htm", .operation = "FindFirst", .code = 18},
+       "missing-file"},
       {{.kind = ProblemKind::kAlreadyNotFound, .value = "gone.htm#a"}, "missing-file"},
       {{.kind = ProblemKind::kAlreadyNotFound, .value = "no/"}, "missing-directory"},
-      // Found, but it cannot be opened or read.
+      // A look-up that the system refuses, and a file found that cannot be opened or read.
+      {{.kind = ProblemKind::kDosError, .value = "lk/a.htm", .operation = "FindFirst", .code = 5},
+       "unreadable-file"},
+      {{.kind = ProblemKind::kDosError, .value = "lk/", .operation = "FindFirst", .code = 4},
+       "unreadable-file"},
       {{.kind = ProblemKind::kDosError, .value = "a.htm", .operation = "Open", .code = 5},
        "unreadable-file"},
       {{.kind = ProblemKind::kDosError, .value = "a.htm", .operation = "Read", .code = 5},

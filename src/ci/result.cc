@@ -1,5 +1,7 @@
 #include "ci/result.h"
 
+#include <charconv>
+
 #include "ci/json.h"
 #include "common/problem.h"
 #include "common/short_string.h"
@@ -17,10 +19,18 @@ std::string_view EndName(End end) {
       return "done";
     case End::kHelp:
       return "help";
+    case End::kStopped:
+      return "stopped";
     case End::kFault:
       return "fault";
   }
   return "fault";
+}
+
+void AppendDecimal(std::string& out, std::uint32_t value) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
 }
 
 void Field(std::string& out, std::string_view indent, std::string_view name) {
@@ -50,33 +60,53 @@ int ExitStatus(End end, bool selected_problem) {
 void Result::OnProblem(const Problem& problem) {
   const Kind kind = KindOf(problem);
   const bool selected = fail_on_.test(static_cast<std::size_t>(kind));
-  if (selected) ++selected_;
-  std::string& out = problems_;
-  out += problems_.empty() ? "\n" : ",\n";
+  // The item is made whole before it joins the others, so that memory running out on the way
+  // leaves the items gathered so far a valid array for the result.
+  std::string& out = item_;
+  out.assign(problems_.empty() ? "\n" : ",\n");
   out += "    {\"kind\": \"";
   out += KindName(kind);
   out += selected ? "\", \"selected\": true" : "\", \"selected\": false";
   out += ", \"file\": ";
   AppendJsonString(out, problem.file);
-  out += ", \"line\": " + Decimal(problem.line);
-  if (problem.kind == ProblemKind::kRepeated)
-    out += ", \"other_line\": " + Decimal(problem.other_line);
+  out += ", \"line\": ";
+  AppendDecimal(out, problem.line);
+  if (problem.kind == ProblemKind::kRepeated) {
+    out += ", \"other_line\": ";
+    AppendDecimal(out, problem.other_line);
+  }
   out += ", \"value\": ";
   AppendJsonString(out, problem.value);
   out += ", \"text\": ";
-  std::string line;
-  AppendProblemLine(line, run_, problem);
-  AppendJsonString(out, line);
+  line_.clear();
+  AppendProblemLine(line_, run_, problem);
+  AppendJsonString(out, line_);
   out += '}';
+  problems_ += out;
+  if (selected) ++selected_;
 }
 
 void Result::OnFileTested(std::string_view name) {
-  files_ += files_.empty() ? "\n    " : ",\n    ";
-  AppendJsonString(files_, name);
+  item_.assign(files_.empty() ? "\n    " : ",\n    ");
+  AppendJsonString(item_, name);
+  files_ += item_;
 }
 
 std::string Result::Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
                          int exit_status) const {
+  std::string text;
+  WriteJson(
+      [&text](std::string_view piece) {
+        text += piece;
+        return true;
+      },
+      arguments, end, fault, exit_status);
+  return text;
+}
+
+void Result::WriteJson(const std::function<bool(std::string_view)>& write,
+                       const std::vector<std::string>& arguments, End end, std::string_view fault,
+                       int exit_status) const {
   const Stats& s = run_.stats;
   const Options& o = run_.options;
   std::string out = "{\n";
@@ -101,9 +131,13 @@ std::string Result::Json(const std::vector<std::string>& arguments, End end, std
   Field(out, "  ", "exit_status");
   out += Decimal(exit_status) + ",\n";
   Field(out, "  ", "problems");
-  out += "[" + problems_ + (problems_.empty() ? "],\n" : "\n  ],\n");
+  out += '[';
+  if (!write(out) || !write(problems_)) return;
+  out = problems_.empty() ? "],\n" : "\n  ],\n";
   Field(out, "  ", "tested_files");
-  out += "[" + files_ + (files_.empty() ? "],\n" : "\n  ],\n");
+  out += '[';
+  if (!write(out) || !write(files_)) return;
+  out = files_.empty() ? "],\n" : "\n  ],\n";
   Field(out, "  ", "summary");
   out += "{\n";
   const struct {
@@ -135,7 +169,7 @@ std::string Result::Json(const std::vector<std::string>& arguments, End end, std
     out += i + 1 < std::size(counts) ? ",\n" : "\n";
   }
   out += "  }\n}\n";
-  return out;
+  write(out);
 }
 
 }  // namespace webtrawl::ci

@@ -5,6 +5,7 @@
 #define WEBTRAWL_CI_RESULT_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,10 @@ namespace webtrawl::ci {
 
 // How the checker's run ended.
 enum class End : std::uint8_t {
-  kDone,   // the run went through to its end
-  kHelp,   // the help screen ended it (a help argument, a parameter error, a missing root, ...)
-  kFault,  // a fault of the run itself: the report could not be written, memory ran out
+  kDone,     // the run went through to its end
+  kHelp,     // the help screen ended it (a help argument, a parameter error, a missing root, ...)
+  kStopped,  // the checker stopped it short (a tag too wide for the buffer)
+  kFault,    // a fault of the run itself: the report could not be written, memory ran out
 };
 
 // The exit status of webtrawl-ci: 2 for a run that did not go through (`end` not kDone), else 1
@@ -35,9 +37,12 @@ class Result final : public RunObserver {
   void OnProblem(const Problem& problem) override;
   void OnFileTested(std::string_view name) override;
   void OnHelp() override { help_ = true; }
+  void OnDone() override { done_ = true; }
 
   // Whether the help screen was written.
   bool help() const { return help_; }
+  // Whether the run went through to its end.
+  bool done() const { return done_; }
   // Whether a problem of a selected kind was reported.
   bool selected_problem() const { return selected_ > 0; }
 
@@ -49,15 +54,25 @@ class Result final : public RunObserver {
   // "?").
   std::string Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
                    int exit_status) const;
+  // The same text handed to `write` in pieces, in order, until `write` returns false. The problems
+  // and the files tested go out as they were gathered, never copied into one text: the end of a
+  // run that ran out of memory has only the reserve it was given back to write them with.
+  void WriteJson(const std::function<bool(std::string_view)>& write,
+                 const std::vector<std::string>& arguments, End end, std::string_view fault,
+                 int exit_status) const;
 
  private:
   const RunContext& run_;
   KindSet fail_on_;
   bool help_ = false;
+  bool done_ = false;
   std::uint64_t selected_ = 0;
   // The array items, already in JSON, so that a site with many problems keeps no records.
   std::string problems_;
   std::string files_;
+  // The item and the line at hand, whose storage is kept from one to the next.
+  std::string item_;
+  std::string line_;
 };
 
 }  // namespace webtrawl::ci

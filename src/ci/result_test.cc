@@ -11,7 +11,7 @@ namespace {
 TEST(ExitStatus, TwoForARunThatDidNotGoThroughElseOneForASelectedProblem) {
   EXPECT_EQ(ExitStatus(End::kDone, false), 0);
   EXPECT_EQ(ExitStatus(End::kDone, true), 1);
-  for (End end : {End::kHelp, End::kFault}) {
+  for (End end : {End::kHelp, End::kStopped, End::kFault}) {
     EXPECT_EQ(ExitStatus(end, false), 2);
     EXPECT_EQ(ExitStatus(end, true), 2);
   }

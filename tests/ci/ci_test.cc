@@ -18,19 +18,32 @@ namespace {
 
 const std::string kHelpEnd =
     "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
-    "missing root file or a list file that cannot be made)\n";
+    "root file that is missing or cannot be read, or a list file that cannot be made)\n";
+const std::string kStoppedEnd =
+    "webtrawl-ci: webtrawl stopped short of the end of its run (a tag too wide for its buffer), "
+    "so the site was not checked whole\n";
 
 class CiRun : public Site {
  protected:
   // Runs webtrawl-ci with `args`; returns its standard output.
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = WEBTRAWL_CI_BINARY;
+    program_ = ci_;
     return Run(args, "", process);
   }
   // Runs the checker as `webtrawl ARGS </dev/null`; returns its standard output.
   std::string Checker(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = WEBTRAWL_BINARY;
+    program_ = checker_;
     return Run(args, "", process);
+  }
+  // Why both programs cannot be run unprivileged (see UnprivilegedProblem); empty when they can,
+  // and from then on the runs start the copies that the user can reach.
+  std::string BothUnprivileged() {
+    for (std::string* program : {&ci_, &checker_}) {
+      program_ = *program;
+      if (std::string why = UnprivilegedProblem(); !why.empty()) return why;
+      *program = program_;
+    }
+    return "";
   }
   // Where the tests have the result written, beside the site.
   std::string JsonPath(const std::string& name = "result.json") {
@@ -53,6 +66,9 @@ class CiRun : public Site {
     [[maybe_unused]] int ignored = std::system(command.c_str());
     Site::TearDown();
   }
+
+  std::string ci_ = WEBTRAWL_CI_BINARY;
+  std::string checker_ = WEBTRAWL_BINARY;
 };
 
 struct PassCase {
@@ -61,6 +77,8 @@ struct PassCase {
   std::vector<std::string> ci_options;
   std::vector<std::string> args;
   int status;
+  // What webtrawl-ci adds on standard error: for status 2, the help's line unless given.
+  std::string error = {};
 };
 
 const std::map<std::string, std::string> kClean = {
@@ -116,6 +134,22 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
       {"missing-root", kClean, {}, {"nothere.htm"}, 2},
       {"missing-default-root", {{"other.htm", ""}}, {"--fail-on", "none"}, {}, 2},
       {"list-file-unmakeable", kClean, {}, {"/Jnodir/list.txt"}, 2},
+      // A run stopped short checked only part of the site, whatever it found before.
+      {"tag-too-wide",
+       {{"index.htm", "<a href=\"a.htm\">\n<a href=\"wide.htm\">"},
+        {"a.htm", ""},
+        {"wide.htm", std::string(8000, ' ') + "<a href=\"" + std::string(9000, 'w')}},
+       {"--fail-on", "none"},
+       {"/V1"},
+       2,
+       kStoppedEnd},
+      {"tag-too-wide-after-a-problem",
+       {{"index.htm", "<a href=\"gone.htm\">\n<a href=\"wide.htm\">"},
+        {"wide.htm", "<a href=\"" + std::string(20000, 'w')}},
+       {},
+       {},
+       2,
+       kStoppedEnd},
   };
   for (const PassCase& c : cases) {
     for (const auto& [name, content] : c.files) File(c.name + "/" + name, content);
@@ -125,7 +159,7 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
     EXPECT_EQ(exit_code_, 0) << c.name;
     EXPECT_EQ(Ci(ci_args, {.directory = c.name}), expected) << c.name;
     EXPECT_EQ(exit_code_, c.status) << c.name;
-    EXPECT_EQ(stderr_, c.status == 2 ? kHelpEnd : "") << c.name;
+    EXPECT_EQ(stderr_, c.status != 2 ? "" : c.error.empty() ? kHelpEnd : c.error) << c.name;
   }
 }
 
@@ -283,6 +317,26 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
 )";
   EXPECT_NE(json.find(missing_root), std::string::npos) << json;
 
+  // A tag too wide for the buffer stops the run short: no summary, and the files tested so far.
+  File("start.htm", "<a href=\"index.htm\">\n<a href=\"wide.htm\">");
+  File("wide.htm", "<a href=\"" + std::string(20000, 'w'));
+  EXPECT_EQ(Ci({"--json", JsonPath(), "/V1", "start.htm"}), Checker({"/V1", "start.htm"}));
+  EXPECT_EQ(exit_code_, 2);
+  json = ReadJson();
+  EXPECT_NE(json.find(R"(  "end": "stopped",
+  "fault": null,
+  "exit_status": 2,
+  "problems": [
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "value": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"}
+  ],
+  "tested_files": [
+    "start.htm",
+    "index.htm"
+  ],
+)"),
+            std::string::npos)
+      << json;
+
   // A report that cannot be written: the checker's line on standard error, and the fault.
   if (::access("/dev/full", W_OK) == 0) {
     EXPECT_EQ(Ci({"--json", JsonPath(), "--fail-on", "none", "/V1"}, {.output = "/dev/full"}), "");
@@ -306,6 +360,76 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
   "fault": "",
 )"),
             std::string::npos);
+}
+
+// A root the user may not read is a fault of the run: the checker reports it and ends with its
+// help screen, which in a pipeline is status 2 whether or not a selected problem came before.
+TEST_F(CiRun, ARootThatMayNotBeReadExitsTwo) {
+  if (const std::string why = BothUnprivileged(); !why.empty()) GTEST_SKIP() << why;
+  // The result goes where the user may write.
+  ::mkdir((root_ + ".json").c_str(), 0755);
+  ASSERT_EQ(::chmod((root_ + ".json").c_str(), 01777), 0);
+  File("index.htm", "<a href=\"gone.htm\">gone</a>\n");
+  File("secret.htm", "<a name=\"s\">");
+  File("locked/in.htm", "");
+  ASSERT_EQ(::chmod((root_ + "/secret.htm").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((root_ + "/locked").c_str(), 0), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string kind;
+  } cases[] = {
+      {{"secret.htm"}, "unreadable-file"},
+      {{"locked/in.htm"}, "unreadable-file"},
+      {{"index.htm", "secret.htm"}, "unreadable-file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"--json", JsonPath()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string expected = Checker(c.args, {.unprivileged = true});
+    EXPECT_NE(expected.find("** "), std::string::npos) << expected;
+    EXPECT_EQ(Ci(args, {.unprivileged = true}), expected);
+    EXPECT_EQ(exit_code_, 2);
+    EXPECT_EQ(stderr_, kHelpEnd);
+    const std::string json = ReadJson();
+    EXPECT_NE(json.find("\"end\": \"help\",\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"kind\": \"" + c.kind + "\", \"selected\": true, \"file\": \"\""),
+              std::string::npos)
+        << json;
+  }
+}
+
+// Memory that runs out is a fault of the run: the checker's line, status 2, and a result that
+// says so and holds the problems found before.
+TEST_F(CiRun, MemoryThatRunsOutExitsTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no limit of it "
+                  "(RLIMIT_AS) lets the program start";
+#endif
+  if (Wrapped()) GTEST_SKIP() << "a memory checker needs more address space than the limit leaves";
+  File("index.htm", "<a href=\"gone.htm\"></a><a href=\"b.htm\"></a>");
+  std::string anchors;
+  for (int n = 0; n < 400000; ++n) anchors += "<a name=\"a" + std::to_string(1000000 + n) + "\">";
+  File("b.htm", anchors);
+  // The report as far as it went: the start of the whole one, past the problem before.
+  const std::string whole = Checker({"/V1"});
+  const std::string report = Ci({"--json", JsonPath(), "/V1"}, {.address_space = 24u << 20});
+  EXPECT_TRUE(whole.starts_with(report)) << report;
+  EXPECT_GT(report.size(), whole.find("file not found")) << report;
+  EXPECT_LT(report.size(), whole.size()) << report;
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_EQ(stderr_, "webtrawl: out of memory\n");
+  const std::string json = ReadJson();
+  EXPECT_NE(json.find(R"(  "end": "fault",
+  "fault": "out of memory",
+  "exit_status": 2,
+  "problems": [
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "value": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"}
+  ],
+)"),
+            std::string::npos)
+      << json;
+  EXPECT_TRUE(json.ends_with("\n  }\n}\n")) << json;
 }
 
 // The python3 that can validate a JSON document against a schema, or empty.
@@ -332,6 +456,7 @@ TEST_F(CiRun, EveryResultValidatesAgainstTheSchema) {
   File("b.htm", "<a name=\"top\">");
   File("B.htm", "");
   File("sub/index.htm", "");
+  File("wide.htm", "<a href=\"gone.htm\">\n<a href=\"" + std::string(20000, 'w'));
   const std::vector<std::vector<std::string>> runs = {
       {"/V1"},
       {"--fail-on", "all", "/U1", "/V1", "index.htm", "b.htm"},
@@ -339,6 +464,7 @@ TEST_F(CiRun, EveryResultValidatesAgainstTheSchema) {
       {"/V1", "//", "index.htm"},
       {"/V1", "nothere.htm"},
       {"/?"},
+      {"/V1", "wide.htm"},
   };
   std::string files;
   for (std::size_t i = 0; i < runs.size(); ++i) {

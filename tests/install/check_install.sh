@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user meets when installing the program from this tree: `make install` into a staging
 # root (under a PREFIX of its own, then under the default one), the installed program and its
-# companion webtrawl-ci run on the demo site against the report of `make run`, the installed
+# companion webtrawl-ci run on the demo site against the report of `make run` (webtrawl-ci's exit
+# statuses, and its result validated against the schema installed with it), the installed
 # manual pages, `make uninstall`, and the Debian package of `make deb` unpacked into a temporary
 # root and run from there. A check whose tool is missing here is skipped with a message saying so.
 set -euo pipefail
@@ -40,17 +41,45 @@ files_under() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=
 # The report of BINARY on the demo site, run as `make run` runs it.
 report_of() { (cd examples/site && "$1" /V1 index.htm </dev/null); }
 
-# webtrawl-ci on the demo site must pass the same report through and fail on its broken links
-# (exit status 1), with a result that names them.
-check_ci() {  # WHERE BINARY
-  local where=$1 ci=$2 out status=0
-  out=$(cd examples/site && "$ci" --json "$work/ci.json" /V1 index.htm </dev/null) || status=$?
+# The python3 that can validate JSON against a schema (tests/ci/setup.sh installs its module).
+schema_python=
+for python in python3 /usr/bin/python3; do
+  if have "$python" && "$python" -c 'import jsonschema' 2>/dev/null; then
+    schema_python=$python
+    break
+  fi
+done
+
+# webtrawl-ci on the demo site must pass the same report through, say nothing on standard error
+# and fail on its broken links (exit status 1), with a result that names them and validates
+# against the schema installed beside it; a root that is not there is a fault of the run (2).
+check_ci() {  # WHERE BINARY SCHEMA
+  local where=$1 ci=$2 schema=$3 out status=0 errors
+  rm -f "$work/ci.json"
+  out=$(cd examples/site && "$ci" --json "$work/ci.json" /V1 index.htm </dev/null 2>"$work/ci.err") ||
+    status=$?
   same "webtrawl-ci $where reports on the demo site as make run" "$expected_report" "$out"
-  if [ "$status" -eq 1 ] && grep -q '"kind": "missing-file"' "$work/ci.json"; then
+  if [ "$status" -eq 1 ] && [ ! -s "$work/ci.err" ] &&
+    grep -q '"kind": "missing-file"' "$work/ci.json"; then
     ok "webtrawl-ci $where exits 1 on the demo site's broken links and writes its result"
   else
     bad "webtrawl-ci $where exits 1 on the demo site's broken links and writes its result" \
-      "exit status $status; $(head -c 2000 "$work/ci.json" 2>&1)"
+      "exit status $status; $(cat "$work/ci.err"; head -c 2000 "$work/ci.json" 2>&1)"
+  fi
+  if [ -z "$schema_python" ]; then
+    skip "python3 has no jsonschema module (Debian package python3-jsonschema): the result of webtrawl-ci $where is not validated"
+  elif errors=$("$schema_python" tests/ci/validate.py "$schema" "$work/ci.json" 2>&1); then
+    ok "the result of webtrawl-ci $where validates against the schema installed with it"
+  else
+    bad "the result of webtrawl-ci $where validates against the schema installed with it" "$errors"
+  fi
+  status=0
+  (cd examples/site && "$ci" --json "$work/ci.json" /V1 nothere.htm </dev/null >/dev/null 2>&1) ||
+    status=$?
+  if [ "$status" -eq 2 ] && grep -q '"end": "help"' "$work/ci.json"; then
+    ok "webtrawl-ci $where exits 2 on a root file that is not there"
+  else
+    bad "webtrawl-ci $where exits 2 on a root file that is not there" "exit status $status"
   fi
 }
 
@@ -95,7 +124,8 @@ check_staged() {  # STAGE PREFIX: what `make install` put under STAGE/PREFIX
     bad "the program installed under $prefix is executable"
   fi
   if [ -x "$stage/$p/bin/webtrawl-ci" ]; then
-    check_ci "installed under $prefix" "$stage/$p/bin/webtrawl-ci"
+    check_ci "installed under $prefix" "$stage/$p/bin/webtrawl-ci" \
+      "$stage/$p/share/doc/webtrawl/webtrawl-ci.schema.json"
   else
     bad "webtrawl-ci installed under $prefix is executable"
   fi
@@ -212,7 +242,8 @@ else
     dpkg -x "$deb" "$work/root"
     same "the program unpacked from the package reports on the demo site as make run" \
       "$expected_report" "$(report_of "$work/root/usr/bin/webtrawl")"
-    check_ci "unpacked from the package" "$work/root/usr/bin/webtrawl-ci"
+    check_ci "unpacked from the package" "$work/root/usr/bin/webtrawl-ci" \
+      "$work/root/usr/share/doc/webtrawl/webtrawl-ci.schema.json"
     if have lintian; then
       lintian_out=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
       errors=$(printf '%s\n' "$lintian_out" | grep '^E:' || true)
