@@ -409,27 +409,29 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
   while (p < end) {
     const char c = *p;
     switch (state_) {
-      case State::kData: {
-        p = SkipToLessThan(p, end, line_);
-        if (p == end) break;
-        tag_line_ = line_;
-        ++p;
+      case State::kData:
         // Most tags lie whole in the block and hold nothing out of the ordinary: they are read in
-        // one go. Any other is read again from its "<" a state at a time.
-        if (p < end && IsAlpha(*p)) {
-          if (const char* after = FastTag(p, end)) {
-            p = after;
+        // one go, one after another while text follows them. Any other is read again from its "<"
+        // a state at a time.
+        for (;;) {
+          p = SkipToLessThan(p, end, line_);
+          if (p == end) break;
+          tag_line_ = line_;
+          ++p;
+          const char* after = nullptr;
+          if (p < end && IsAlpha(*p)) {
+            after = FastTag(p, end);
+          } else if (end - p >= 2 && p[0] == '/' && IsAlpha(p[1])) {
+            after = FastEndTag(p + 1, end);
+          }
+          if (after == nullptr) {
+            state_ = State::kTagOpen;
             break;
           }
-        } else if (end - p >= 2 && p[0] == '/' && IsAlpha(p[1])) {
-          if (const char* after = FastEndTag(p + 1, end)) {
-            p = after;
-            break;
-          }
+          p = after;
+          if (state_ != State::kData) break;  // the contents of script, style and the like
         }
-        state_ = State::kTagOpen;
         break;
-      }
 
       case State::kTagOpen:
         if (c == '!') {
