@@ -245,6 +245,7 @@ class ScanSink final : public Html5TagSink {
     // A tag with none of the wanted attributes gives nothing, a param tag included.
     if (!tag.end && !tag.attributes.empty()) ScanHtml5Tag(scan_, tag);
   }
+  bool WantsEndTags() const override { return false; }
   // Only the attributes that can give a link or an anchor; the others (class, style, title and
   // the like) are read past without a copy.
   bool WantsValue(std::string_view element, std::string_view attribute) override {

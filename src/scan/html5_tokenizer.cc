@@ -132,7 +132,10 @@ const char* FindAny(const char* p, const char* end, char a, char b, char c, std:
     if (const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit)); hits != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
       const auto lf_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(lfs));
-      line += CountBits(lf_bits & ((1u << at) - 1));
+      // Text between tags mostly holds no line feed or one.
+      if (const std::uint32_t before = lf_bits & ((1u << at) - 1); before != 0) {
+        line += (before & (before - 1)) == 0 ? 1 : CountBits(before);
+      }
       if (passed != 0) flush();
       return p + at;
     }
@@ -235,6 +238,7 @@ void Html5Tokenizer::StartTag(bool end) {
 
 void Html5Tokenizer::Start(Html5TagSink& sink) {
   sink_ = &sink;
+  end_tags_wanted_ = sink.WantsEndTags();
   fast_name_ = {};
   state_ = State{};
   return_state_ = State{};
@@ -288,7 +292,7 @@ void Html5Tokenizer::Emit() {
   tag.self_closing = self_closing_;
   tag.line = tag_line_;
   tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
-  sink_->Tag(tag);
+  if (!tag_end_ || end_tags_wanted_) sink_->Tag(tag);
   state_ = State::kData;
   if (!tag_end_) {
     if (name[0] == 's' && name == "script") {

@@ -42,6 +42,9 @@ class Html5TagSink {
   // A tag, whole. What `tag` refers to is only valid during the call; the values of its
   // attributes may be taken (moved from).
   virtual void Tag(Html5Tag& tag) = 0;
+  // Whether end tags are wanted; when not, they are read but not handed on. Asked once, when the
+  // reader is given the sink.
+  virtual bool WantsEndTags() const { return true; }
   // Whether the attribute `attribute` of the element `element` (both lower-cased) is wanted; one
   // that is not is read past, its value not copied, and left out of the tag. All are, unless the
   // sink says otherwise.
@@ -54,7 +57,8 @@ class Html5TagSink {
 
 class Html5Tokenizer {
  public:
-  explicit Html5Tokenizer(Html5TagSink& sink) : sink_(&sink) {}
+  explicit Html5Tokenizer(Html5TagSink& sink)
+      : sink_(&sink), end_tags_wanted_(sink.WantsEndTags()) {}
   // A reader with no file yet: Start gives it one.
   Html5Tokenizer() = default;
 
@@ -96,6 +100,7 @@ class Html5Tokenizer {
   bool InAppropriateEndTag() const { return tag_end_ && tag_name_ == raw_name_; }
 
   Html5TagSink* sink_ = nullptr;
+  bool end_tags_wanted_ = true;
   State state_{};
   State return_state_{};  // the attribute value state a character reference returns to
   std::uint32_t line_ = 1;

@@ -287,5 +287,27 @@ TEST(Html5Tokenizer, OnlyTheWantedAttributesAreKept) {
   }
 }
 
+// A sink that wants no end tags sees none, read in one go or a state at a time, and the end tags
+// still end the contents of script and the like.
+TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
+  class NoEndTags final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    bool WantsEndTags() const override { return false; }
+    RecordingSink inner;
+  };
+  const std::string_view html =
+      "<p></p><b></B ><script>a</b></script><i></i x=\">\"><title></p></title><u>";
+  for (std::size_t piece : {0, 1, 3}) {
+    NoEndTags sink;
+    Html5Tokenizer tokenizer(sink);
+    const std::size_t step = piece == 0 ? html.size() : piece;
+    for (std::size_t at = 0; at < html.size(); at += step) {
+      tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
+    }
+    EXPECT_EQ(sink.inner.tags, (Tags{"1:p", "1:b", "1:script", "1:i", "1:title", "1:u"})) << piece;
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl::scan
