@@ -1,7 +1,8 @@
 // The tag reader of the HTML5 mode: reads a file as HTML5's tokenizer does, as far as tags go,
-// and hands on every start and end tag with its attributes. Text is skipped; comments, bogus
-// comments and the doctype are read past; the contents of script, style, textarea and title are
-// text up to their own end tag. Character references in attribute values are decoded.
+// and hands on every start tag with its attributes, and every end tag to a sink that wants them.
+// Text is skipped; comments, bogus comments and the doctype are read past; the contents of
+// script, style, textarea and title are text up to their own end tag. Character references in
+// attribute values are decoded.
 //
 // It is fed the file in pieces of any size: a tag, an attribute or a character reference may run
 // from one piece into the next, and the reader keeps only the tag it is in, so its memory is
@@ -40,7 +41,8 @@ class Html5TagSink {
  public:
   virtual ~Html5TagSink() = default;
   // A tag, whole. What `tag` refers to is only valid during the call; the values of its
-  // attributes may be taken (moved from).
+  // attributes may be changed or used up in place (the reader keeps their storage for the tags
+  // after, so a value used in place costs no allocation).
   virtual void Tag(Html5Tag& tag) = 0;
   // Whether end tags are wanted; when not, they are read but not handed on. Asked once, when the
   // reader is given the sink.
