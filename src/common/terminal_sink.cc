@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,9 @@ constexpr std::size_t kMemoryReserve = 1 << 20;
 // Returns 0, or the error of the write that failed.
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    // At most 1 GiB a call, which every system's write takes (Windows counts in an unsigned int).
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(data.size(), 1u << 30));
+    ssize_t n = ::write(fd, data.data(), chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
