@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: all build run test asan valgrind bench fuzz fuzz-build install uninstall deb check-install \
-	format clean
+	windows windows-test format clean
 
 all: build
 
@@ -91,6 +91,19 @@ deb:
 # Install, uninstall and the package, each checked as a user would meet them.
 check-install:
 	tests/install/check_install.sh
+
+# The Windows program, cross-compiled with mingw-w64 and linked statically so that it runs alone:
+# build/windows/webtrawl.exe. `make windows-test` runs the end-to-end tests against it under wine
+# (tools/windows_setup.sh installs both from the Debian packages).
+windows:
+	cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_TESTS=OFF -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/windows -j $(JOBS) --target webtrawl
+
+windows-test: windows
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/debug -j $(JOBS)
+	tools/windows_e2e.sh build/debug build/windows/webtrawl.exe $(JOBS)
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cc' | xargs clang-format -i
