@@ -22,7 +22,17 @@ void PrepareStandardHandles() {
   static constexpr DWORD kStd[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (int fd = 0; fd <= 2; ++fd) {
     const intptr_t os_handle = ::_get_osfhandle(fd);
-    if (os_handle == -1 || os_handle == -2) {
+    // A handle that the system does not know is as closed as one that is not there; so is an
+    // output handle that takes no write at all (what wine hands on for a closed descriptor).
+    const HANDLE handle = reinterpret_cast<HANDLE>(os_handle);
+    ::SetLastError(NO_ERROR);
+    DWORD written = 0;
+    const bool closed =
+        os_handle == -1 || os_handle == -2 ||
+        (::GetFileType(handle) == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) ||
+        (fd != 0 && !::WriteFile(handle, "", 0, &written, nullptr) &&
+         ::GetLastError() == ERROR_INVALID_HANDLE);
+    if (closed) {
       const int opened = ::_open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
       if (opened >= 0 && opened != fd) {
         ::_dup2(opened, fd);

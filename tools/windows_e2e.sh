@@ -24,6 +24,11 @@ fi
 wineserver --persistent
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 
+# The banner names the compiler that built the program, from its own macros.
+macros=$(x86_64-w64-mingw32-g++-posix -dM -E -x c++ /dev/null)
+version() { sed -n "s/^#define $1 //p" <<<"$macros"; }
+export WEBTRAWL_E2E_COMPILER="GCC $(version __GNUC__).$(version __GNUC_MINOR__).$(version __GNUC_PATCHLEVEL__)"
+
 suites=$(grep -ho '^TEST_F([A-Za-z0-9_]*' tests/e2e/*_test.cc | cut -c8- | sort -u | paste -sd'|')
 WEBTRAWL_E2E_WRAPPER=wine WEBTRAWL_E2E_PROGRAM=$exe \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -R "^($suites)\\." </dev/null
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -R "${WINDOWS_E2E_FILTER:-^($suites)\\.}" </dev/null
