@@ -7,6 +7,9 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(WEBTRAWL_MINGW_PREFIX x86_64-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER NAMES ${WEBTRAWL_MINGW_PREFIX}-g++-posix ${WEBTRAWL_MINGW_PREFIX}-g++
              REQUIRED)
+# GoogleTest's own project, built for the Windows tests, asks for C too.
+find_program(CMAKE_C_COMPILER NAMES ${WEBTRAWL_MINGW_PREFIX}-gcc-posix ${WEBTRAWL_MINGW_PREFIX}-gcc
+             REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${WEBTRAWL_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${WEBTRAWL_MINGW_PREFIX})
