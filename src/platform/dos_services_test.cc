@@ -41,9 +41,9 @@ class RealBackend {
     namespace fs = std::filesystem;
     old_cwd_ = fs::current_path();
     for (int n = 0; root_.empty(); ++n) {
-      fs::path candidate = fs::temp_directory_path() /
-                           ("wt" + std::to_string(::GetCurrentProcessId()) + "_" +
-                            std::to_string(n));
+      fs::path candidate =
+          fs::temp_directory_path() /
+          ("wt" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(n));
       if (fs::create_directory(candidate)) root_ = candidate;
     }
     fs::current_path(root_);
