@@ -315,9 +315,12 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
     return Fail(r, DosErrorOf(error, path));
   }
   // What was opened decides: only a file on a disk, and one that is not a directory, is cut.
-  BY_HANDLE_FILE_INFORMATION info;
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (truncate && !::SetEndOfFile(h))) {
+  // The basic information is asked for alone: the whole of it names the volume too, which some
+  // systems look up anew for every call, and a run opens every page it reads.
+  FILE_BASIC_INFO info;
+  if (::GetFileType(h) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info) ||
+      (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (truncate && !::SetEndOfFile(h))) {
     ::CloseHandle(h);
     return Fail(r, kAccessDenied);
   }
