@@ -98,9 +98,9 @@ std::wstring CurrentDirectoryOf(int drive) {
   const wchar_t letter = static_cast<wchar_t>(L'A' + drive);
   if (cwd.size() >= 2 && cwd[1] == L':' && (cwd[0] & ~0x20) == letter) return cwd;
   // Windows keeps the current directory of every other drive for "D:" to find.
-  const wchar_t spec[] = {letter, L':', L'\0'};
+  const wchar_t drive_only[] = {letter, L':', L'\0'};
   wchar_t buffer[MAX_PATH];
-  DWORD n = ::GetFullPathNameW(spec, MAX_PATH, buffer, nullptr);
+  DWORD n = ::GetFullPathNameW(drive_only, MAX_PATH, buffer, nullptr);
   if (n == 0 || n >= MAX_PATH) return std::wstring{letter, L':', L'\\'};
   return std::wstring(buffer, n);
 }
