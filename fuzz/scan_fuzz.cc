@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/file_node.h"
+#include "common/ref_list.h"
 #include "common/run_context.h"
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
