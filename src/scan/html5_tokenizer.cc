@@ -285,15 +285,17 @@ void Html5Tokenizer::EndAttributeName() {
 }
 
 void Html5Tokenizer::Emit() {
-  Html5Tag tag;
+  state_ = State::kData;
+  // Half the tags of a page are end tags, and a sink that wants none costs nothing for them.
+  if (tag_end_ && !end_tags_wanted_) return;
   const std::string_view name = TagName();
+  Html5Tag tag;
   tag.name = name;
   tag.end = tag_end_;
   tag.self_closing = self_closing_;
   tag.line = tag_line_;
   tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
-  if (!tag_end_ || end_tags_wanted_) sink_->Tag(tag);
-  state_ = State::kData;
+  sink_->Tag(tag);
   if (!tag_end_) {
     if (name[0] == 's' && name == "script") {
       raw_name_ = name;
