@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "driver/command_line.h"
 #include "lfn/file_layer.h"
 #include "platform/posix_dos.h"
+#include "verify/read_ahead.h"
 
 extern char** environ;
 
@@ -52,5 +54,9 @@ int main(int argc, char** argv) {
                                    std::move(environment));
   webtrawl::lfn::FileLayer files(dos, console);
   webtrawl::RunContext run(console);
-  webtrawl::RunProgram(run, files);
+  // Files are read ahead of the walk on as many threads as the setting asks for.
+  const char* threads = std::getenv("WEBTRAWL_THREADS");
+  webtrawl::RunProgram(run, files,
+                       webtrawl::verify::ThreadsFromSetting(threads != nullptr ? threads : "",
+                                                            webtrawl::verify::AvailableCores()));
 }

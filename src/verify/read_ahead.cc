@@ -1,0 +1,460 @@
+#include "verify/read_ahead.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <new>
+#include <system_error>
+
+#include "platform/dos_path.h"
+#include "platform/dos_time.h"
+#include "scan/tag_extractor.h"
+#include "verify/resolve.h"
+
+namespace webtrawl::verify {
+namespace {
+
+// Thrown by a record's TagTooWide and caught by ScanInto alone: the scan's report may not return
+// from a tag too wide, and a worker may not end the run.
+struct TagTooWideUnwind {};
+
+// A file read through its descriptor, one system read per block, as the emulation reads it: a
+// short read is the end. A failed read, or a stop asked for, ends it as failed.
+class PlainBlocks : public scan::BlockSource {
+ public:
+  PlainBlocks(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+  std::size_t ReadBlock(char* dst, std::size_t max) override {
+    if (at_end_ || failed_) return 0;
+    if (stopping_.load(std::memory_order_relaxed)) {
+      failed_ = true;
+      return 0;
+    }
+    ssize_t n;
+    do {
+      n = ::read(fd_, dst, max);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      failed_ = true;
+      return 0;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    if (got < max) at_end_ = true;
+    total_ += got;
+    return got;
+  }
+  bool failed() const { return failed_; }
+  std::uint64_t total() const { return total_; }
+
+ private:
+  int fd_;
+  const std::atomic<bool>& stopping_;
+  bool at_end_ = false;
+  bool failed_ = false;
+  std::uint64_t total_ = 0;
+};
+
+lfn::FileIdentity IdentityOf(const struct stat& st) {
+  lfn::FileIdentity id;
+  id.volume = static_cast<std::uint32_t>(st.st_dev);
+  id.index = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.last_write = platform::FileTimeOf(st.st_mtim);
+  return id;
+}
+
+}  // namespace
+
+void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
+  scan::Ingest(scan, file);
+}
+
+// --- ScanRecord ---
+
+ScanRecord::ScanRecord(std::string name, std::string link_prefix, std::string crd)
+    : LinkPrefix(link_prefix),
+      CRD(crd),
+      name_(std::move(name)),
+      start_prefix_(std::move(link_prefix)),
+      start_crd_(std::move(crd)) {}
+
+ScanRecord::Entry& ScanRecord::Add(Kind kind) {
+  bytes_ += sizeof(Entry);
+  if (max_bytes_ != 0 && bytes_ > max_bytes_) too_big_ = true;
+  // A record too big is of no use; what comes after is not kept, so it stops growing.
+  if (too_big_ && !entries_.empty()) return entries_.back();
+  Entry& entry = entries_.emplace_back();
+  entry.kind = kind;
+  return entry;
+}
+
+void ScanRecord::Link(RefEntry link) {
+  bytes_ += link.text.size();
+  Entry& e = Add(Kind::kLink);
+  e.text = std::move(link.text);
+  e.line = link.line;
+}
+
+void ScanRecord::Anchor(RefEntry anchor) {
+  bytes_ += anchor.text.size();
+  Entry& e = Add(Kind::kAnchor);
+  e.text = std::move(anchor.text);
+  e.line = anchor.line;
+}
+
+void ScanRecord::Problem(const webtrawl::Problem& problem) {
+  bytes_ += problem.value.size() + problem.operation.size();
+  Entry& e = Add(Kind::kProblem);
+  e.problem = problem.kind;
+  e.own_file = problem.file == name_;
+  if (!e.own_file) e.file = problem.file;
+  e.line = problem.line;
+  e.text = problem.value;
+  e.stop = problem.stop;
+  e.operation = problem.operation;
+  e.code = problem.code;
+  e.other_line = problem.other_line;
+}
+
+void ScanRecord::Unwritten(ProblemKind kind) {
+  Add(Kind::kUnwritten).problem = kind;
+}
+
+void ScanRecord::FarUrl() {
+  Add(Kind::kFarUrl);
+}
+
+void ScanRecord::Note(std::string_view text, bool stop) {
+  bytes_ += text.size();
+  Entry& e = Add(Kind::kNote);
+  e.text = text;
+  e.stop = stop;
+}
+
+void ScanRecord::Trace(std::string_view text) {
+  bytes_ += text.size();
+  Add(Kind::kTrace).text = text;
+}
+
+void ScanRecord::FileRead() {
+  Add(Kind::kFileRead);
+}
+
+void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
+  Entry& e = Add(Kind::kTagTooWide);
+  e.own_file = name == name_;
+  if (!e.own_file) e.file = name;
+  e.line = line;
+  throw TagTooWideUnwind{};
+}
+
+bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes) {
+  max_bytes_ = max_bytes;
+  scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
+  try {
+    ScanFile(file_scan, file);
+  } catch (const TagTooWideUnwind&) {
+  }
+  return !too_big_;
+}
+
+void ScanRecord::Replay(scan::ScanReport& report) const {
+  for (const Entry& e : entries_) {
+    const std::string_view file = e.own_file ? std::string_view(name_) : e.file;
+    switch (e.kind) {
+      case Kind::kLink:
+        report.Link({e.text, e.line});
+        break;
+      case Kind::kAnchor:
+        report.Anchor({e.text, e.line});
+        break;
+      case Kind::kProblem:
+        report.Problem({.kind = e.problem,
+                        .file = file,
+                        .line = e.line,
+                        .value = e.text,
+                        .stop = e.stop,
+                        .operation = e.operation,
+                        .code = e.code,
+                        .other_line = e.other_line});
+        break;
+      case Kind::kUnwritten:
+        report.Unwritten(e.problem);
+        break;
+      case Kind::kFarUrl:
+        report.FarUrl();
+        break;
+      case Kind::kNote:
+        report.Note(e.text, e.stop);
+        break;
+      case Kind::kTrace:
+        report.Trace(e.text);
+        break;
+      case Kind::kFileRead:
+        report.FileRead();
+        break;
+      case Kind::kTagTooWide:
+        report.TagTooWide(file, e.line);
+    }
+  }
+}
+
+std::vector<std::string_view> ScanRecord::LinkTexts() const {
+  std::vector<std::string_view> links;
+  for (const Entry& e : entries_) {
+    if (e.kind == Kind::kLink) links.push_back(e.text);
+  }
+  return links;
+}
+
+// --- ReadAhead ---
+
+ReadAhead::ReadAhead(unsigned workers) {
+  options_ = std::make_shared<const Options>();
+  for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+    // A system that gives no more threads (a limit on processes or on the address space) leaves
+    // the work to those that started, or to the walk alone.
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  Stop();
+}
+
+void ReadAhead::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  std::lock_guard lock(mutex_);
+  stack_.clear();
+  tasks_.clear();
+  waiting_bytes_ = 0;
+}
+
+void ReadAhead::Begin(const Options& options) {
+  std::lock_guard lock(mutex_);
+  ++pass_;
+  options_ = std::make_shared<const Options>(options);
+  for (TaskPtr& task : stack_) task->state = State::kCancelled;
+  stack_.clear();
+  for (auto& [name, task] : tasks_) {
+    if (task->state == State::kRunning) task->state = State::kCancelled;
+  }
+  tasks_.clear();
+  asked_.clear();
+  waiting_bytes_ = 0;
+  work_.notify_all();
+}
+
+bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& wanted) {
+  if (name.empty() || name.ends_with('/')) return false;
+  const std::size_t slash = name.rfind('/');
+  if (!IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1))) return false;
+  platform::PosixName posix = platform::ToPosix(name);
+  if (posix.error != 0 || posix.null_device || posix.path.empty()) return false;
+  wanted.name = name;
+  wanted.path = std::move(posix.path);
+  wanted.CRD = CRD;
+  return true;
+}
+
+std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::string_view>& links,
+                                                     std::string_view CRD) {
+  std::vector<Wanted> wanted;
+  Resolution resolved;
+  Wanted one;
+  for (std::string_view text : links) {
+    const std::string_view filePart = text.substr(0, text.find('#'));
+    if (filePart.empty()) continue;
+    ResolveName(CRD, filePart, resolved);
+    // A climb out and back in is folded by the walk against the working directory, which only
+    // the walk may ask for: such a name is left to it.
+    if (ClimbsOut(resolved)) continue;
+    if (Candidate(resolved.name, resolved.crd, one)) wanted.push_back(std::move(one));
+  }
+  return wanted;
+}
+
+void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::string_view CRD,
+                     std::uint32_t depth) {
+  std::vector<Wanted> wanted(1);
+  if (!Candidate(name, CRD, wanted[0])) return;
+  std::lock_guard lock(mutex_);
+  QueueLocked(wanted, LinkPrefix, depth);
+}
+
+void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
+                          std::string_view CRD, std::uint32_t depth) {
+  if (threads_.empty() || links.empty()) return;
+  std::vector<Wanted> wanted = Successors(links, CRD);
+  std::lock_guard lock(mutex_);
+  QueueLocked(wanted, LinkPrefix, depth + 1);
+}
+
+void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix,
+                            std::uint32_t depth) {
+  if (stopping_ || threads_.empty() || depth >= options_->SeekDepth) return;
+  std::size_t queued = 0;
+  // The first on top: the walk goes down the first link first.
+  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
+    if (asked_.count(it->name) != 0) continue;
+    asked_.insert(it->name);
+    auto task = std::make_shared<Task>();
+    task->name = std::move(it->name);
+    task->path = std::move(it->path);
+    task->LinkPrefix = LinkPrefix;
+    task->CRD = std::move(it->CRD);
+    task->depth = depth;
+    task->pass = pass_;
+    tasks_.emplace(task->name, task);
+    stack_.push_back(std::move(task));
+    ++queued;
+  }
+  while (stack_.size() > kMaxRequests) {
+    stack_.front()->state = State::kCancelled;
+    tasks_.erase(stack_.front()->name);
+    stack_.pop_front();
+  }
+  if (queued == 1) {
+    work_.notify_one();
+  } else if (queued > 1) {
+    work_.notify_all();
+  }
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
+                                            std::string_view CRD) {
+  if (threads_.empty()) return nullptr;
+  std::unique_lock lock(mutex_);
+  asked_.emplace(name);
+  auto it = tasks_.find(std::string(name));
+  if (it == tasks_.end()) return nullptr;
+  TaskPtr task = it->second;
+  tasks_.erase(it);
+  if (task->state == State::kQueued) {
+    // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
+    task->state = State::kCancelled;
+    return nullptr;
+  }
+  done_.wait(lock, [&] { return task->state != State::kRunning; });
+  if (task->state != State::kDone || task->record == nullptr) return nullptr;
+  std::unique_ptr<ScanRecord> record = std::move(task->record);
+  Release(*record);
+  task->state = State::kCancelled;
+  if (record->start_prefix() != LinkPrefix || record->start_crd() != CRD) return nullptr;
+  return record;
+}
+
+void ReadAhead::Drop(std::string_view name) {
+  if (threads_.empty()) return;
+  std::lock_guard lock(mutex_);
+  asked_.emplace(name);
+  auto it = tasks_.find(std::string(name));
+  if (it == tasks_.end()) return;
+  TaskPtr task = it->second;
+  tasks_.erase(it);
+  if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
+  // A worker still on it sees the state and keeps nothing.
+  task->state = State::kCancelled;
+  task->record.reset();
+}
+
+void ReadAhead::Release(const ScanRecord& record) {
+  waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
+  work_.notify_one();
+}
+
+void ReadAhead::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock,
+               [&] { return stopping_ || (!stack_.empty() && waiting_bytes_ < kMaxWaitingBytes); });
+    if (stopping_) return;
+    TaskPtr task = std::move(stack_.back());
+    stack_.pop_back();
+    if (task->state != State::kQueued) continue;
+    task->state = State::kRunning;
+    const std::shared_ptr<const Options> options = options_;
+    lock.unlock();
+    std::unique_ptr<ScanRecord> record;
+    std::vector<Wanted> next;
+    std::string prefix;
+    try {
+      record = Read(*task, *options);
+      // The successors are found before the record is handed over: once it is, the walk may take
+      // and free it at any time.
+      if (record != nullptr && task->depth + 1 < options->SeekDepth) {
+        next = Successors(record->LinkTexts(), record->CRD);
+        prefix = record->LinkPrefix;
+      }
+    } catch (const std::bad_alloc&) {
+      // The walk reads the file itself, and meets the shortage where the run would have.
+      record.reset();
+      next.clear();
+    }
+    lock.lock();
+    if (task->state == State::kRunning && task->pass == pass_) {
+      task->state = State::kDone;
+      if (record != nullptr) waiting_bytes_ += record->bytes();
+      task->record = std::move(record);
+      QueueLocked(next, prefix, task->depth + 1);
+    } else if (task->state == State::kRunning) {
+      // Of a pass gone by.
+      task->state = State::kCancelled;
+    }
+    done_.notify_all();
+  }
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options) {
+  // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
+  struct stat st;
+  if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(task.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<ScanRecord> record;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
+    record->identity = IdentityOf(st);
+    PlainBlocks blocks(fd, stopping_);
+    // Only a failed read or a record too big is of no use; the walk checks that the file it
+    // opens is the one read here.
+    if (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed()) record.reset();
+  }
+  ::close(fd);
+  return record;
+}
+
+// --- The setting ---
+
+unsigned ThreadsFromSetting(std::string_view value, unsigned cores) {
+  unsigned n = 0;
+  const char* end = value.data() + value.size();
+  auto [at, error] = std::from_chars(value.data(), end, n);
+  if (!value.empty() && error == std::errc() && at == end && n >= 1) return std::min(n, 64u);
+  return std::clamp(cores, 1u, 8u);
+}
+
+unsigned AvailableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
+
+}  // namespace webtrawl::verify
