@@ -82,73 +82,80 @@ ScanRecord::ScanRecord(std::string name, std::string link_prefix, std::string cr
       start_prefix_(std::move(link_prefix)),
       start_crd_(std::move(crd)) {}
 
-ScanRecord::Entry& ScanRecord::Add(Kind kind) {
-  bytes_ += sizeof(Entry);
+ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
+  bytes_ += sizeof(Entry) + chars;
   if (max_bytes_ != 0 && bytes_ > max_bytes_) too_big_ = true;
-  // A record too big is of no use; what comes after is not kept, so it stops growing.
-  if (too_big_ && !entries_.empty()) return entries_.back();
+  if (too_big_) return nullptr;
   Entry& entry = entries_.emplace_back();
   entry.kind = kind;
-  return entry;
+  return &entry;
+}
+
+ScanRecord::Text ScanRecord::Keep(std::string_view text) {
+  Text kept{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())};
+  chars_.append(text);
+  return kept;
 }
 
 void ScanRecord::Link(RefEntry link) {
-  bytes_ += link.text.size();
-  Entry& e = Add(Kind::kLink);
-  e.text = std::move(link.text);
-  e.line = link.line;
+  if (Entry* e = Add(Kind::kLink, link.text.size())) {
+    e->text = Keep(link.text);
+    e->line = link.line;
+  }
 }
 
 void ScanRecord::Anchor(RefEntry anchor) {
-  bytes_ += anchor.text.size();
-  Entry& e = Add(Kind::kAnchor);
-  e.text = std::move(anchor.text);
-  e.line = anchor.line;
+  if (Entry* e = Add(Kind::kAnchor, anchor.text.size())) {
+    e->text = Keep(anchor.text);
+    e->line = anchor.line;
+  }
 }
 
 void ScanRecord::Problem(const webtrawl::Problem& problem) {
-  bytes_ += problem.value.size() + problem.operation.size();
-  Entry& e = Add(Kind::kProblem);
-  e.problem = problem.kind;
-  e.own_file = problem.file == name_;
-  if (!e.own_file) e.file = problem.file;
-  e.line = problem.line;
-  e.text = problem.value;
-  e.stop = problem.stop;
-  e.operation = problem.operation;
-  e.code = problem.code;
-  e.other_line = problem.other_line;
+  const bool own = problem.file == name_;
+  Entry* e = Add(Kind::kProblem,
+                 problem.value.size() + problem.operation.size() + (own ? 0 : problem.file.size()));
+  if (e == nullptr) return;
+  e->problem = problem.kind;
+  e->own_file = own;
+  if (!own) e->file = Keep(problem.file);
+  e->line = problem.line;
+  e->text = Keep(problem.value);
+  e->stop = problem.stop;
+  e->operation = Keep(problem.operation);
+  e->code = problem.code;
+  e->other_line = problem.other_line;
 }
 
 void ScanRecord::Unwritten(ProblemKind kind) {
-  Add(Kind::kUnwritten).problem = kind;
+  if (Entry* e = Add(Kind::kUnwritten, 0)) e->problem = kind;
 }
 
 void ScanRecord::FarUrl() {
-  Add(Kind::kFarUrl);
+  Add(Kind::kFarUrl, 0);
 }
 
 void ScanRecord::Note(std::string_view text, bool stop) {
-  bytes_ += text.size();
-  Entry& e = Add(Kind::kNote);
-  e.text = text;
-  e.stop = stop;
+  if (Entry* e = Add(Kind::kNote, text.size())) {
+    e->text = Keep(text);
+    e->stop = stop;
+  }
 }
 
 void ScanRecord::Trace(std::string_view text) {
-  bytes_ += text.size();
-  Add(Kind::kTrace).text = text;
+  if (Entry* e = Add(Kind::kTrace, text.size())) e->text = Keep(text);
 }
 
 void ScanRecord::FileRead() {
-  Add(Kind::kFileRead);
+  Add(Kind::kFileRead, 0);
 }
 
 void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
-  Entry& e = Add(Kind::kTagTooWide);
-  e.own_file = name == name_;
-  if (!e.own_file) e.file = name;
-  e.line = line;
+  if (Entry* e = Add(Kind::kTagTooWide, name.size())) {
+    e->own_file = name == name_;
+    if (!e->own_file) e->file = Keep(name);
+    e->line = line;
+  }
   throw TagTooWideUnwind{};
 }
 
@@ -164,21 +171,21 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
 
 void ScanRecord::Replay(scan::ScanReport& report) const {
   for (const Entry& e : entries_) {
-    const std::string_view file = e.own_file ? std::string_view(name_) : e.file;
+    const std::string_view file = e.own_file ? std::string_view(name_) : View(e.file);
     switch (e.kind) {
       case Kind::kLink:
-        report.Link({e.text, e.line});
+        report.Link({std::string(View(e.text)), e.line});
         break;
       case Kind::kAnchor:
-        report.Anchor({e.text, e.line});
+        report.Anchor({std::string(View(e.text)), e.line});
         break;
       case Kind::kProblem:
         report.Problem({.kind = e.problem,
                         .file = file,
                         .line = e.line,
-                        .value = e.text,
+                        .value = View(e.text),
                         .stop = e.stop,
-                        .operation = e.operation,
+                        .operation = View(e.operation),
                         .code = e.code,
                         .other_line = e.other_line});
         break;
@@ -189,10 +196,10 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
         report.FarUrl();
         break;
       case Kind::kNote:
-        report.Note(e.text, e.stop);
+        report.Note(View(e.text), e.stop);
         break;
       case Kind::kTrace:
-        report.Trace(e.text);
+        report.Trace(View(e.text));
         break;
       case Kind::kFileRead:
         report.FileRead();
@@ -206,7 +213,7 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
 std::vector<std::string_view> ScanRecord::LinkTexts() const {
   std::vector<std::string_view> links;
   for (const Entry& e : entries_) {
-    if (e.kind == Kind::kLink) links.push_back(e.text);
+    if (e.kind == Kind::kLink) links.push_back(View(e.text));
   }
   return links;
 }
@@ -328,11 +335,8 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPr
     tasks_.erase(stack_.front()->name);
     stack_.pop_front();
   }
-  if (queued == 1) {
-    work_.notify_one();
-  } else if (queued > 1) {
-    work_.notify_all();
-  }
+  // As many wake as there is new work for; a wake with nothing to do costs two switches.
+  for (unsigned i = 0; i < std::min<std::size_t>(queued, idle_); ++i) work_.notify_one();
 }
 
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
@@ -349,7 +353,9 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
     task->state = State::kCancelled;
     return nullptr;
   }
+  walk_waiting_ = true;
   done_.wait(lock, [&] { return task->state != State::kRunning; });
+  walk_waiting_ = false;
   if (task->state != State::kDone || task->record == nullptr) return nullptr;
   std::unique_ptr<ScanRecord> record = std::move(task->record);
   Release(*record);
@@ -373,15 +379,18 @@ void ReadAhead::Drop(std::string_view name) {
 }
 
 void ReadAhead::Release(const ScanRecord& record) {
+  const bool full = waiting_bytes_ >= kMaxWaitingBytes;
   waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
-  work_.notify_one();
+  if (full && waiting_bytes_ < kMaxWaitingBytes) work_.notify_all();
 }
 
 void ReadAhead::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    ++idle_;
     work_.wait(lock,
                [&] { return stopping_ || (!stack_.empty() && waiting_bytes_ < kMaxWaitingBytes); });
+    --idle_;
     if (stopping_) return;
     TaskPtr task = std::move(stack_.back());
     stack_.pop_back();
@@ -415,7 +424,7 @@ void ReadAhead::Work() {
       // Of a pass gone by.
       task->state = State::kCancelled;
     }
-    done_.notify_all();
+    if (walk_waiting_) done_.notify_one();
   }
 }
 

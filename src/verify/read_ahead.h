@@ -103,6 +103,11 @@ class ScanRecord final : public scan::ScanReport {
     kFileRead,
     kTagTooWide
   };
+  // A piece of chars_.
+  struct Text {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+  };
   struct Entry {
     Kind kind = Kind::kLink;
     ProblemKind problem = ProblemKind::kNot83;
@@ -111,16 +116,24 @@ class ScanRecord final : public scan::ScanReport {
     std::uint32_t line = 0;
     std::uint32_t other_line = 0;
     int code = 0;
-    std::string text;  // the link, anchor, value, note or trace
-    std::string file;  // a problem's file when it is not `name_`
-    std::string operation;
+    Text text;  // the link, anchor, value, note or trace
+    Text file;  // a problem's file when it is not `name_`
+    Text operation;
   };
-  Entry& Add(Kind kind);
+  // Null when the record has grown too big; then nothing more is kept.
+  Entry* Add(Kind kind, std::size_t chars);
+  Text Keep(std::string_view text);
+  std::string_view View(Text text) const {
+    return std::string_view(chars_).substr(text.at, text.size);
+  }
 
   std::string name_;
   std::string start_prefix_;
   std::string start_crd_;
   std::vector<Entry> entries_;
+  // Every text of the entries, one after the other: a record is a few blocks of memory, however
+  // many links it holds.
+  std::string chars_;
   std::size_t bytes_ = 0;
   std::size_t max_bytes_ = 0;
   bool too_big_ = false;
@@ -214,6 +227,8 @@ class ReadAhead {
   std::unordered_map<std::string, TaskPtr> tasks_;
   std::unordered_set<std::string> asked_;
   std::size_t waiting_bytes_ = 0;
+  unsigned idle_ = 0;          // workers waiting on work_
+  bool walk_waiting_ = false;  // the walk waits on done_
   std::vector<std::thread> threads_;
 };
 
