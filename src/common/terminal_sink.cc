@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #if defined(WEBTRAWL_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
@@ -33,8 +34,12 @@ int WriteAll(int fd, std::string_view data) {
 // the reserve it gives back first.
 Console* out_of_memory_console = nullptr;
 void* memory_reserve = nullptr;
+// Only the thread that runs the program ends it. Another thread (one that reads ahead) is told
+// as the language tells it, and gives up what it was doing.
+std::thread::id out_of_memory_thread;
 
 void OutOfMemory() {
+  if (std::this_thread::get_id() != out_of_memory_thread) throw std::bad_alloc();
   if (memory_reserve != nullptr) {
     std::free(memory_reserve);
     memory_reserve = nullptr;
@@ -89,6 +94,7 @@ void TerminalSink::Exit(int status, std::string_view error_line) {
 
 void EndOnOutOfMemory(Console& console) {
   out_of_memory_console = &console;
+  out_of_memory_thread = std::this_thread::get_id();
   if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
   std::set_new_handler(OutOfMemory);
 }

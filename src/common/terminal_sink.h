@@ -40,7 +40,8 @@ class TerminalSink final : public ConsoleSink {
 // From here on an allocation that fails (operator new) ends the program through
 // console.EndWithFault("out of memory"). A reserve of memory is set aside now and given back
 // first, so that the AtEnd actions have room to run. One console of the process can do this; it
-// must outlive every allocation after the call.
+// must outlive every allocation after the call. Only on the thread that calls this does a failed
+// allocation end the program; on any other it throws std::bad_alloc, as it would have without.
 void EndOnOutOfMemory(Console& console);
 
 }  // namespace webtrawl
