@@ -378,6 +378,16 @@ void ReadAhead::Drop(std::string_view name) {
   task->record.reset();
 }
 
+void ReadAhead::Settle() {
+  std::unique_lock lock(mutex_);
+  walk_waiting_ = true;
+  done_.wait(lock, [&] {
+    return threads_.empty() ||
+           ((stack_.empty() || waiting_bytes_ >= kMaxWaitingBytes) && running_ == 0);
+  });
+  walk_waiting_ = false;
+}
+
 void ReadAhead::Release(const ScanRecord& record) {
   const bool full = waiting_bytes_ >= kMaxWaitingBytes;
   waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
@@ -396,6 +406,7 @@ void ReadAhead::Work() {
     stack_.pop_back();
     if (task->state != State::kQueued) continue;
     task->state = State::kRunning;
+    ++running_;
     const std::shared_ptr<const Options> options = options_;
     lock.unlock();
     std::unique_ptr<ScanRecord> record;
@@ -415,6 +426,7 @@ void ReadAhead::Work() {
       next.clear();
     }
     lock.lock();
+    --running_;
     if (task->state == State::kRunning && task->pass == pass_) {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();

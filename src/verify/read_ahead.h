@@ -179,6 +179,10 @@ class ReadAhead {
   // and it is not asked for again. Never waits.
   void Drop(std::string_view name);
 
+  // Waits until the workers have done all they can: nothing is queued (or there is no room for
+  // more) and none is reading. For tests, which must know what has been read.
+  void Settle();
+
   // Stops and joins the workers; afterwards every call answers as if nothing were read ahead.
   void Stop();
 
@@ -228,6 +232,7 @@ class ReadAhead {
   std::unordered_set<std::string> asked_;
   std::size_t waiting_bytes_ = 0;
   unsigned idle_ = 0;          // workers waiting on work_
+  unsigned running_ = 0;       // workers reading
   bool walk_waiting_ = false;  // the walk waits on done_
   std::vector<std::thread> threads_;
 };
