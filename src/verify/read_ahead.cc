@@ -253,6 +253,7 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Begin(const Options& options) {
   std::lock_guard lock(mutex_);
+  if (options == *options_) return;
   ++pass_;
   options_ = std::make_shared<const Options>(options);
   for (TaskPtr& task : stack_) task->state = State::kCancelled;

@@ -14,8 +14,9 @@
 //   when the worker read that same file; otherwise, and when the worker could not read the file
 //   whole, the walk reads and scans it itself.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
-//   prefix and CRD the file starts with. Begin starts each root pass afresh, dropping everything
-//   of the last one; a record is handed out only for the link prefix and CRD it was scanned with.
+//   prefix and CRD the file starts with. A root pass with other options than the last drops
+//   everything of the last one; a record is handed out only for the link prefix and CRD it was
+//   scanned with.
 // - A scan that meets a tag too wide ends the run. In a worker it cannot: the record keeps the
 //   point as its last entry and the scan is unwound, so the replay ends the run at the same point.
 // - Which files: the links of every scanned file name its likely successors. They are resolved
@@ -157,7 +158,9 @@ class ReadAhead {
   // The threads that did start.
   unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
 
-  // A root pass with `options` begins: whatever the last one asked for or left is dropped.
+  // A root pass with `options` begins. When they are not those of the last pass, whatever it
+  // asked for or left is dropped; when they are, what was read stands (the registry lives on
+  // from one root to the next, and a name is reached for the first time only once).
   void Begin(const Options& options);
 
   // Asks for the file `name` (resolved; not a directory), reached through `depth` links, to be

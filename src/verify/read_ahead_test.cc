@@ -205,7 +205,6 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   File("b.htm", "<a href=\"c.htm\">");
   File("c.htm", "");
   Options options;
-  ReadAhead ahead(1);
   const struct Case {
     const char* name;
     const char* prefix;
@@ -218,32 +217,50 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ReadAhead ahead(1);
     ahead.Begin(options);
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
     EXPECT_EQ(ahead.Take("a.htm", c.prefix, c.crd) != nullptr, c.served);
   }
 
-  ahead.Begin(options);
-  ahead.Want("a.htm", "", "", 0);
-  ahead.Settle();
-  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
-  ahead.Drop("b.htm");
-  EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);
+  {
+    ReadAhead ahead(1);
+    ahead.Begin(options);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+    ahead.Drop("b.htm");
+    EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);
+  }
 
-  ahead.Begin(options);
-  ahead.Want("a.htm", "", "", 0);
-  ahead.Settle();
-  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
-  ahead.Begin(options);  // a new pass drops what the last one read
-  EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);
+  {
+    // A pass with the same options keeps what the last one read: the registry still knows the
+    // names it reached, so a name is reached for the first time in one pass or the other.
+    ReadAhead ahead(1);
+    ahead.Begin(options);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+    ahead.Begin(options);
+    EXPECT_NE(ahead.Take("b.htm", "", ""), nullptr);
+    // Other options drop what the last pass read.
+    Options other = options;
+    other.Volubility = 4;
+    ahead.Begin(other);
+    EXPECT_EQ(ahead.Take("c.htm", "", ""), nullptr);
+  }
 
-  options.SeekDepth = 1;
-  ahead.Begin(options);
-  ahead.Want("a.htm", "", "", 0);
-  ahead.Settle();
-  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
-  EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);  // reached through 1 link: not read
+  {
+    Options shallow = options;
+    shallow.SeekDepth = 1;
+    ReadAhead ahead(1);
+    ahead.Begin(shallow);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+    EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);  // reached through 1 link: not read
+  }
 }
 
 // What the workers cannot read is no record: a missing file, a directory.
