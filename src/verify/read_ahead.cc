@@ -174,10 +174,10 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
     const std::string_view file = e.own_file ? std::string_view(name_) : View(e.file);
     switch (e.kind) {
       case Kind::kLink:
-        report.Link({std::string(View(e.text)), e.line});
+        report.Link({View(e.text), e.line});
         break;
       case Kind::kAnchor:
-        report.Anchor({std::string(View(e.text)), e.line});
+        report.Anchor({View(e.text), e.line});
         break;
       case Kind::kProblem:
         report.Problem({.kind = e.problem,

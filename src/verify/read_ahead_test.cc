@@ -71,9 +71,11 @@ Seen ScanAndReplay(const Options& options, std::string_view html) {
   return seen;
 }
 
-std::string Entries(const std::vector<RefEntry>& entries) {
+std::string Entries(const RefList& entries) {
   std::string text;
-  for (const RefEntry& e : entries) text += e.text + "@" + std::to_string(e.line) + " ";
+  for (const RefEntry& e : entries) {
+    text.append(e.text).append("@").append(std::to_string(e.line)).append(" ");
+  }
   return text;
 }
 
