@@ -16,7 +16,9 @@
 namespace webtrawl::e2e {
 namespace {
 
-class Threads : public Site {};
+// The sites come in a few shards of seeds, so that they run side by side.
+class Threads : public Site, public ::testing::WithParamInterface<unsigned> {};
+constexpr unsigned kSeedsAShard = 50;
 
 const std::vector<std::string> kPages = {
     "index.htm",      "a.htm",       "b.html", "sub/c.htm",           "sub/d.htm",
@@ -121,9 +123,10 @@ std::vector<std::string> Arguments(Random& r) {
   return args;
 }
 
-TEST_F(Threads, RandomSitesGiveTheSameRunOnEightThreadsAsOnOne) {
+TEST_P(Threads, RandomSitesGiveTheSameRunOnEightThreadsAsOnOne) {
   if (Wrapped()) GTEST_SKIP() << "hundreds of runs under a memory checker take too long";
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  const unsigned first = 1 + GetParam() * kSeedsAShard;
+  for (unsigned seed = first; seed < first + kSeedsAShard; ++seed) {
     SCOPED_TRACE("site " + std::to_string(seed));
     Random r(seed);
     for (const std::string& page : kPages) {
@@ -145,6 +148,8 @@ TEST_F(Threads, RandomSitesGiveTheSameRunOnEightThreadsAsOnOne) {
     std::filesystem::create_directories(root_);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Threads, ::testing::Range(0u, 6u));
 
 }  // namespace
 }  // namespace webtrawl::e2e
