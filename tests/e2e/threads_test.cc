@@ -149,6 +149,42 @@ TEST_P(Threads, RandomSitesGiveTheSameRunOnEightThreadsAsOnOne) {
   }
 }
 
+// The workers read ahead what the links of a page name, before the walk knows whether it will
+// read it. A page beyond the count or depth limit, or a name that is not HTML, is then read by no
+// one as far as the run shows: its problems, its links and a tag too wide that would end the run
+// show nowhere, on one thread or eight (Run compares the two).
+TEST_F(Threads, WhatTheWalkNeverReadsShowsNowhere) {
+  const std::string unread = "<a href=\"GONE.htm\"><a href=x.htm#LOST><p " + std::string(9000, 'w');
+  std::string index = "<a href=\"a.htm\">\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    File(name, unread);
+    index += "<a href=\"" + name + "\">\n";
+  }
+  index += "<a href=\"notes.txt\">\n";
+  File("index.htm", index);
+  File("a.htm", "<a href=\"deep.htm\">");
+  File("deep.htm", unread);
+  File("notes.txt", unread);
+  const std::vector<std::string> cases[] = {
+      {"/F2"}, {"/F2", "/V4"}, {"/D2", "/F2"}, {"/D1"}, {"/D1", "a.htm"}, {"/D2", "/F1", "a.htm"},
+  };
+  for (int round = 0; round < 5; ++round) {
+    for (const std::vector<std::string>& args : cases) {
+      std::string trace;
+      for (const std::string& arg : args) trace += arg + " ";
+      SCOPED_TRACE(trace);
+      std::vector<std::string> with_list = args;
+      with_list.push_back("/Jlist.txt");
+      const std::string report = Run(with_list);
+      for (const char* shown : {"GONE", "LOST", "too wide"}) {
+        EXPECT_EQ(report.find(shown), std::string::npos) << shown << " in\n" << report;
+      }
+      EXPECT_EQ(Read("list.txt").find("p1.htm"), std::string::npos);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, Threads, ::testing::Range(0u, 6u));
 
 }  // namespace
