@@ -285,8 +285,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     lfn::FileIdentity opened;
     if (ahead != nullptr && files_.Identify(file_, opened) && opened == ahead->identity) {
       ahead->Replay(report);
-      level.LinkPrefix = std::move(ahead->LinkPrefix);
-      level.CRD = std::move(ahead->CRD);
+      level.LinkPrefix = ahead->LinkPrefix;
+      level.CRD = ahead->CRD;
+      ahead_->Recycle(std::move(ahead));
     } else {
       FileBlocks blocks(files_, file_);
       scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};

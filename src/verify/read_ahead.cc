@@ -82,6 +82,20 @@ ScanRecord::ScanRecord(std::string name, std::string link_prefix, std::string cr
       start_prefix_(std::move(link_prefix)),
       start_crd_(std::move(crd)) {}
 
+void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std::string_view crd) {
+  name_.assign(name);
+  start_prefix_.assign(link_prefix);
+  start_crd_.assign(crd);
+  LinkPrefix.assign(link_prefix);
+  CRD.assign(crd);
+  entries_.clear();
+  chars_.clear();
+  bytes_ = 0;
+  max_bytes_ = 0;
+  too_big_ = false;
+  identity = {};
+}
+
 ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
   bytes_ += sizeof(Entry) + chars;
   if (max_bytes_ != 0 && bytes_ > max_bytes_) too_big_ = true;
@@ -262,7 +276,7 @@ void ReadAhead::Begin(const Options& options) {
     if (task->state == State::kRunning) task->state = State::kCancelled;
   }
   tasks_.clear();
-  asked_.clear();
+  asked_.Clear();
   waiting_bytes_ = 0;
   work_.notify_all();
 }
@@ -276,7 +290,39 @@ bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& w
   wanted.name = name;
   wanted.path = std::move(posix.path);
   wanted.CRD = CRD;
+  wanted.hash = HashOf(name);
   return true;
+}
+
+std::uint64_t ReadAhead::HashOf(std::string_view name) {
+  return std::hash<std::string_view>()(name);
+}
+
+bool ReadAhead::HashSet::Insert(std::uint64_t hash) {
+  if (hash == 0) hash = 1;
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+    old.swap(slots_);
+    used_ = 0;
+    for (std::uint64_t h : old) {
+      if (h != 0) Insert(h);
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  // The low bits of a string hash may be weak; the high ones are folded in.
+  for (std::size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == hash) return true;
+    if (slots_[i] == 0) {
+      slots_[i] = hash;
+      ++used_;
+      return false;
+    }
+  }
+}
+
+void ReadAhead::HashSet::Clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  used_ = 0;
 }
 
 std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::string_view>& links,
@@ -318,8 +364,7 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPr
   std::size_t queued = 0;
   // The first on top: the walk goes down the first link first.
   for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
-    if (asked_.count(it->name) != 0) continue;
-    asked_.insert(it->name);
+    if (asked_.Insert(it->hash)) continue;
     auto task = std::make_shared<Task>();
     task->name = std::move(it->name);
     task->path = std::move(it->path);
@@ -327,13 +372,14 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPr
     task->CRD = std::move(it->CRD);
     task->depth = depth;
     task->pass = pass_;
-    tasks_.emplace(task->name, task);
+    task->hash = it->hash;
+    tasks_.emplace(it->hash, task);
     stack_.push_back(std::move(task));
     ++queued;
   }
   while (stack_.size() > kMaxRequests) {
     stack_.front()->state = State::kCancelled;
-    tasks_.erase(stack_.front()->name);
+    tasks_.erase(stack_.front()->hash);
     stack_.pop_front();
   }
   // As many wake as there is new work for; a wake with nothing to do costs two switches.
@@ -343,11 +389,13 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPr
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
   if (threads_.empty()) return nullptr;
+  const std::uint64_t hash = HashOf(name);
   std::unique_lock lock(mutex_);
-  asked_.emplace(name);
-  auto it = tasks_.find(std::string(name));
+  asked_.Insert(hash);
+  auto it = tasks_.find(hash);
   if (it == tasks_.end()) return nullptr;
   TaskPtr task = it->second;
+  if (task->name != name) return nullptr;  // another name of the same hash
   tasks_.erase(it);
   if (task->state == State::kQueued) {
     // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
@@ -361,16 +409,27 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
   std::unique_ptr<ScanRecord> record = std::move(task->record);
   Release(*record);
   task->state = State::kCancelled;
-  if (record->start_prefix() != LinkPrefix || record->start_crd() != CRD) return nullptr;
+  if (record->start_prefix() != LinkPrefix || record->start_crd() != CRD) {
+    lock.unlock();
+    Recycle(std::move(record));
+    return nullptr;
+  }
   return record;
+}
+
+void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
+  if (record == nullptr || record->bytes() > kMaxSpareBytes) return;
+  std::lock_guard lock(mutex_);
+  if (spares_.size() < 4 * threads_.size()) spares_.push_back(std::move(record));
 }
 
 void ReadAhead::Drop(std::string_view name) {
   if (threads_.empty()) return;
+  const std::uint64_t hash = HashOf(name);
   std::lock_guard lock(mutex_);
-  asked_.emplace(name);
-  auto it = tasks_.find(std::string(name));
-  if (it == tasks_.end()) return;
+  asked_.Insert(hash);
+  auto it = tasks_.find(hash);
+  if (it == tasks_.end() || it->second->name != name) return;
   TaskPtr task = it->second;
   tasks_.erase(it);
   if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
@@ -409,12 +468,17 @@ void ReadAhead::Work() {
     task->state = State::kRunning;
     ++running_;
     const std::shared_ptr<const Options> options = options_;
+    std::unique_ptr<ScanRecord> spare;
+    if (!spares_.empty()) {
+      spare = std::move(spares_.back());
+      spares_.pop_back();
+    }
     lock.unlock();
     std::unique_ptr<ScanRecord> record;
     std::vector<Wanted> next;
     std::string prefix;
     try {
-      record = Read(*task, *options);
+      record = Read(*task, *options, std::move(spare));
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
       if (record != nullptr && task->depth + 1 < options->SeekDepth) {
@@ -441,7 +505,8 @@ void ReadAhead::Work() {
   }
 }
 
-std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options) {
+std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
+                                            std::unique_ptr<ScanRecord> spare) {
   // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
   struct stat st;
   if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -449,7 +514,12 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
   if (fd < 0) return nullptr;
   std::unique_ptr<ScanRecord> record;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
+    if (spare != nullptr) {
+      record = std::move(spare);
+      record->Reset(task.name, task.LinkPrefix, task.CRD);
+    } else {
+      record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
+    }
     record->identity = IdentityOf(st);
     PlainBlocks blocks(fd, stopping_);
     // Only a failed read or a record too big is of no use; the walk checks that the file it

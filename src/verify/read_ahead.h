@@ -42,7 +42,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/file_node.h"
@@ -73,6 +72,11 @@ class ScanRecord final : public scan::ScanReport {
   // Calls `report` as the scan called this record, in the same order; a tag too wide ends the
   // run there, as it did not in the worker.
   void Replay(scan::ScanReport& report) const;
+
+  // Makes this an empty record of the file `name`, scanned from the link prefix and CRD given,
+  // keeping the memory it has: records are used again, so that a file read ahead costs no
+  // allocation once the workers have records enough.
+  void Reset(std::string_view name, std::string_view link_prefix, std::string_view crd);
 
   // The scan of `file` into this record (through the one routine that scans for the checker),
   // starting from the link prefix and CRD given at construction; afterwards LinkPrefix and CRD
@@ -178,6 +182,9 @@ class ReadAhead {
   // else null, and the walk reads it itself. Either way the name is not asked for again.
   std::unique_ptr<ScanRecord> Take(std::string_view name, std::string_view LinkPrefix,
                                    std::string_view CRD);
+  // Gives back a record the walk has replayed, to be used again.
+  void Recycle(std::unique_ptr<ScanRecord> record);
+
   // The walk reaches the new name `name` and does not read it: its record, if any, is dropped,
   // and it is not asked for again. Never waits.
   void Drop(std::string_view name);
@@ -196,6 +203,7 @@ class ReadAhead {
     std::string path;
     std::string LinkPrefix;
     std::string CRD;
+    std::uint64_t hash = 0;
     std::uint32_t depth = 0;
     std::uint64_t pass = 0;
     State state = State::kQueued;
@@ -203,12 +211,28 @@ class ReadAhead {
   };
   using TaskPtr = std::shared_ptr<Task>;
 
-  // A name worth reading ahead, with the path the emulation would open.
+  // A name worth reading ahead, with the path the emulation would open and the name's hash.
   struct Wanted {
     std::string name;
     std::string path;
     std::string CRD;
+    std::uint64_t hash = 0;
   };
+  // The names asked for, by their hashes: open addressing in a table of a power of two slots, at
+  // most half full, so that the many links to a name already asked for are turned away under the
+  // lock in a probe or two, with no allocation. Two names of one hash are taken for one, and the
+  // second is not read ahead: the walk then reads it itself.
+  class HashSet {
+   public:
+    // Whether `hash` was in the set; it is afterwards.
+    bool Insert(std::uint64_t hash);
+    void Clear();
+
+   private:
+    std::vector<std::uint64_t> slots_;  // 0 is an empty slot; a hash of 0 is kept as 1
+    std::size_t used_ = 0;
+  };
+  static std::uint64_t HashOf(std::string_view name);
   // What of `name` is worth reading ahead (HTML, not a directory, a path to open), or false. Needs
   // no lock.
   static bool Candidate(std::string_view name, std::string_view CRD, Wanted& wanted);
@@ -217,8 +241,10 @@ class ReadAhead {
                                         std::string_view CRD);
 
   void Work();
-  // Reads and scans `task`'s file; null when it cannot be read whole.
-  std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options);
+  // Reads and scans `task`'s file into `spare` (or a new record when null); null when it cannot
+  // be read whole.
+  std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
+                                   std::unique_ptr<ScanRecord> spare);
   // With mutex_ held: queues those of `wanted` not asked for before, the first on top.
   void QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix, std::uint32_t depth);
   // With mutex_ held: a record leaves the waiting ones.
@@ -230,10 +256,13 @@ class ReadAhead {
   std::atomic<bool> stopping_ = false;
   std::uint64_t pass_ = 0;
   std::shared_ptr<const Options> options_;
-  std::deque<TaskPtr> stack_;  // the back is the top
-  std::unordered_map<std::string, TaskPtr> tasks_;
-  std::unordered_set<std::string> asked_;
+  std::deque<TaskPtr> stack_;                         // the back is the top
+  std::unordered_map<std::uint64_t, TaskPtr> tasks_;  // by the hash of the name
+  HashSet asked_;
   std::size_t waiting_bytes_ = 0;
+  // Records given back, to be used again; a few a worker, and none that grew big.
+  std::vector<std::unique_ptr<ScanRecord>> spares_;
+  static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
   unsigned idle_ = 0;          // workers waiting on work_
   unsigned running_ = 0;       // workers reading
   bool walk_waiting_ = false;  // the walk waits on done_
