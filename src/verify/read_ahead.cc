@@ -418,9 +418,13 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
-  if (record == nullptr || record->bytes() > kMaxSpareBytes) return;
+  if (record == nullptr) return;
+  const std::size_t bytes = record->capacity();
+  if (bytes > kMaxSpareBytes) return;
   std::lock_guard lock(mutex_);
-  if (spares_.size() < 4 * threads_.size()) spares_.push_back(std::move(record));
+  if (threads_.empty() || spares_bytes_ + bytes > kMaxSparesBytes) return;
+  spares_bytes_ += bytes;
+  spares_.push_back(std::move(record));
 }
 
 void ReadAhead::Drop(std::string_view name) {
@@ -472,6 +476,7 @@ void ReadAhead::Work() {
     if (!spares_.empty()) {
       spare = std::move(spares_.back());
       spares_.pop_back();
+      spares_bytes_ -= std::min(spares_bytes_, spare->capacity());
     }
     lock.unlock();
     std::unique_ptr<ScanRecord> record;

@@ -93,6 +93,10 @@ class ScanRecord final : public scan::ScanReport {
   std::vector<std::string_view> LinkTexts() const;
   // About what the record holds on the heap.
   std::size_t bytes() const { return bytes_; }
+  // What it has taken from the heap, used or not.
+  std::size_t capacity() const {
+    return entries_.capacity() * sizeof(Entry) + chars_.capacity() + name_.capacity();
+  }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
 
@@ -260,9 +264,12 @@ class ReadAhead {
   std::unordered_map<std::uint64_t, TaskPtr> tasks_;  // by the hash of the name
   HashSet asked_;
   std::size_t waiting_bytes_ = 0;
-  // Records given back, to be used again; a few a worker, and none that grew big.
+  // Records given back, to be used again: none that grew big, and at most kMaxSparesBytes of
+  // them, enough for the records that wait to be taken in the usual run.
   std::vector<std::unique_ptr<ScanRecord>> spares_;
+  std::size_t spares_bytes_ = 0;
   static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxSparesBytes = std::size_t{16} << 20;
   unsigned idle_ = 0;          // workers waiting on work_
   unsigned running_ = 0;       // workers reading
   bool walk_waiting_ = false;  // the walk waits on done_
