@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 #if defined(WEBTRAWL_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -19,9 +24,41 @@ constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kMemoryReserve = 1 << 20;
 
 // Returns 0, or the error of the write that failed.
+#if defined(_WIN32)
+// Straight to the handle (console, pipe or file) behind the descriptor, so that the system's own
+// reason for a failure is known: the C library takes a full disk and a reader that has gone for
+// an invalid argument.
+int WriteAll(int fd, std::string_view data) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  while (!data.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD n = 0;
+    if (!::WriteFile(handle, data.data(), chunk, &n, nullptr)) {
+      switch (::GetLastError()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+          return ENOSPC;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+          return EPIPE;
+        case ERROR_INVALID_HANDLE:
+          return EBADF;
+        default:
+          return EIO;
+      }
+    }
+    if (n == 0) return EIO;
+    data.remove_prefix(n);
+  }
+  return 0;
+}
+#else
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    // At most 1 GiB a call, which every system's write takes (Windows counts in an unsigned int).
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(data.size(), 1u << 30));
+    ssize_t n = ::write(fd, data.data(), chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
@@ -29,6 +66,7 @@ int WriteAll(int fd, std::string_view data) {
   }
   return 0;
 }
+#endif
 
 // The new-handler is one per process, so what it needs is too: the console that ends the run and
 // the reserve it gives back first.
@@ -37,6 +75,7 @@ void* memory_reserve = nullptr;
 // Only the thread that runs the program ends it. Another thread (one that reads ahead) is told
 // as the language tells it, and gives up what it was doing.
 std::thread::id out_of_memory_thread;
+int out_of_memory_again_status = 1;
 
 void OutOfMemory() {
   if (std::this_thread::get_id() != out_of_memory_thread) throw std::bad_alloc();
@@ -48,7 +87,7 @@ void OutOfMemory() {
   // Out of memory again while the end runs: the line all the same, and no more of the end.
   static constexpr char kLine[] = "webtrawl: out of memory\n";
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  std::_Exit(1);
+  std::_Exit(out_of_memory_again_status);
 }
 
 }  // namespace
@@ -92,9 +131,10 @@ void TerminalSink::Exit(int status, std::string_view error_line) {
   std::_Exit(status);
 }
 
-void EndOnOutOfMemory(Console& console) {
+void EndOnOutOfMemory(Console& console, int again_status) {
   out_of_memory_console = &console;
   out_of_memory_thread = std::this_thread::get_id();
+  out_of_memory_again_status = again_status;
   if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
   std::set_new_handler(OutOfMemory);
 }
