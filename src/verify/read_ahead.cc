@@ -1,9 +1,11 @@
 #include "verify/read_ahead.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,7 @@ namespace {
 // from a tag too wide, and a worker may not end the run.
 struct TagTooWideUnwind {};
 
+#if !defined(_WIN32)
 // A file read through its descriptor, one system read per block, as the emulation reads it: a
 // short read is the end. A failed read, or a stop asked for, ends it as failed.
 class PlainBlocks : public scan::BlockSource {
@@ -66,6 +69,8 @@ lfn::FileIdentity IdentityOf(const struct stat& st) {
   id.last_write = platform::FileTimeOf(st.st_mtim);
   return id;
 }
+
+#endif
 
 }  // namespace
 
@@ -510,6 +515,14 @@ void ReadAhead::Work() {
   }
 }
 
+#if defined(_WIN32)
+// The workers read through POSIX calls; where there are none, nothing is read ahead and the walk
+// reads every file itself.
+std::unique_ptr<ScanRecord> ReadAhead::Read(const Task&, const Options&,
+                                            std::unique_ptr<ScanRecord>) {
+  return nullptr;
+}
+#else
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
                                             std::unique_ptr<ScanRecord> spare) {
   // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
@@ -534,6 +547,7 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
   ::close(fd);
   return record;
 }
+#endif
 
 // --- The setting ---
 
@@ -546,10 +560,12 @@ unsigned ThreadsFromSetting(std::string_view value, unsigned cores) {
 }
 
 unsigned AvailableCores() {
+#if !defined(_WIN32)
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) {
     return static_cast<unsigned>(CPU_COUNT(&set));
   }
+#endif
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
 }
