@@ -61,6 +61,7 @@ TEST(Checker, AReadThatFailsKeepsWhatWasReadBeforeIt) {
   EXPECT_EQ(run.stats.Anchors.Found, 1u);
 }
 
+#if !defined(_WIN32)  // nothing is read ahead there
 // A file read ahead serves the walk only when the file the walk opens is the one the worker read:
 // with the same identity the walk replays the worker's scan and reads nothing itself; with
 // another (the file changed in between) it reads the file itself.
@@ -104,6 +105,8 @@ TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
   fs::current_path(old);
   fs::remove_all(dir);
 }
+
+#endif
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.
 TEST(Checker, TheEndOfTheFileIsNoFailure) {

@@ -134,6 +134,8 @@ TEST(ScanRecord, RecordTooBigIsRefused) {
   EXPECT_TRUE(big.ScanInto(Options{}, again, 1 << 20));
 }
 
+// The workers read through POSIX calls; the Windows program reads nothing ahead.
+#if !defined(_WIN32)
 class ReadAheadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -290,6 +292,8 @@ TEST_F(ReadAheadTest, StoppedItReadsNothing) {
   EXPECT_EQ(ahead.Take("a.htm", "", ""), nullptr);
   ahead.Stop();
 }
+
+#endif
 
 TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseTheCores) {
   const struct Case {
