@@ -74,8 +74,11 @@ row() {
   for ((i = 0; i < runs; i++)); do
     timed "$work/wt.t" "$dir" "$bin" /V1 /L0 /C0 "$root" </dev/null
     timed "$work/fl.t" "$dir" "$floor" <"$work/list.txt"
+    # linklint checks only the page it is given unless told to follow every link from it (/@),
+    # and stops after 500 pages unless given a limit.
     if [[ -n "$linklint" && $i -lt 3 ]]; then
-      timed "$work/ll.t" "$dir" "$linklint" -root . "/$root" -error -quiet </dev/null || true
+      timed "$work/ll.t" "$dir" "$linklint" -root . -index "$root" -limit 100000000 /@ -error \
+        -quiet </dev/null || true
     fi
   done
   local wt fl mem ll="-"
