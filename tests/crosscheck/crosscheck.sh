@@ -9,8 +9,8 @@
 # Environment:
 #   WEBTRAWL_OPTIONS  the options before index.html (default "/V1 /M /L0 /C0"); "/V1 /L0 /C0"
 #                     for the classic reading of tags
-#   PEER_CSV          a LinkChecker CSV report of TREE made before (it takes minutes on a large
-#                     tree); when given, LinkChecker is not run
+#   PEER_CSV          a LinkChecker CSV report of TREE made before (it takes most of an hour on
+#                     the JDK tree); when given, LinkChecker is not run
 #   OUT               a directory that keeps the reports and the lists of findings (default: a
 #                     temporary one, removed at the end)
 #
@@ -48,7 +48,7 @@ fi
 
 # The peer's side first: without it there is nothing to compare.
 if [[ -n ${PEER_CSV:-} ]]; then
-  cp "$PEER_CSV" "$work/peer.csv"
+  [[ $PEER_CSV -ef $work/peer.csv ]] || cp "$PEER_CSV" "$work/peer.csv"
 elif command -v linkchecker >/dev/null; then
   cat >"$work/linkcheckerrc" <<'EOF'
 [checking]
