@@ -10,7 +10,7 @@ make it.
 
   findings.py webtrawl REPORT          findings of a webtrawl report (run from the tree's root)
   findings.py peer CSV TREE            findings of a LinkChecker CSV report on TREE
-  findings.py compare WEBTRAWL PEER    the differences of two lists of findings
+  findings.py compare WEBTRAWL PEER    the differences of two lists of findings, by target
 
 Standard library only.
 """
@@ -160,16 +160,33 @@ def peer_findings(rows, tree):
     return found, other
 
 
+def by_target(lines):
+    """The findings grouped by what is missing: target -> sorted sources."""
+    groups = {}
+    for line in lines:
+        source, _, target = line.partition(" -> ")
+        groups.setdefault(target, []).append(source)
+    for sources in groups.values():
+        sources.sort()
+    return groups
+
+
 def compare(ours, theirs, out):
-    only_ours = sorted(ours - theirs)
-    only_theirs = sorted(theirs - ours)
-    out.write(f"only-in-webtrawl: {len(only_ours)}\n")
-    for line in only_ours:
-        out.write(f"  {line}\n")
-    out.write(f"only-in-peer: {len(only_theirs)}\n")
-    for line in only_theirs:
-        out.write(f"  {line}\n")
-    out.write(f"in-both: {len(ours & theirs)}\n")
+    """Compares by what is missing, not by who links to it: LinkChecker checks each URL once and
+    names only the first page it met the URL on, which with its threads is any of them."""
+    ours, theirs = by_target(ours), by_target(theirs)
+
+    def show(title, mine, other):
+        only = sorted(set(mine) - set(other))
+        out.write(f"{title}: {len(only)}\n")
+        for target in only:
+            sources = mine[target]
+            more = f" (and {len(sources) - 1} more)" if len(sources) > 1 else ""
+            out.write(f"  {sources[0]} -> {target}{more}\n")
+
+    show("only-in-webtrawl", ours, theirs)
+    show("only-in-peer", theirs, ours)
+    out.write(f"in-both: {len(set(ours) & set(theirs))}\n")
 
 
 def read_list(path):

@@ -86,11 +86,14 @@ class PeerReport(unittest.TestCase):
         })
         self.assertEqual(other, ["index.html -> locked.html: URLError: Permission denied"])
 
-    def test_compare_lists_each_side(self):
+    def test_compare_by_target(self):
+        # The peer names one page for a missing target that many pages link to.
         out = io.StringIO()
-        findings.compare({"a -> b", "a -> c#x"}, {"a -> b", "a -> d"}, out)
+        findings.compare({"a -> b", "c -> b", "z -> d#x", "y -> d#x", "a -> e#x"},
+                         {"c -> b", "q -> d", "r -> e#x"}, out)
         self.assertEqual(out.getvalue(),
-                         "only-in-webtrawl: 1\n  a -> c#x\nonly-in-peer: 1\n  a -> d\nin-both: 1\n")
+                         "only-in-webtrawl: 1\n  y -> d#x (and 1 more)\n"
+                         "only-in-peer: 1\n  q -> d\nin-both: 2\n")
 
 
 class Verify(unittest.TestCase):
