@@ -9,6 +9,10 @@
 # Environment:
 #   WEBTRAWL_OPTIONS  the options before index.html (default "/V1 /M /L0 /C0"); "/V1 /L0 /C0"
 #                     for the classic reading of tags
+#   SAMPLE            a page of TREE, such as java.compiler/module-summary.html: LinkChecker
+#                     starts there and reads only the pages in its directory and below (it
+#                     still checks every link they hold), and only the findings of those pages
+#                     are compared. For a tree too large for LinkChecker to read whole.
 #   PEER_CSV          a LinkChecker CSV report of TREE made before (it takes most of an hour on
 #                     the JDK tree); when given, LinkChecker is not run
 #   OUT               a directory that keeps the reports and the lists of findings (default: a
@@ -46,6 +50,17 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
+start=index.html
+prefix=
+if [[ -n ${SAMPLE:-} ]]; then
+  start=$SAMPLE
+  [[ $SAMPLE == */* ]] && prefix=${SAMPLE%/*}/
+fi
+if [[ ! -f $tree/$start ]]; then
+  echo "crosscheck: no $start in $tree" >&2
+  exit 2
+fi
+
 # The peer's side first: without it there is nothing to compare.
 if [[ -n ${PEER_CSV:-} ]]; then
   [[ $PEER_CSV -ef $work/peer.csv ]] || cp "$PEER_CSV" "$work/peer.csv"
@@ -66,10 +81,16 @@ EOF
   # LinkChecker run as root drops to "nobody", who must be able to read its configuration.
   chmod a+rx "$work"
   chmod a+r "$work/linkcheckerrc"
-  start=$(date +%s)
-  linkchecker -f "$work/linkcheckerrc" --no-status -o csv/utf-8 "file://$tree/index.html" \
-    >"$work/peer.csv" 2>"$work/peer.stderr" || true
-  echo "crosscheck: LinkChecker took $(($(date +%s) - start)) s"
+  follow=()
+  if [[ -n $prefix ]]; then
+    # Pages outside the sample are checked but not read for links.
+    quoted=$(python3 -c 'import re, sys; print(re.escape(sys.argv[1]))' "file://$tree/$prefix")
+    follow=(--no-follow-url "^(?!$quoted)")
+  fi
+  began=$(date +%s)
+  linkchecker -f "$work/linkcheckerrc" --no-status -o csv/utf-8 "${follow[@]}" \
+    "file://$tree/$start" >"$work/peer.csv" 2>"$work/peer.stderr" || true
+  echo "crosscheck: LinkChecker took $(($(date +%s) - began)) s"
 else
   echo "crosscheck: SKIP: linkchecker is not installed (apt-get install linkchecker)"
   exit 0
@@ -91,4 +112,7 @@ echo "crosscheck: $tree, webtrawl $options: $(wc -l <"$work/webtrawl.findings") 
 if [[ -s $work/peer.other ]]; then
   echo "crosscheck: LinkChecker's other errors: $(wc -l <"$work/peer.other") (in peer.other)"
 fi
-python3 "$here/findings.py" compare "$work/webtrawl.findings" "$work/peer.findings"
+if [[ -n $prefix ]]; then
+  echo "crosscheck: the findings of the pages under $prefix only"
+fi
+python3 "$here/findings.py" compare "$work/webtrawl.findings" "$work/peer.findings" "$prefix"

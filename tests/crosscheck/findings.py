@@ -10,7 +10,9 @@ make it.
 
   findings.py webtrawl REPORT          findings of a webtrawl report (run from the tree's root)
   findings.py peer CSV TREE            findings of a LinkChecker CSV report on TREE
-  findings.py compare WEBTRAWL PEER    the differences of two lists of findings, by target
+  findings.py compare WEBTRAWL PEER [PREFIX]
+                                       the differences of two lists of findings, by target;
+                                       with PREFIX, only the findings of pages under PREFIX
 
 Standard library only.
 """
@@ -204,7 +206,12 @@ def main(argv):
         for line in other:
             sys.stderr.write(f"peer, not a missing file: {line}\n")
     elif len(argv) >= 3 and argv[0] == "compare":
-        compare(read_list(argv[1]), read_list(argv[2]), sys.stdout)
+        prefix = argv[3] if len(argv) >= 4 else ""
+        ours, theirs = (
+            {line for line in read_list(name) if line.startswith(prefix)}
+            for name in (argv[1], argv[2])
+        )
+        compare(ours, theirs, sys.stdout)
         return 0
     else:
         sys.stderr.write(__doc__)
