@@ -85,7 +85,11 @@ EOF
   if [[ -n $prefix ]]; then
     # Pages outside the sample are checked but not read for links.
     quoted=$(python3 -c 'import re, sys; print(re.escape(sys.argv[1]))' "file://$tree/$prefix")
-    follow=(--no-follow-url "^(?!$quoted)")
+    # LinkChecker takes the start page's directory as the site and only looks at the syntax of
+    # links out of it, unless a pattern says to check them; this pattern checks every link out
+    # of the sample but follows none. Addresses that are not files stay unchecked, as without a
+    # sample (the first pattern that matches decides).
+    follow=(--ignore-url '^(?!file:)' --no-follow-url "^(?!$quoted)")
   fi
   began=$(date +%s)
   linkchecker -f "$work/linkcheckerrc" --no-status -o csv/utf-8 "${follow[@]}" \
