@@ -109,6 +109,7 @@ class Verify(unittest.TestCase):
                 ("i -> d/", "present"),
                 ("i -> p.html/", "missing"),
                 ("i -> p.html#sec one", "present"),
+                ("i -> p.html#sec one (and 2 more)", "present"),
                 ("i -> p.html#top2", "present"),
                 ("i -> p.html#a&b", "present"),
                 ("i -> p.html#notanchor", "missing"),

@@ -4,7 +4,7 @@
   verify_findings.py TREE [FILE ...]     (the findings on standard input when no FILE is given)
 
 Each finding is a line "SOURCE -> TARGET" or "SOURCE -> TARGET#FRAGMENT" (as findings.py writes
-them; lines of its "compare" form, indented under a heading, are taken too). For a missing file
+them; the lines of its "compare" form are taken too). For a missing file
 the question is whether TARGET exists under TREE; for a missing fragment, whether TARGET holds an
 `id` on any element or a `name` on an `a` equal to FRAGMENT (already percent-decoded). Each
 finding is printed with its verdict:
@@ -21,7 +21,11 @@ Standard library only.
 
 import html.parser
 import os
+import re
 import sys
+
+# The compare form names one page for a target and counts the others: "T (and 3 more)".
+MORE_SOURCES = re.compile(r" \(and \d+ more\)$")
 
 
 class AnchorCollector(html.parser.HTMLParser):
@@ -58,6 +62,7 @@ def verdict(tree, line):
     source, arrow, target = line.strip().partition(" -> ")
     if not arrow:
         return None
+    target = MORE_SOURCES.sub("", target)
     file_part, hash_mark, fragment = target.partition("#")
     path = os.path.join(tree, file_part)
     if not hash_mark:
