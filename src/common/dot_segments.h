@@ -25,6 +25,8 @@ void CleanDotSegments(std::string& directory);
 // for "/usr/doc/api"). So from "/usr/doc/api", "../api/" is "" and "../../doc/api/x/" is "x/",
 // while "../specs/" stays. Anything that does not climb is returned as it is.
 std::string FoldReentry(std::string_view directory, std::string_view working_directory);
+// FoldReentry of `directory` into itself.
+void FoldReentryInPlace(std::string& directory, std::string_view working_directory);
 
 }  // namespace webtrawl
 

@@ -169,7 +169,10 @@ void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
 }  // namespace
 
 void WriteProblem(RunContext& run, const Problem& problem) {
-  std::string text;
+  // One line a thread is built at a time, in a string that keeps its storage, so that a run of
+  // many problems costs no allocation a line.
+  thread_local std::string text;
+  text.clear();
   AppendLine(text, run, problem);
   run.console.Write(text);
   EndProblemIf(run, problem.stop);

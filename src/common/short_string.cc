@@ -10,6 +10,16 @@ std::string UpStr(std::string_view s) {
   return up;
 }
 
+bool ContainsUpper(std::string_view s, std::string_view upper) {
+  if (upper.empty()) return true;
+  for (std::size_t at = 0; at + upper.size() <= s.size(); ++at) {
+    std::size_t i = 0;
+    while (i < upper.size() && UpChar(s[at + i]) == upper[i]) ++i;
+    if (i == upper.size()) return true;
+  }
+  return false;
+}
+
 bool SameUpper(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -34,6 +34,10 @@ inline char UpChar(char c) {
 // A copy of `s` with a to z turned into A to Z; every other byte, 128 and above included, stays.
 std::string UpStr(std::string_view s);
 
+// True when `s` with a to z turned into A to Z holds `upper` (which is upper case already), as
+// UpStr(s).find(upper) would find it, without the copy.
+bool ContainsUpper(std::string_view s, std::string_view upper);
+
 // True when `a` and `b` have the same length and are equal byte for byte after UpChar.
 bool SameUpper(std::string_view a, std::string_view b);
 

@@ -32,5 +32,19 @@ TEST(SameUpper, FoldsOnlyAToZOnBothSides) {
   }
 }
 
+// The same answers as searching an upper-cased copy, at every place and on every overlap.
+TEST(ContainsUpper, AnswersAsTheSearchOfAnUpperCasedCopy) {
+  for (const char* s :
+       {"", "file:", "FILE:", "x-File:/y", "fil", "fileFILE:", "ffile:", "file", "FILE;", "a:file:",
+        "\xe9"
+        "file:",
+        "fi le:"}) {
+    for (const char* word : {"FILE:", "F", ""}) {
+      SCOPED_TRACE(std::string(s) + " / " + word);
+      EXPECT_EQ(ContainsUpper(s, word), UpStr(s).find(word) != std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl

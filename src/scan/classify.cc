@@ -1,5 +1,11 @@
 #include "scan/classify.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/dot_segments.h"
 #include "common/short_string.h"
 #include "scan/form_checks.h"
@@ -9,6 +15,59 @@ namespace {
 
 bool IsUpperLetter(char c) {
   return c >= 'A' && c <= 'Z';
+}
+
+// What the steps of the classification ask of a value, up to its query.
+struct ValueMarks {
+  std::size_t end = 0;                         // where the query's "?" stands, or the value's size
+  std::size_t colon = std::string_view::npos;  // the first ":" before it
+  bool backslash = false;
+  bool percent = false;
+};
+
+std::size_t Lowest(unsigned bits) {
+  return static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+ValueMarks LookAt(std::string_view value) {
+  ValueMarks marks;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: most values are paths of forty bytes with none of the four.
+  const __m128i question = _mm_set1_epi8('?');
+  const __m128i colon = _mm_set1_epi8(':');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i percent = _mm_set1_epi8('%');
+  for (; i + 16 <= value.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
+    const unsigned q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, question)));
+    const unsigned before = q == 0 ? 0xFFFFu : (1u << Lowest(q)) - 1;
+    const unsigned c =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon))) & before;
+    if (c != 0 && marks.colon == std::string_view::npos) marks.colon = i + Lowest(c);
+    marks.backslash |=
+        (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))) & before) != 0;
+    marks.percent |=
+        (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & before) != 0;
+    if (q != 0) {
+      marks.end = i + Lowest(q);
+      return marks;
+    }
+  }
+#endif
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (static_cast<unsigned char>(c) > '?' && c != '\\') continue;
+    if (c == '?') {
+      marks.end = i;
+      return marks;
+    }
+    if (c == ':' && marks.colon == std::string_view::npos) marks.colon = i;
+    marks.backslash |= c == '\\';
+    marks.percent |= c == '%';
+  }
+  marks.end = value.size();
+  return marks;
 }
 
 // A value with a scheme or a drive is never recorded: it is an address to make relative, a far
@@ -25,8 +84,7 @@ void ClassifyAddress(FileScan& scan, std::string_view value, std::size_t colon,
   }
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
   // drive "c:" does not.
-  if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) &&
-      UpStr(value).find("FILE:") == std::string::npos) {
+  if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) && !ContainsUpper(value, "FILE:")) {
     scan.report.FarUrl();
     return;
   }
@@ -84,16 +142,16 @@ void Record(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line
   RefEntry entry;
   entry.line = line;
   if (scan.LinkPrefix.empty()) {
-    entry.text = std::move(value);
+    entry.text = value;
   } else {
-    entry.text.reserve(scan.LinkPrefix.size() + value.size());
-    entry.text = scan.LinkPrefix;
-    entry.text += value;
+    // The value is used up: it becomes the whole text, prefix in front.
+    value.insert(0, scan.LinkPrefix);
+    entry.text = value;
   }
   if (kind == RefKind::Link) {
-    scan.report.Link(std::move(entry));
+    scan.report.Link(entry);
   } else {
-    scan.report.Anchor(std::move(entry));
+    scan.report.Anchor(entry);
   }
 }
 
@@ -103,20 +161,11 @@ void ClassifyValue(FileScan& scan, std::string& value, RefKind kind, std::uint32
   if (kind == RefKind::None) return;
   if (!value.empty() && value[0] == '!') return;
   // One look at the value, up to its query, finds everything the steps below ask about.
-  std::size_t colon = std::string::npos;
-  bool backslash = false;
-  bool percent = false;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (static_cast<unsigned char>(c) > '?' && c != '\\') continue;
-    if (c == '?') {
-      value.resize(i);
-      break;
-    }
-    if (c == ':' && colon == std::string::npos) colon = i;
-    backslash |= c == '\\';
-    percent |= c == '%';
-  }
+  const ValueMarks marks = LookAt(value);
+  value.resize(marks.end);
+  const std::size_t colon = marks.colon;
+  const bool backslash = marks.backslash;
+  const bool percent = marks.percent;
 
   if (kind != RefKind::Base && colon != std::string::npos) {
     ClassifyAddress(scan, value, colon, line);

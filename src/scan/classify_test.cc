@@ -74,6 +74,23 @@ TEST(ClassifyValue, ClassifiesAndRecords) {
       {"", RefKind::Link, "@ sub/a.htm    7 \"\" value empty <cr>", "", &Stats::EmptyValues},
       {"", RefKind::Anchor, "@ sub/a.htm    7 \"\" value empty <cr>", "", &Stats::EmptyValues},
       {"?x", RefKind::Anchor, "@ sub/a.htm    7 \"\" value empty <cr>", "", &Stats::EmptyValues},
+      // Values longer than the sixteen bytes looked at together, each mark in a later group.
+      {"a/b/c/d/e/f/g/h/i/page.htm?q=a:b", RefKind::Link, "", "a/b/c/d/e/f/g/h/i/page.htm",
+       &Stats::RelativeCitesSeen},
+      {"a/b/c/d/e/f/g/h?i/j/k/l/m:n/o/p/q.htm", RefKind::Link, "", "a/b/c/d/e/f/g/h",
+       &Stats::RelativeCitesSeen},
+      {"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm?:%\\", RefKind::Link, "",
+       "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm", &Stats::RelativeCitesSeen},
+      {"a/b/c/d/e/f/g/h/i/page.htm:x", RefKind::Link, "", std::nullopt, &Stats::FarURLs},
+      // The first colon decides, though a later one has a letter two places before it.
+      {"a/b/c/d/e/f/1b:x/abcdefghijk:zzz", RefKind::Link,
+       "@ sub/a.htm    7 \"a/b/c/d/e/f/1b:x/abcdefghijk:zzz\": local?\r\n", std::nullopt,
+       &Stats::LocalURLs},
+      {"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q%2ehtm", RefKind::Link, "",
+       "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm", &Stats::RelativeCitesSeen},
+      {"a/b/c/d/e/f/g/h/\\x.htm", RefKind::Link,
+       "@ sub/a.htm    7 \"a/b/c/d/e/f/g/h/\\x.htm\" has \"\\\" <cr>", "a/b/c/d/e/f/g/h/\\x.htm",
+       &Stats::LinksBackslash},
   };
   for (const ClassifyCase& c : cases) {
     SCOPED_TRACE(c.value);

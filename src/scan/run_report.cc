@@ -5,12 +5,12 @@
 namespace webtrawl::scan {
 
 void RunReport::Link(RefEntry link) {
-  node_.links.push_back(std::move(link));
+  node_.links.push_back(link);
   ++run_.stats.RelativeCitesSeen;
 }
 
 void RunReport::Anchor(RefEntry anchor) {
-  node_.anchors.push_back(std::move(anchor));
+  node_.anchors.push_back(anchor);
   ++run_.stats.AnchorsSeen;
 }
 

@@ -22,6 +22,8 @@ class ScanReport {
   virtual ~ScanReport() = default;
 
   // A relative link (the link prefix in front, percent-decoded) or an anchor, in source order.
+  // The entry's text is the scan's own and lasts only for the call: a report that keeps it copies
+  // it (a RefList does).
   virtual void Link(RefEntry link) = 0;
   virtual void Anchor(RefEntry anchor) = 0;
 

@@ -124,11 +124,9 @@ class Extractor {
   explicit Extractor(FileScan& scan)
       // The slide area in front of the block holds the unfinished tag of the block before, so
       // that every tag lies in one piece; the window after the block lets the last window be read
-      // whole and a tag's last 16 bytes be rewritten whole. Zeroed once, so that no byte read is
-      // undefined.
-      : scan_(scan),
-        storage_(std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow)),
-        block_(storage_.get() + kMaxSlide) {}
+      // whole and a tag's last 16 bytes be rewritten whole. Each thread has one, zeroed once, so
+      // that no byte read is undefined and a file costs no allocation.
+      : scan_(scan), block_(Storage() + kMaxSlide) {}
 
   char* block() const { return block_; }
   std::uint32_t line() const { return line_; }
@@ -256,8 +254,13 @@ class Extractor {
     ScanTag(scan_, tag, tag_line_ + CountBits(tag_lf_before_));
   }
 
+  static char* Storage() {
+    thread_local const std::unique_ptr<char[]> storage =
+        std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow);
+    return storage.get();
+  }
+
   FileScan& scan_;
-  std::unique_ptr<char[]> storage_;
   char* const block_;
   std::size_t got_ = 0;     // the bytes in the block
   std::size_t cursor_ = 0;  // the next byte of the block to look at

@@ -43,9 +43,11 @@ Outcome ReadWith(std::string_view html, std::vector<std::size_t> block_sizes) {
 // A report that logs what the scan finds, in order, one line a finding.
 class LoggingReport final : public ScanReport {
  public:
-  void Link(RefEntry link) override { Log("link " + std::to_string(link.line) + " " + link.text); }
+  void Link(RefEntry link) override {
+    Log("link " + std::to_string(link.line) + " " + std::string(link.text));
+  }
   void Anchor(RefEntry anchor) override {
-    Log("anchor " + std::to_string(anchor.line) + " " + anchor.text);
+    Log("anchor " + std::to_string(anchor.line) + " " + std::string(anchor.text));
   }
   void Problem(const webtrawl::Problem& p) override {
     Log("problem " + std::to_string(static_cast<int>(p.kind)) + " " + std::string(p.file) + " " +

@@ -23,9 +23,9 @@ namespace webtrawl::scan {
 using Lines = std::vector<std::string>;
 
 // The recorded entries as 'line:text', in source order.
-inline Lines Entries(const std::vector<RefEntry>& list) {
+inline Lines Entries(const RefList& list) {
   Lines out;
-  for (const RefEntry& e : list) out.push_back(std::to_string(e.line) + ":" + e.text);
+  for (const RefEntry& e : list) out.push_back(std::to_string(e.line) + ":" + std::string(e.text));
   return out;
 }
 

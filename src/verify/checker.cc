@@ -1,7 +1,6 @@
 #include "verify/checker.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "common/problem.h"
 #include "common/short_string.h"
@@ -151,7 +150,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (filePart.find("...") != std::string_view::npos) LinkProblem(link, ProblemKind::kTrebleDot);
+  if (HasTrebleDot(filePart)) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
   ResolveName(CRD, filePart, resolved);
   if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
@@ -355,17 +354,10 @@ void Checker::BeginVerify(Level& level) {
 
   // Each NAME is paired with its next equal one only. Most files hold fewer than two, and then
   // nothing need be built to find that none repeats.
-  const std::vector<RefEntry>& anchors = level.node->anchors;
+  const RefList& anchors = level.node->anchors;
   if (anchors.size() < 2) return;
-  std::vector<std::size_t> next_equal(anchors.size(), 0);
-  std::unordered_map<std::string_view, std::size_t> later;
-  for (std::size_t i = anchors.size(); i-- > 0;) {
-    auto [it, made] = later.try_emplace(anchors[i].text, i);
-    if (!made) {
-      next_equal[i] = it->second;
-      it->second = i;
-    }
-  }
+  thread_local std::vector<std::size_t> next_equal;
+  Registry::NextEqualAnchors(*level.node, next_equal);
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     if (next_equal[i] == 0) continue;
     stats.RepeatedNAMEs++;

@@ -1,6 +1,46 @@
 #include "verify/registry.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace webtrawl::verify {
+namespace {
+
+// The positions of `anchors` in the order of their texts, equal texts in source order.
+void SortByText(const RefList& anchors, std::vector<std::uint32_t>& order) {
+  order.resize(anchors.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const std::string_view ta = anchors[a].text;
+    const std::string_view tb = anchors[b].text;
+    return ta < tb || (ta == tb && a < b);
+  });
+}
+
+}  // namespace
+
+std::size_t Registry::TextHash::operator()(std::string_view text) const {
+  constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
+  std::uint64_t h = text.size() * kStep;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kStep;
+    h ^= h >> 32;
+  }
+  if (left > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, left);
+    h = (h ^ word) * kStep;
+    h ^= h >> 32;
+  }
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
 
 FileNode* Registry::Find(std::string_view name) {
   if (slots_.empty()) return nullptr;
@@ -46,19 +86,44 @@ FileNode& Registry::ReplaceWith(std::string_view name) {
 
 long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
   constexpr std::size_t kWalkAtMost = 16;
-  if (node.anchors.size() <= kWalkAtMost) {
-    for (std::size_t i = 0; i < node.anchors.size(); ++i) {
-      if (node.anchors[i].text == text) return static_cast<long>(i);
+  const RefList& anchors = node.anchors;
+  if (anchors.size() <= kWalkAtMost) {
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+      if (anchors[i].text == text) return static_cast<long>(i);
     }
     return -1;
   }
   auto [it, made] = anchor_index_.try_emplace(&node);
-  auto& index = it->second;
-  if (made) {
-    for (std::size_t i = node.anchors.size(); i-- > 0;) index[node.anchors[i].text] = i;
+  std::vector<std::uint32_t>& index = it->second;
+  if (made) SortByText(anchors, index);
+  auto first =
+      std::lower_bound(index.begin(), index.end(), text,
+                       [&](std::uint32_t i, std::string_view t) { return anchors[i].text < t; });
+  if (first == index.end() || anchors[*first].text != text) return -1;
+  return static_cast<long>(*first);
+}
+
+void Registry::NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal) {
+  const RefList& anchors = node.anchors;
+  next_equal.assign(anchors.size(), 0);
+  // Most files hold few anchors: comparing each with those after it is then cheaper than sorting.
+  constexpr std::size_t kCompareAtMost = 16;
+  if (anchors.size() <= kCompareAtMost) {
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+      for (std::size_t j = i + 1; j < anchors.size(); ++j) {
+        if (anchors[j].text == anchors[i].text) {
+          next_equal[i] = j;
+          break;
+        }
+      }
+    }
+    return;
   }
-  auto found = index.find(text);
-  return found == index.end() ? -1 : static_cast<long>(found->second);
+  std::vector<std::uint32_t> order;
+  SortByText(anchors, order);
+  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+    if (anchors[order[k]].text == anchors[order[k + 1]].text) next_equal[order[k]] = order[k + 1];
+  }
 }
 
 }  // namespace webtrawl::verify

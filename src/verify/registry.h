@@ -5,8 +5,8 @@
 #define WEBTRAWL_VERIFY_REGISTRY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,16 +37,18 @@ class Registry {
   // must be complete (its file read).
   long FirstAnchor(const FileNode& node, std::string_view text);
 
+  // Sets `next_equal[i]`, for each anchor i of `node`, to the index of the next anchor after it
+  // with the same text, or to 0 when none follows; `next_equal` gets one entry an anchor.
+  static void NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal);
+
  private:
   std::deque<FileNode> nodes_;
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
+  // A hash of eight bytes a step, mixed at the end so that the low bits, which choose the slot,
+  // depend on every byte.
   struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>()(text);
-    }
+    std::size_t operator()(std::string_view text) const;
   };
-  using TextMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
 
   // The nodes by name: open addressing with linear probing in a table of a power of two slots,
   // at most half full. A slot keeps the name's hash beside the node, so a probe touches the
@@ -58,8 +60,9 @@ class Registry {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   void Insert(std::size_t hash, FileNode* node);
-  // Files with many anchors get an index of their first occurrences; a short list is walked.
-  std::unordered_map<const FileNode*, TextMap> anchor_index_;
+  // Files with many anchors get an index: their anchors' positions in the order of their texts,
+  // equal texts in source order, searched by halves. A short list is walked.
+  std::unordered_map<const FileNode*, std::vector<std::uint32_t>> anchor_index_;
 };
 
 }  // namespace webtrawl::verify

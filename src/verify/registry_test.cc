@@ -13,13 +13,13 @@ namespace {
 FileNode& NodeWithAnchors(Registry& registry, const std::string& name, std::size_t count,
                           const std::vector<std::pair<std::size_t, std::size_t>>& repeats) {
   FileNode& node = registry.NewNode(name);
+  std::vector<std::size_t> text_of(count);
+  for (std::size_t i = 0; i < count; ++i) text_of[i] = i;
+  for (auto [at, copy_of] : repeats) text_of[at] = copy_of;
   for (std::size_t i = 0; i < count; ++i) {
-    RefEntry anchor;
-    anchor.text = "a" + std::to_string(i);
-    anchor.line = static_cast<std::uint32_t>(i + 1);
-    node.anchors.push_back(anchor);
+    const std::string text = "a" + std::to_string(text_of[i]);
+    node.anchors.push_back({text, static_cast<std::uint32_t>(i + 1)});
   }
-  for (auto [at, copy_of] : repeats) node.anchors[at].text = "a" + std::to_string(copy_of);
   return node;
 }
 
@@ -124,6 +124,61 @@ TEST(Registry, NodesKeepTheirPlaceAndAreWalkedNewestFirst) {
   EXPECT_EQ(names, (std::vector<std::string>{"next.htm", "job.htm"}));
   EXPECT_EQ(registry.Find("next.htm"), &next);
   EXPECT_EQ(registry.Find("job.htm"), &job);
+}
+
+// Names that share long fronts and differ in one byte anywhere, of every length around the
+// eight bytes the hash takes a step, are each found as themselves and never as another.
+TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
+  Registry registry;
+  std::vector<std::string> names;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string name(length, 'd');
+      name[at] = 'x';
+      names.push_back(name);
+    }
+  }
+  std::vector<FileNode*> made;
+  for (const std::string& name : names) made.push_back(&registry.NewNode(name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(registry.Find(names[i]), made[i]) << names[i];
+    std::string other = names[i];
+    other.back() = other.back() == 'x' ? 'y' : 'e';
+    ASSERT_EQ(registry.Find(other), nullptr) << other;
+    ASSERT_EQ(registry.Find(names[i] + '\0'), nullptr) << names[i];
+  }
+  EXPECT_EQ(registry.Find(std::string(41, 'd')), nullptr);
+}
+
+// Each anchor is paired with the next one of the same text only, in a short file (compared pair
+// by pair) and in a long one (sorted).
+TEST(Registry, NextEqualAnchorsPairsEachWithTheNextEqualOne) {
+  struct Case {
+    std::size_t count;
+    std::vector<std::pair<std::size_t, std::size_t>> repeats;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (anchor, its next equal one)
+  } cases[] = {
+      {0, {}, {}},
+      {1, {}, {}},
+      {5, {}, {}},
+      {5, {{4, 0}}, {{0, 4}}},
+      {5, {{1, 0}, {2, 0}}, {{0, 1}, {1, 2}}},
+      {5, {{2, 0}, {4, 0}}, {{0, 2}, {2, 4}}},
+      {16, {{15, 1}, {9, 3}}, {{1, 15}, {3, 9}}},
+      {40, {}, {}},
+      {40, {{39, 0}, {20, 0}, {17, 5}}, {{0, 20}, {20, 39}, {5, 17}}},
+      {40, {{38, 37}, {39, 37}}, {{37, 38}, {38, 39}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " anchors");
+    Registry registry;
+    FileNode& node = NodeWithAnchors(registry, "p.htm", c.count, c.repeats);
+    std::vector<std::size_t> expected(c.count, 0);
+    for (auto [at, next] : c.pairs) expected[at] = next;
+    std::vector<std::size_t> next_equal = {7, 7, 7};  // whatever it held is replaced
+    Registry::NextEqualAnchors(node, next_equal);
+    EXPECT_EQ(next_equal, expected);
+  }
 }
 
 }  // namespace

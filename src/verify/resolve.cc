@@ -4,6 +4,23 @@
 #include "common/short_string.h"
 
 namespace webtrawl::verify {
+namespace {
+
+// Whether a component of `written` (a directory part: each component ends in "/") is "." or "..".
+bool HasDotComponent(std::string_view written) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] != '/') continue;
+    const std::size_t length = i - start;
+    if (length >= 1 && length <= 2 && written[start] == '.' &&
+        (length == 1 || written[start + 1] == '.'))
+      return true;
+    start = i + 1;
+  }
+  return false;
+}
+
+}  // namespace
 
 Resolution ResolveName(std::string_view crd, std::string_view filePart) {
   Resolution r;
@@ -18,15 +35,24 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
   }
   const std::size_t slash = filePart.rfind('/');
   const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view written = filePart.substr(0, base_start);
-  r.crd.assign(crd);
+  std::string_view written = filePart.substr(0, base_start);
+  // Most climbs leave a directory of `crd` itself: those are taken off `crd` before it is copied,
+  // so that only a name with a dot component further in needs the cleaning pass. A climb out of
+  // a climb, or out of a "." that an unclean directory might hold, is left to that pass.
+  std::size_t keep = crd.size();
+  while (keep > 0 && written.starts_with("../")) {
+    std::size_t last = keep - 1;  // the "/" that ends the last component
+    while (last > 0 && crd[last - 1] != '/') --last;
+    const std::string_view component = crd.substr(last, keep - 1 - last);
+    if (component == "." || component == "..") break;
+    keep = last;
+    written.remove_prefix(3);
+  }
+  r.crd.assign(crd.substr(0, keep));
   r.crd.append(written);
   // The directory of a file is already clean, so only a file part with a dot component needs the
   // cleaning pass.
-  if (written.starts_with("./") || written.starts_with("../") ||
-      written.find("/./") != std::string_view::npos ||
-      written.find("/../") != std::string_view::npos)
-    CleanDotSegments(r.crd);
+  if (HasDotComponent(written)) CleanDotSegments(r.crd);
   r.baseName.assign(filePart.substr(base_start));
   r.name.assign(r.crd);
   r.name.append(r.baseName);
@@ -37,8 +63,20 @@ bool ClimbsOut(const Resolution& r) {
 }
 
 void Reenter(Resolution& r, std::string_view working_directory) {
-  r.crd = FoldReentry(r.crd, working_directory);
-  r.name = r.crd + r.baseName;
+  FoldReentryInPlace(r.crd, working_directory);
+  r.name.assign(r.crd);
+  r.name.append(r.baseName);
+}
+
+bool HasTrebleDot(std::string_view text) {
+  // By hand: a link that climbs has a dot every few bytes, and a library search would start
+  // again at each.
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = c == '.' ? run + 1 : 0;
+    if (run == 3) return true;
+  }
+  return false;
 }
 
 bool IsHtmlName(std::string_view baseName) {

@@ -19,7 +19,8 @@ struct Resolution {
   std::string baseName;  // the last component, as written (no "/"; may be empty)
 };
 
-// Resolves `filePart` from the directory `crd` (empty or ending in "/").
+// Resolves `filePart` from the directory `crd` (empty or ending in "/", and without dot segments
+// but climbs at its front, as every directory that resolution or a BASE tag gives).
 Resolution ResolveName(std::string_view crd, std::string_view filePart);
 // The same into `r`, whose strings keep their storage from one call to the next.
 void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r);
@@ -30,6 +31,9 @@ bool ClimbsOut(const Resolution& r);
 // Folds the climbs of `r` that come back into the working directory (FoldReentry):
 // `working_directory` is its path from the root of the file system, "/"-separated.
 void Reenter(Resolution& r, std::string_view working_directory);
+
+// True when `text` holds "..." (three dots in a row) anywhere.
+bool HasTrebleDot(std::string_view text);
 
 // True when `baseName` ends in ".htm" or "html" in any case (a name of fewer than four characters
 // is compared whole, and so never passes).

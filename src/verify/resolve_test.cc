@@ -75,6 +75,18 @@ TEST(ResolveName, RemovesDotSegmentsSoThatOneFileHasOneName) {
       {"from a folder reached through ./", "a/b/", "./../../x.htm", "x.htm", "", "x.htm"},
       {"three dots are a plain component", "a/", ".../x.htm", "a/.../x.htm", "a/.../", "x.htm"},
       {"case is not folded", "A/", "../a/X.htm", "a/X.htm", "a/", "X.htm"},
+      {"a climb out of an empty component of CRD", "a//", "../x.htm", "a/x.htm", "a/", "x.htm"},
+      {"climbs out of CRD, then a segment further in", "a/b/c/", "../../d/../e.htm", "a/e.htm",
+       "a/", "e.htm"},
+      {"climbs past all of CRD", "a/b/", "../../../../x.htm", "../../x.htm", "../../", "x.htm"},
+      {"climbs from a climbing CRD", "../../a/", "../../../x.htm", "../../../../x.htm",
+       "../../../../", "x.htm"},
+      {"a climb names a directory of CRD again", "a/b/", "../b/x.htm", "a/b/x.htm", "a/b/",
+       "x.htm"},
+      {"dots that begin a name are no segment", "a/b/", ".x/..y/x./y../z.htm",
+       "a/b/.x/..y/x./y../z.htm", "a/b/.x/..y/x./y../", "z.htm"},
+      {"a segment after names that begin with dots", "a/", ".x/../..y/./z.htm", "a/..y/z.htm",
+       "a/..y/", "z.htm"},
   };
   ExpectEachResolves(cases);
 }
@@ -86,6 +98,15 @@ TEST(ResolveName, KeepsLongNamesWhole) {
   EXPECT_EQ(r.crd, dir + "/" + dir + "/");
   EXPECT_EQ(r.name, r.crd + base);
   EXPECT_EQ(r.baseName, base);
+}
+
+TEST(HasTrebleDot, FindsThreeDotsInARowOnly) {
+  for (const char* yes : {"...", "a/.../b.htm", "x....htm", "../..../", "a.b...c"}) {
+    EXPECT_TRUE(HasTrebleDot(yes)) << yes;
+  }
+  for (const char* no : {"", "..", "../../x.htm", "a..b..c", "./../.", ". . ."}) {
+    EXPECT_FALSE(HasTrebleDot(no)) << no;
+  }
 }
 
 TEST(IsHtmlName, LooksAtTheLastFourCharacters) {

@@ -1,0 +1,59 @@
+// The links or the anchors of one file: the entries in source order, and their texts, which the
+// list keeps itself. Texts are copied into chunks that never move, so an entry's text stays valid
+// while further entries are added, and the list costs a few allocations a file rather than one a
+// link.
+#ifndef WEBTRAWL_COMMON_REF_LIST_H_
+#define WEBTRAWL_COMMON_REF_LIST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace webtrawl {
+
+// One recorded link or anchor. `line` is the line of the tag that held it; an anchor whose line is
+// set to 0 has been found by a fragment (recorded lines start at 1). In a RefList, `text` points
+// into the list's own storage.
+struct RefEntry {
+  std::string_view text;
+  std::uint32_t line = 0;
+};
+
+class RefList {
+ public:
+  RefList() = default;
+  RefList(RefList&&) noexcept = default;
+  RefList& operator=(RefList&&) noexcept = default;
+  // A copy keeps texts of its own.
+  RefList(const RefList& other);
+  RefList& operator=(const RefList& other);
+
+  // Appends `entry`, its text copied into the list's storage: the stored entry's text stays valid
+  // until the list is cleared, assigned or destroyed, and no earlier entry's text moves.
+  void push_back(const RefEntry& entry);
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // An entry's line may be changed in place; its text is the list's.
+  RefEntry& operator[](std::size_t i) { return entries_[i]; }
+  const RefEntry& operator[](std::size_t i) const { return entries_[i]; }
+  const RefEntry& back() const { return entries_.back(); }
+  std::vector<RefEntry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<RefEntry>::const_iterator end() const { return entries_.end(); }
+
+ private:
+  // A copy of `text` in the chunks.
+  std::string_view Keep(std::string_view text);
+
+  std::vector<RefEntry> entries_;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  char* free_ = nullptr;  // the unused end of the newest chunk
+  std::size_t room_ = 0;  // its length
+  std::size_t next_chunk_ = 0;
+};
+
+}  // namespace webtrawl
+
+#endif  // WEBTRAWL_COMMON_REF_LIST_H_
