@@ -12,7 +12,8 @@
 #   SAMPLE            a page of TREE, such as java.compiler/module-summary.html: LinkChecker
 #                     starts there and reads only the pages in its directory and below (it
 #                     still checks every link they hold), and only the findings of those pages
-#                     are compared. For a tree too large for LinkChecker to read whole.
+#                     are compared; a page at the top of TREE (constant-values.html) is read
+#                     alone. For a tree too large for LinkChecker to read whole.
 #   PEER_CSV          a LinkChecker CSV report of TREE made before (it takes most of an hour on
 #                     the JDK tree); when given, LinkChecker is not run
 #   OUT               a directory that keeps the reports and the lists of findings (default: a
@@ -54,7 +55,8 @@ start=index.html
 prefix=
 if [[ -n ${SAMPLE:-} ]]; then
   start=$SAMPLE
-  [[ $SAMPLE == */* ]] && prefix=${SAMPLE%/*}/
+  # A page at the top of the tree is a sample of its own: its directory is the whole tree.
+  if [[ $SAMPLE == */* ]]; then prefix=${SAMPLE%/*}/; else prefix=$SAMPLE; fi
 fi
 if [[ ! -f $tree/$start ]]; then
   echo "crosscheck: no $start in $tree" >&2
@@ -68,6 +70,9 @@ elif command -v linkchecker >/dev/null; then
   cat >"$work/linkcheckerrc" <<'EOF'
 [checking]
 threads=10
+# By default pages over 1 MB are not read for links or anchors: the JDK tree has 15 of them.
+maxfilesizeparse=1000000000
+maxfilesizedownload=1000000000
 
 [filtering]
 checkextern=0
@@ -85,6 +90,7 @@ EOF
   if [[ -n $prefix ]]; then
     # Pages outside the sample are checked but not read for links.
     quoted=$(python3 -c 'import re, sys; print(re.escape(sys.argv[1]))' "file://$tree/$prefix")
+    [[ $prefix == */ ]] || quoted+='(?:[#?]|$)'
     # LinkChecker takes the start page's directory as the site and only looks at the syntax of
     # links out of it, unless a pattern says to check them; this pattern checks every link out
     # of the sample but follows none. Addresses that are not files stay unchecked, as without a
@@ -116,7 +122,11 @@ echo "crosscheck: $tree, webtrawl $options: $(wc -l <"$work/webtrawl.findings") 
 if [[ -s $work/peer.other ]]; then
   echo "crosscheck: LinkChecker's other errors: $(wc -l <"$work/peer.other") (in peer.other)"
 fi
-if [[ -n $prefix ]]; then
+sources=$prefix
+if [[ $prefix == */ ]]; then
   echo "crosscheck: the findings of the pages under $prefix only"
+elif [[ -n $prefix ]]; then
+  echo "crosscheck: the findings of $prefix only"
+  sources="$prefix -> "
 fi
-python3 "$here/findings.py" compare "$work/webtrawl.findings" "$work/peer.findings" "$prefix"
+python3 "$here/findings.py" compare "$work/webtrawl.findings" "$work/peer.findings" "$sources"
