@@ -10,6 +10,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import findings  # noqa: E402
+import sweep_tree  # noqa: E402
 import verify_findings  # noqa: E402
 
 
@@ -122,6 +123,48 @@ class Verify(unittest.TestCase):
             for line, want in cases:
                 with self.subTest(line=line):
                     self.assertEqual(verify_findings.verdict(tree, "  " + line + "\n"), want)
+
+
+def write(tree, name, text):
+    path = os.path.join(tree, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+class Sweep(unittest.TestCase):
+    def test_findings_of_a_small_site(self):
+        with tempfile.TemporaryDirectory() as top:
+            tree = os.path.join(top, "site")
+            write(tree, "index.html",
+                  "<a class=c HREF='a.html#s&#49;'>x</a><img alt=i src=gone.png>"
+                  "<img srcset='one.png 1x, two.png 2x'><video poster=p.png></video>"
+                  "<object data=o.swf></object><link rel=x href=css/none.css>"
+                  "<meta http-equiv=Refresh content='0; URL=moved.html'>"
+                  "<a href='a.html#none'></a><a href=a.html#top></a><a href=a.html#></a>"
+                  "<a href='http://far/gone.html'></a><a href='mailto:x@y'></a>"
+                  "<a href='//host/gone.html'></a><a href='a.html?q=1#name%20two'></a>"
+                  "<!-- <a href=hidden.html> --><a href=../up/back.html></a>")
+            write(tree, "a.html", "<section id=s1></section><a name='name two'></a>"
+                  "<span name=n></span><a href='#n'></a><a href=sub/deep.html></a>")
+            write(tree, "sub/deep.html", "<a href='../index.html#gone'></a>")
+            write(top, "up/back.html", "<a href='../site/a.html#lost'></a><a href=../out.html>")
+            for name in ("one.png", "p.png"):
+                write(tree, name, "")
+            found, pages = sweep_tree.sweep(tree, "index.html")
+            self.assertEqual(found, {
+                "index.html -> gone.png",
+                "index.html -> two.png",
+                "index.html -> o.swf",
+                "index.html -> css/none.css",
+                "index.html -> moved.html",
+                "index.html -> a.html#none",
+                "a.html -> a.html#n",
+                "sub/deep.html -> index.html#gone",
+                "../up/back.html -> a.html#lost",
+                "../up/back.html -> ../out.html",
+            })
+            self.assertEqual(pages, 4)
 
 
 if __name__ == "__main__":
