@@ -103,7 +103,8 @@ class Verify(unittest.TestCase):
             os.mkdir(os.path.join(tree, "d"))
             with open(os.path.join(tree, "p.html"), "w") as f:
                 f.write("<div class=x ID='sec one'></div><A Name=top2><span name=notanchor>"
-                        "<p data-id=no id=a&amp;b><!-- <a id=hidden> -->")
+                        "<p data-id=no id=a&amp;b><!-- <a id=hidden> -->"
+                        "<textarea><a id=text></textarea><title><a name=text2></title>")
             cases = [
                 ("i -> p.html", "present"),
                 ("i -> gone.html", "missing"),
@@ -116,6 +117,8 @@ class Verify(unittest.TestCase):
                 ("i -> p.html#notanchor", "missing"),
                 ("i -> p.html#no", "missing"),
                 ("i -> p.html#hidden", "missing"),
+                ("i -> p.html#text", "missing"),
+                ("i -> p.html#text2", "missing"),
                 ("i -> p.html#Sec one", "missing"),
                 ("i -> gone.html#x", "no-file"),
                 ("only-in-peer: 3", None),
@@ -144,8 +147,11 @@ class Sweep(unittest.TestCase):
                   "<a href='a.html#none'></a><a href=a.html#top></a><a href=a.html#></a>"
                   "<a href='http://far/gone.html'></a><a href='mailto:x@y'></a>"
                   "<a href='//host/gone.html'></a><a href='a.html?q=1#name%20two'></a>"
-                  "<!-- <a href=hidden.html> --><a href=../up/back.html></a>")
+                  "<!-- <a href=hidden.html> --><a href=../up/back.html></a>"
+                  "<title>t <a href=title.html></title><textarea><a href=text.html></textarea>"
+                  "<a href=a.html#TOP></a><a href=a.html#in-text></a>")
             write(tree, "a.html", "<section id=s1></section><a name='name two'></a>"
+                  "<textarea><a id=in-text></textarea>"
                   "<span name=n></span><a href='#n'></a><a href=sub/deep.html></a>")
             write(tree, "sub/deep.html", "<a href='../index.html#gone'></a>")
             write(top, "up/back.html", "<a href='../site/a.html#lost'></a><a href=../out.html>")
@@ -159,6 +165,7 @@ class Sweep(unittest.TestCase):
                 "index.html -> css/none.css",
                 "index.html -> moved.html",
                 "index.html -> a.html#none",
+                "index.html -> a.html#in-text",
                 "a.html -> a.html#n",
                 "sub/deep.html -> index.html#gone",
                 "../up/back.html -> a.html#lost",

@@ -9,7 +9,8 @@ It reads tags with the standard library's HTML parser (attributes in any order a
 character references decoded) and takes as links: href of a, area and link; src of img, script,
 iframe, frame, embed, source, track, audio, video and input; every URL of srcset on img and
 source; poster of video; data of object; the URL of a meta refresh. An anchor is an id on any
-element or a name on an a; a fragment that is empty or "top" needs none. Pages are the files
+element or a name on an a; a fragment that is empty or "top" (in any case) needs none. The
+contents of script, style, title and textarea are text, not markup. Pages are the files
 ending in .html or .htm, read also above the tree when a link leads there; links with a scheme
 or a host ("http:", "mailto:", "//host") are not followed. A base element is not honoured.
 
@@ -25,6 +26,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import findings  # noqa: E402
+from verify_findings import RAW_TEXT  # noqa: E402
 
 SRC_TAGS = {
     "img", "script", "iframe", "frame", "embed", "source", "track", "audio", "video", "input",
@@ -41,6 +43,8 @@ class PageReader(html.parser.HTMLParser):
         self.anchors = set()
 
     def handle_starttag(self, tag, attrs):
+        if tag in RAW_TEXT:
+            self.set_cdata_mode(tag)
         values = {}
         for name, value in attrs:
             if value is None:
@@ -117,7 +121,8 @@ def sweep(tree, start):
             if target not in seen:
                 seen.add(target)
                 todo.append(target)
-            if fragment not in ("", "top") and fragment not in page(target).anchors:
+            # A browser goes to the top of the page for these, anchor or not.
+            if fragment.lower() not in ("", "top") and fragment not in page(target).anchors:
                 found.add(findings.finding(source, target, fragment, "fragment"))
     return found, len(seen)
 

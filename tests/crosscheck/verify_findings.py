@@ -14,7 +14,8 @@ finding is printed with its verdict:
   no-file   a fragment finding whose target file is not there at all
 
 and the counts follow. The page is read with the standard library's HTML parser, which decodes
-character references in attribute values and reads tags in any order and case.
+character references in attribute values and reads tags in any order and case; the contents of
+title and textarea are read as text, as a browser reads them.
 
 Standard library only.
 """
@@ -28,12 +29,18 @@ import sys
 MORE_SOURCES = re.compile(r" \(and \d+ more\)$")
 
 
+# Elements whose contents are text, not markup, beyond the parser's own script and style.
+RAW_TEXT = ("title", "textarea")
+
+
 class AnchorCollector(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.anchors = set()
 
     def handle_starttag(self, tag, attrs):
+        if tag in RAW_TEXT:
+            self.set_cdata_mode(tag)
         for name, value in attrs:
             if value is None:
                 continue
