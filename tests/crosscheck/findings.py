@@ -140,11 +140,22 @@ def tree_relative(url, tree):
     return remove_dot_segments(rel), urllib.parse.unquote(parts.fragment)
 
 
+def data_rows(rows):
+    """The lines of LinkChecker's CSV report from its header on. Its comments start with "#",
+    but so does every row of a link to a fragment of its own page ("#x;..."), so only the
+    comments before the header are dropped; the closing one reads as a row without a URL."""
+    header_seen = False
+    for r in rows:
+        header_seen = header_seen or r.startswith("urlname;")
+        if header_seen:
+            yield r
+
+
 def peer_findings(rows, tree):
     """Findings of LinkChecker's CSV output (its ";" separated form, "#" comment lines)."""
     found = set()
     other = []
-    reader = csv.DictReader((r for r in rows if not r.startswith("#")), delimiter=";")
+    reader = csv.DictReader(data_rows(rows), delimiter=";")
     for row in reader:
         target, fragment = tree_relative(row.get("url") or "", tree)
         source, _ = tree_relative(row.get("parentname") or "", tree)

@@ -77,13 +77,19 @@ class PeerReport(unittest.TestCase):
             row("locked.html", f"{t}/index.html", "URLError: Permission denied", "", "False",
                 f"{t}/locked.html"),
             row("mailto:x@y", f"{t}/index.html", "Error", "", "False", "mailto:x@y"),
+            # A link to a fragment of its own page: the row starts with "#" like a comment.
+            row("#self", f"{t}/sub/a.html", "Valid",
+                "Anchor `self' (decoded: `self') not found. Available anchors: -.", "True",
+                f"{t}/sub/a.html#self"),
         ]
-        found, other = findings.peer_findings(io.StringIO(CSV_HEAD + "".join(rows)), "/t/site")
+        report = CSV_HEAD + "".join(rows) + "# Stopped checking at 2026-12-23 (1 seconds)\n"
+        found, other = findings.peer_findings(io.StringIO(report), "/t/site")
         self.assertEqual(found, {
             "index.html -> gone.html",
             "sub/a.html -> sub/b.html#x y",
             "sub/a.html -> ../legal/c.html",
             "index.html -> my p.html",
+            "sub/a.html -> sub/a.html#self",
         })
         self.assertEqual(other, ["index.html -> locked.html: URLError: Permission denied"])
 
