@@ -10,7 +10,7 @@ all: build
 
 build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build build/release -j $(JOBS) --target webtrawl
+	cmake --build build/release -j $(JOBS) --target webtrawl webtrawl-ci
 
 run: build
 	cd examples/site && ../../build/release/webtrawl /V1 index.htm </dev/null

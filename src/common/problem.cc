@@ -106,7 +106,9 @@ std::string_view LinkWords(ProblemKind kind) {
   }
 }
 
-void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
+}  // namespace
+
+void AppendProblemLine(std::string& text, const RunContext& run, const Problem& p) {
   switch (p.kind) {
     case ProblemKind::kOddARef:
       AppendProblemAt(text, p.file, p.line);
@@ -166,15 +168,14 @@ void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
   }
 }
 
-}  // namespace
-
 void WriteProblem(RunContext& run, const Problem& problem) {
   // One line a thread is built at a time, in a string that keeps its storage, so that a run of
   // many problems costs no allocation a line.
   thread_local std::string text;
   text.clear();
-  AppendLine(text, run, problem);
+  AppendProblemLine(text, run, problem);
   run.console.Write(text);
+  if (run.observer != nullptr) run.observer->OnProblem(problem);
   EndProblemIf(run, problem.stop);
 }
 

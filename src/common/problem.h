@@ -56,6 +56,11 @@ struct Problem {
 // Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop).
 void WriteProblem(RunContext& run, const Problem& problem);
 
+// Appends to `text` the line of `problem` as WriteProblem writes it, without its end (no pause,
+// no line end). The options of `run` decide what the line shows (the operation of a DOS error
+// above Volubility 2).
+void AppendProblemLine(std::string& text, const RunContext& run, const Problem& problem);
+
 // "@ ", the file name, a blank and the line right-aligned in 4 columns ('@ a.htm    7'; a longer
 // number takes its full width). A long file name is shown whole.
 std::string ProblemAt(std::string_view fileName, std::uint32_t line);

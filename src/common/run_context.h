@@ -5,6 +5,7 @@
 
 #include "common/console.h"
 #include "common/options.h"
+#include "common/run_observer.h"
 #include "common/stats.h"
 
 namespace webtrawl {
@@ -14,6 +15,8 @@ struct RunContext {
   Options options;
   Stats stats;
   Console& console;
+  // Told of the problems, the files tested and the help; none in the checker's own program.
+  RunObserver* observer = nullptr;
 };
 
 }  // namespace webtrawl

@@ -33,6 +33,7 @@ int WriteAll(int fd, std::string_view data) {
 // the reserve it gives back first.
 Console* out_of_memory_console = nullptr;
 void* memory_reserve = nullptr;
+int out_of_memory_again_status = 1;
 
 void OutOfMemory() {
   if (memory_reserve != nullptr) {
@@ -43,7 +44,7 @@ void OutOfMemory() {
   // Out of memory again while the end runs: the line all the same, and no more of the end.
   static constexpr char kLine[] = "webtrawl: out of memory\n";
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  std::_Exit(1);
+  std::_Exit(out_of_memory_again_status);
 }
 
 }  // namespace
@@ -87,8 +88,9 @@ void TerminalSink::Exit(int status, std::string_view error_line) {
   std::_Exit(status);
 }
 
-void EndOnOutOfMemory(Console& console) {
+void EndOnOutOfMemory(Console& console, int again_status) {
   out_of_memory_console = &console;
+  out_of_memory_again_status = again_status;
   if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
   std::set_new_handler(OutOfMemory);
 }

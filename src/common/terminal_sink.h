@@ -39,9 +39,10 @@ class TerminalSink final : public ConsoleSink {
 
 // From here on an allocation that fails (operator new) ends the program through
 // console.EndWithFault("out of memory"). A reserve of memory is set aside now and given back
-// first, so that the AtEnd actions have room to run. One console of the process can do this; it
-// must outlive every allocation after the call.
-void EndOnOutOfMemory(Console& console);
+// first, so that the AtEnd actions and the sink's end have room to run; should memory run out
+// again while they run, the program ends at once with the same line and `again_status`. One
+// console of the process can do this; it must outlive every allocation after the call.
+void EndOnOutOfMemory(Console& console, int again_status = 1);
 
 }  // namespace webtrawl
 

@@ -135,6 +135,29 @@ TEST_F(TerminalSinkDeathTest, RunningOutOfMemoryEndsWithStatusOneAndOneLine) {
   EXPECT_EQ(Content(closed_), "closed");
 }
 
+// Memory that runs out again while the end runs: the same line, and the status the program
+// asked for, not the one its own end would have picked.
+TEST_F(TerminalSinkDeathTest, RunningOutOfMemoryAgainAtTheEndEndsAtOnce) {
+  for (const int status : {1, 2}) {
+    SCOPED_TRACE(status);
+    EXPECT_EXIT(
+        {
+          TerminalSink sink(OpenReport(), -1);
+          Console console(sink);
+          if (status == 1) {
+            EndOnOutOfMemory(console);
+          } else {
+            EndOnOutOfMemory(console, status);
+          }
+          console.AtEnd([] { std::get_new_handler()(); });
+          console.Write("report so far\r\n");
+          std::get_new_handler()();
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(status), "^webtrawl: out of memory\n$");
+  }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // An allocation that really fails. (Under the address sanitizer its own allocator ends the
 // process first.)

@@ -135,6 +135,7 @@ void RunProgram(RunContext& run, lfn::FileLayer& files) {
   if (run.stats.FilesTested == 0) checker.RootPass("index.htm");
   if (run.stats.FilesTested > 0) PrintSummary(run);
   if (run.options.Volubility > 0) run.console.WriteLine("WEBTRAWL Done.");
+  if (run.observer != nullptr) run.observer->OnDone();
   run.console.EndProgram();
 }
 

@@ -23,6 +23,7 @@ std::string CompilerName() {
 }
 
 void ShowHelp(RunContext& run) {
+  if (run.observer != nullptr) run.observer->OnHelp();
   Console& out = run.console;
   out.Write("WEBTRAWL  ");
   out.Write(kAddress);

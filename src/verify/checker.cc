@@ -351,6 +351,7 @@ void Checker::BeginVerify(Level& level) {
     out.WriteLine(level.name);
   }
   WriteListLine(options.BatCmd + " " + level.name);
+  if (run_.observer != nullptr) run_.observer->OnFileTested(level.name);
 
   // Each NAME is paired with its next equal one only. Most files hold fewer than two, and then
   // nothing need be built to find that none repeats.

@@ -113,18 +113,17 @@ std::string Site::UnprivilegedProblem() {
   Unprivileged user;
   if (!FindUnprivileged(user)) return "the tests run as root and there is no user \"nobody\"";
   const std::vector<std::string> wrapper = WrapperWords();
-  if (wrapper.empty() && program_ == WEBTRAWL_BINARY) {
+  if (wrapper.empty() && !program_.starts_with(root_ + ".bin/")) {
     // The build folder may be in a private place (a fresh clone in a folder of mode 700), out of
     // the user's reach; a copy of the program beside the site is not.
-    const std::string copy = root_ + ".bin/webtrawl";
+    const std::string copy = root_ + ".bin/" + fs::path(program_).filename().string();
     std::error_code failed;
     fs::create_directories(root_ + ".bin", failed);
     fs::permissions(root_ + ".bin",
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     failed);
-    if (!failed &&
-        fs::copy_file(WEBTRAWL_BINARY, copy, fs::copy_options::overwrite_existing, failed)) {
+    if (!failed && fs::copy_file(program_, copy, fs::copy_options::overwrite_existing, failed)) {
       program_ = copy;
     }
   }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a user meets when installing the program from this tree: `make install` into a staging
-# root (under a PREFIX of its own, then under the default one), the installed program run on the
-# demo site against the report of `make run`, the installed manual page, `make uninstall`, and the
-# Debian package of `make deb` unpacked into a temporary root and run from there. A check whose
-# tool is missing here is skipped with a message saying so.
+# root (under a PREFIX of its own, then under the default one), the installed program and its
+# companion webtrawl-ci run on the demo site against the report of `make run` (webtrawl-ci's exit
+# statuses, and its result validated against the schema installed with it), the installed
+# manual pages, `make uninstall`, and the Debian package of `make deb` unpacked into a temporary
+# root and run from there. A check whose tool is missing here is skipped with a message saying so.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -40,6 +41,48 @@ files_under() { (cd "$1" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=
 # The report of BINARY on the demo site, run as `make run` runs it.
 report_of() { (cd examples/site && "$1" /V1 index.htm </dev/null); }
 
+# The python3 that can validate JSON against a schema (tests/ci/setup.sh installs its module).
+schema_python=
+for python in python3 /usr/bin/python3; do
+  if have "$python" && "$python" -c 'import jsonschema' 2>/dev/null; then
+    schema_python=$python
+    break
+  fi
+done
+
+# webtrawl-ci on the demo site must pass the same report through, say nothing on standard error
+# and fail on its broken links (exit status 1), with a result that names them and validates
+# against the schema installed beside it; a root that is not there is a fault of the run (2).
+check_ci() {  # WHERE BINARY SCHEMA
+  local where=$1 ci=$2 schema=$3 out status=0 errors
+  rm -f "$work/ci.json"
+  out=$(cd examples/site && "$ci" --json "$work/ci.json" /V1 index.htm </dev/null 2>"$work/ci.err") ||
+    status=$?
+  same "webtrawl-ci $where reports on the demo site as make run" "$expected_report" "$out"
+  if [ "$status" -eq 1 ] && [ ! -s "$work/ci.err" ] &&
+    grep -q '"kind": "missing-file"' "$work/ci.json"; then
+    ok "webtrawl-ci $where exits 1 on the demo site's broken links and writes its result"
+  else
+    bad "webtrawl-ci $where exits 1 on the demo site's broken links and writes its result" \
+      "exit status $status; $(cat "$work/ci.err"; head -c 2000 "$work/ci.json" 2>&1)"
+  fi
+  if [ -z "$schema_python" ]; then
+    skip "python3 has no jsonschema module (Debian package python3-jsonschema): the result of webtrawl-ci $where is not validated"
+  elif errors=$("$schema_python" tests/ci/validate.py "$schema" "$work/ci.json" 2>&1); then
+    ok "the result of webtrawl-ci $where validates against the schema installed with it"
+  else
+    bad "the result of webtrawl-ci $where validates against the schema installed with it" "$errors"
+  fi
+  status=0
+  (cd examples/site && "$ci" --json "$work/ci.json" /V1 nothere.htm </dev/null >/dev/null 2>&1) ||
+    status=$?
+  if [ "$status" -eq 2 ] && grep -q '"end": "help"' "$work/ci.json"; then
+    ok "webtrawl-ci $where exits 2 on a root file that is not there"
+  else
+    bad "webtrawl-ci $where exits 2 on a root file that is not there" "exit status $status"
+  fi
+}
+
 # Compares two texts; on a difference fails with the diff, else passes.
 same() {
   local what=$1 expected=$2 actual=$3
@@ -68,21 +111,31 @@ same "the man page describes the options of the README" "$readme_options" "$man_
 
 check_staged() {  # STAGE PREFIX: what `make install` put under STAGE/PREFIX
   local stage=$1 prefix=$2 p=${2#/}
-  same "make install puts under $prefix the program, the man page and the user guide" \
-    "$(printf '%s\n' "$p/bin/webtrawl" "$p/share/doc/webtrawl/README.md" \
+  same "make install puts under $prefix the programs, the man pages, the user guide and the schema" \
+    "$(printf '%s\n' "$p/bin/webtrawl" "$p/bin/webtrawl-ci" "$p/share/doc/webtrawl/README.md" \
       "$p/share/doc/webtrawl/changelog.gz" "$p/share/doc/webtrawl/copyright" \
-      "$p/share/man/man1/webtrawl.1.gz")" "$(files_under "$stage")"
+      "$p/share/doc/webtrawl/webtrawl-ci.schema.json" \
+      "$p/share/man/man1/webtrawl-ci.1.gz" "$p/share/man/man1/webtrawl.1.gz")" \
+    "$(files_under "$stage")"
   if [ -x "$stage/$p/bin/webtrawl" ]; then
     same "the program installed under $prefix reports on the demo site as make run" \
       "$expected_report" "$(report_of "$stage/$p/bin/webtrawl")"
   else
     bad "the program installed under $prefix is executable"
   fi
-  if zcat "$stage/$p/share/man/man1/webtrawl.1.gz" | cmp -s - docs/webtrawl.1 &&
-    cmp -s "$stage/$p/share/doc/webtrawl/README.md" README.md; then
-    ok "the man page and the user guide installed under $prefix are those of the tree"
+  if [ -x "$stage/$p/bin/webtrawl-ci" ]; then
+    check_ci "installed under $prefix" "$stage/$p/bin/webtrawl-ci" \
+      "$stage/$p/share/doc/webtrawl/webtrawl-ci.schema.json"
   else
-    bad "the man page and the user guide installed under $prefix are those of the tree"
+    bad "webtrawl-ci installed under $prefix is executable"
+  fi
+  if zcat "$stage/$p/share/man/man1/webtrawl.1.gz" | cmp -s - docs/webtrawl.1 &&
+    zcat "$stage/$p/share/man/man1/webtrawl-ci.1.gz" | cmp -s - docs/webtrawl-ci.1 &&
+    cmp -s "$stage/$p/share/doc/webtrawl/README.md" README.md &&
+    cmp -s "$stage/$p/share/doc/webtrawl/webtrawl-ci.schema.json" docs/webtrawl-ci.schema.json; then
+    ok "the man pages, the user guide and the schema installed under $prefix are those of the tree"
+  else
+    bad "the man pages, the user guide and the schema installed under $prefix are those of the tree"
   fi
 }
 
@@ -131,30 +184,34 @@ else
     "$(grep '^uninstall:' "$work/uninstall.log" || true)"
 fi
 
-# The manual page as man, lexgrog and mandoc read it.
-page=docs/webtrawl.1
-if have man; then
-  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed")
-  if [ -z "$warnings" ]; then ok "man -l renders the man page without a warning"; else
-    bad "man -l renders the man page without a warning" "$warnings"; fi
-else
-  skip "man is missing: the man page is not rendered"
-fi
-if have lexgrog; then
-  whatis=$(lexgrog "$page" 2>&1 || true)
-  same "lexgrog reads the man page's NAME line" \
-    "$page: \"webtrawl - check the links of a web site held as HTML files on a local disk\"" \
-    "$whatis"
-else
-  skip "lexgrog is missing (Debian package man-db): the NAME line is not checked"
-fi
-if have mandoc; then
-  lint=$(mandoc -T lint -W all "$page" 2>&1 || true)
-  if [ -z "$lint" ]; then ok "mandoc -T lint finds nothing in the man page"; else
-    bad "mandoc -T lint finds nothing in the man page" "$lint"; fi
-else
-  skip "mandoc is missing (Debian package mandoc): the man page is not linted"
-fi
+# The manual pages as man, lexgrog and mandoc read them.
+check_page() {  # PAGE WHATIS
+  local page=$1 warnings whatis lint
+  if have man; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || echo "man failed")
+    if [ -z "$warnings" ]; then ok "man -l renders $page without a warning"; else
+      bad "man -l renders $page without a warning" "$warnings"; fi
+  else
+    skip "man is missing: $page is not rendered"
+  fi
+  if have lexgrog; then
+    whatis=$(lexgrog "$page" 2>&1 || true)
+    same "lexgrog reads the NAME line of $page" "$page: \"$2\"" "$whatis"
+  else
+    skip "lexgrog is missing (Debian package man-db): the NAME line of $page is not checked"
+  fi
+  if have mandoc; then
+    lint=$(mandoc -T lint -W all "$page" 2>&1 || true)
+    if [ -z "$lint" ]; then ok "mandoc -T lint finds nothing in $page"; else
+      bad "mandoc -T lint finds nothing in $page" "$lint"; fi
+  else
+    skip "mandoc is missing (Debian package mandoc): $page is not linted"
+  fi
+}
+check_page docs/webtrawl.1 \
+  "webtrawl - check the links of a web site held as HTML files on a local disk"
+check_page docs/webtrawl-ci.1 \
+  "webtrawl-ci - check a site's links in a CI pipeline, with a JSON result"
 
 # The Debian package.
 if ! have dpkg-deb || ! have dpkg; then
@@ -168,9 +225,10 @@ else
     bad "make deb builds $deb, of the changelog's version" "$(ls build/deb/*.deb 2>&1)"
   else
     ok "make deb builds $deb, of the changelog's version"
-    same "the package holds the program, the man page and the user guide under /usr" \
-      "$(printf '%s\n' usr/bin/webtrawl usr/share/doc/webtrawl/README.md \
+    same "the package holds the programs, the man pages, the user guide and the schema under /usr" \
+      "$(printf '%s\n' usr/bin/webtrawl usr/bin/webtrawl-ci usr/share/doc/webtrawl/README.md \
         usr/share/doc/webtrawl/changelog.gz usr/share/doc/webtrawl/copyright \
+        usr/share/doc/webtrawl/webtrawl-ci.schema.json usr/share/man/man1/webtrawl-ci.1.gz \
         usr/share/man/man1/webtrawl.1.gz)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)"
     same "the package's fields" \
@@ -184,6 +242,8 @@ else
     dpkg -x "$deb" "$work/root"
     same "the program unpacked from the package reports on the demo site as make run" \
       "$expected_report" "$(report_of "$work/root/usr/bin/webtrawl")"
+    check_ci "unpacked from the package" "$work/root/usr/bin/webtrawl-ci" \
+      "$work/root/usr/share/doc/webtrawl/webtrawl-ci.schema.json"
     if have lintian; then
       lintian_out=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
       errors=$(printf '%s\n' "$lintian_out" | grep '^E:' || true)
