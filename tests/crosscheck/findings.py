@@ -155,6 +155,8 @@ def peer_findings(rows, tree):
     """Findings of LinkChecker's CSV output (its ";" separated form, "#" comment lines)."""
     found = set()
     other = []
+    # A missing anchor's warning lists every anchor of the page: megabytes on a large one.
+    csv.field_size_limit(sys.maxsize)
     reader = csv.DictReader(data_rows(rows), delimiter=";")
     for row in reader:
         target, fragment = tree_relative(row.get("url") or "", tree)

@@ -81,6 +81,12 @@ class PeerReport(unittest.TestCase):
             row("#self", f"{t}/sub/a.html", "Valid",
                 "Anchor `self' (decoded: `self') not found. Available anchors: -.", "True",
                 f"{t}/sub/a.html#self"),
+            # The warning names every anchor of the page, here more than the csv module's
+            # default limit on a field.
+            row("big.html#k", f"{t}/index.html", "Valid",
+                "Anchor `k' (decoded: `k') not found. Available anchors: "
+                + ", ".join(f"`anchor-{i}'" for i in range(20000)) + ".", "True",
+                f"{t}/big.html#k"),
         ]
         report = CSV_HEAD + "".join(rows) + "# Stopped checking at 2026-12-23 (1 seconds)\n"
         found, other = findings.peer_findings(io.StringIO(report), "/t/site")
@@ -90,6 +96,7 @@ class PeerReport(unittest.TestCase):
             "sub/a.html -> ../legal/c.html",
             "index.html -> my p.html",
             "sub/a.html -> sub/a.html#self",
+            "index.html -> big.html#k",
         })
         self.assertEqual(other, ["index.html -> locked.html: URLError: Permission denied"])
 
