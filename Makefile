@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: all build run test asan valgrind bench fuzz fuzz-build install uninstall deb check-install \
-	format clean
+	windows windows-test format clean
 
 all: build
 
@@ -91,6 +91,24 @@ deb:
 # Install, uninstall and the package, each checked as a user would meet them.
 check-install:
 	tests/install/check_install.sh
+
+# The Windows program, cross-compiled with mingw-w64 and linked statically so that it runs alone:
+# build/windows/webtrawl.exe. `make windows-test` builds its unit tests beside it and runs them,
+# and then the end-to-end tests against the program, under wine (tools/windows_setup.sh installs
+# the toolchain and wine from the Debian packages).
+WINDOWS_CMAKE = cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	-DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS)
+
+windows:
+	$(WINDOWS_CMAKE) -DWEBTRAWL_TESTS=OFF >/dev/null
+	cmake --build build/windows -j $(JOBS) --target webtrawl
+
+windows-test:
+	$(WINDOWS_CMAKE) -DWEBTRAWL_TESTS=ON >/dev/null
+	cmake --build build/windows -j $(JOBS) --target webtrawl webtrawl_tests
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/debug -j $(JOBS)
+	tools/windows_test.sh build/debug build/windows/webtrawl.exe build/windows/webtrawl_tests.exe $(JOBS)
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cc' | xargs clang-format -i

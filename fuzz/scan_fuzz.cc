@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/file_node.h"
+#include "common/ref_list.h"
 #include "common/run_context.h"
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
@@ -19,8 +20,8 @@ namespace {
 
 struct Outcome {
   std::string report;
-  std::vector<webtrawl::RefEntry> links;
-  std::vector<webtrawl::RefEntry> anchors;
+  webtrawl::RefList links;
+  webtrawl::RefList anchors;
 };
 
 Outcome Read(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t knobs) {
@@ -41,7 +42,7 @@ Outcome Read(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t
   return {console.Captured() + "|" + prefix + "|" + crd, node.links, node.anchors};
 }
 
-bool Same(const std::vector<webtrawl::RefEntry>& a, const std::vector<webtrawl::RefEntry>& b) {
+bool Same(const webtrawl::RefList& a, const webtrawl::RefList& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].text != b[i].text || a[i].line != b[i].line) return false;

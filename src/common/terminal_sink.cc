@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
 #if defined(WEBTRAWL_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -18,9 +23,41 @@ constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kMemoryReserve = 1 << 20;
 
 // Returns 0, or the error of the write that failed.
+#if defined(_WIN32)
+// Straight to the handle (console, pipe or file) behind the descriptor, so that the system's own
+// reason for a failure is known: the C library takes a full disk and a reader that has gone for
+// an invalid argument.
+int WriteAll(int fd, std::string_view data) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  while (!data.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD n = 0;
+    if (!::WriteFile(handle, data.data(), chunk, &n, nullptr)) {
+      switch (::GetLastError()) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+          return ENOSPC;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+          return EPIPE;
+        case ERROR_INVALID_HANDLE:
+          return EBADF;
+        default:
+          return EIO;
+      }
+    }
+    if (n == 0) return EIO;
+    data.remove_prefix(n);
+  }
+  return 0;
+}
+#else
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+    // At most 1 GiB a call, which every system's write takes (Windows counts in an unsigned int).
+    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(data.size(), 1u << 30));
+    ssize_t n = ::write(fd, data.data(), chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
@@ -28,6 +65,7 @@ int WriteAll(int fd, std::string_view data) {
   }
   return 0;
 }
+#endif
 
 // The new-handler is one per process, so what it needs is too: the console that ends the run and
 // the reserve it gives back first.

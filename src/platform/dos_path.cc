@@ -91,7 +91,9 @@ std::string ToDos(std::string_view absolute) {
 std::string CurrentDirectory() {
   std::vector<char> buffer(256);
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    // The size is a size_t here, an int in the Windows C library (the buffer stays far below).
+    const auto size = static_cast<int>(buffer.size());
+    if (::getcwd(buffer.data(), size) != nullptr) return buffer.data();
     if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
     buffer.resize(buffer.size() * 2);
   }

@@ -1,12 +1,12 @@
-// The cases the long-name layer relies on, run against the POSIX emulation and against the
-// scripted fake given the same tree, so that the fake the layer's tests use answers as the real
-// services do: the same registers, the same codes, the same record layouts.
+// The cases the long-name layer relies on, run against the platform's real back end (the POSIX
+// emulation, or on Windows the Win32 services) and against the scripted fake given the same tree,
+// so that the fake the layer's tests use answers as the real services do, and both back ends
+// alike: the same registers, the same codes, the same record layouts.
 #include "platform/dos_services.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -16,25 +16,72 @@
 #include "common/console.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_layouts.h"
-#include "platform/dos_path.h"
-#include "platform/posix_dos.h"
 #include "testing/scripted_dos.h"
 #include "testing/string_sink.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "platform/win32_dos.h"
+#else
+#include <unistd.h>
+
+#include "platform/dos_path.h"
+#include "platform/posix_dos.h"
+#endif
 
 namespace webtrawl::platform {
 namespace {
 
-// The emulation in a temporary directory that is the current directory while the test runs.
-class PosixBackend {
+#if defined(_WIN32)
+// The Win32 services in a temporary directory that is the current directory while the test runs.
+class RealBackend {
  public:
-  PosixBackend() {
+  RealBackend() {
+    namespace fs = std::filesystem;
+    old_cwd_ = fs::current_path();
+    for (int n = 0; root_.empty(); ++n) {
+      fs::path candidate =
+          fs::temp_directory_path() /
+          ("wt" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(n));
+      if (fs::create_directory(candidate)) root_ = candidate;
+    }
+    fs::current_path(root_);
+  }
+  ~RealBackend() {
+    std::filesystem::current_path(old_cwd_);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove_all(root_);
+  }
+  void File(const std::string& name, const std::string& content, bool read_only = false) {
+    std::ofstream(name, std::ios::binary) << content;
+    if (read_only) {
+      EXPECT_NE(::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    }
+  }
+  void Dir(const std::string& name) { EXPECT_TRUE(std::filesystem::create_directory(name)); }
+  DosServices& Dos() { return dos_; }
+
+ private:
+  std::filesystem::path root_, old_cwd_;
+  testing::StringConsole console_;
+  Win32Dos dos_{console_, L"webtrawl.exe", L"\0", L"C:\\webtrawl.exe"};
+};
+#else
+
+// The emulation in a temporary directory that is the current directory while the test runs.
+class RealBackend {
+ public:
+  RealBackend() {
     char pattern[] = "/tmp/wtXXXXXX";
     EXPECT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
     old_cwd_ = CurrentDirectory();
     EXPECT_EQ(::chdir(root_.c_str()), 0);
   }
-  ~PosixBackend() {
+  ~RealBackend() {
     EXPECT_EQ(::chdir(old_cwd_.c_str()), 0);
     std::filesystem::remove_all(root_);
   }
@@ -52,6 +99,7 @@ class PosixBackend {
   testing::StringConsole console_;
   PosixDos dos_{console_, {}, "/usr/bin/webtrawl", {}};
 };
+#endif
 
 // The fake as the layer's tests set it up for long names, with the tree added to it.
 class ScriptedBackend {
@@ -127,7 +175,7 @@ class DosServicesTest : public ::testing::Test {
   std::array<unsigned char, dta::kSize> area_{};
 };
 
-using Backends = ::testing::Types<PosixBackend, ScriptedBackend>;
+using Backends = ::testing::Types<RealBackend, ScriptedBackend>;
 TYPED_TEST_SUITE(DosServicesTest, Backends);
 
 TYPED_TEST(DosServicesTest, OffersLongNamesAndAnswersUnknownServicesWith7100) {

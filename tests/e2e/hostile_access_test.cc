@@ -28,6 +28,7 @@ class HostileAccess : public Site {
 // A page that may not be read is reported like one that cannot be opened, as a link and as a
 // root; a folder that may not be read is found, and nothing in it is.
 TEST_F(HostileAccess, UnreadablePagesAndFolders) {
+  POSIX_ONLY("permissions are POSIX modes, and the run is made as the user \"nobody\"");
   if (const std::string why = UnprivilegedProblem(); !why.empty()) GTEST_SKIP() << why;
   File("secret.htm", "<a name=\"s\">");
   File("locked/in.htm", "<a name=\"i\">");
@@ -53,6 +54,7 @@ TEST_F(HostileAccess, UnreadablePagesAndFolders) {
 // A list file in a folder the user may not write is refused before anything else happens, and a
 // list file that is there and may not be written keeps what it holds.
 TEST_F(HostileAccess, AListFileWhereTheUserMayNotWrite) {
+  POSIX_ONLY("permissions are POSIX modes, and the run is made as the user \"nobody\"");
   if (const std::string why = UnprivilegedProblem(); !why.empty()) GTEST_SKIP() << why;
   File("index.htm", "<a name=\"top\">");
   File("ro/old.lst", "an old list\n");

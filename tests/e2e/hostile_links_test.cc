@@ -50,6 +50,7 @@ TEST_F(HostileLinks, LinksToThemselvesOrEachOther) {
 // that links through it is read again under each; the walk ends where the system stops following
 // links in one name (40 on Linux), with that name reported as not accessible.
 TEST_F(HostileLinks, AFolderLoopEndsWhereTheSystemStopsFollowing) {
+  POSIX_ONLY("how many symbolic links a name may pass is the POSIX system's own limit");
   Dir("a");
   Link("..", "a/b");
   File("a/page.htm", "<a name=\"t\"><a href=\"b/a/page.htm#t\">");

@@ -34,6 +34,7 @@ std::string Escaped(const std::string& bytes) {
 // it finds that page and its anchor. A "%23" is decoded before the fragment is split off, so it
 // cannot name a page with "#" in its name.
 TEST_F(HostileNames, OddCharactersAreOnePageUnderEverySpelling) {
+  POSIX_ONLY("a Windows file name cannot hold a double quote");
   const std::string low = Bytes(128, 191), high = Bytes(192, 255);
   File("my page.htm", "<a name=\"b\">");
   File("q\"uote.htm", "<a name=\"q\">");

@@ -31,6 +31,7 @@ const std::string kTwoLines = Crlf("Test index.htm\nTest a.htm\n");
 // Every argument is a root, in order, each run once: the count neither wraps back to the first
 // argument (65,535) nor to 0 (65,536), and the "Done" line stands between every two roots.
 TEST_F(HostileRun, ArgumentCountsPast16Bits) {
+  POSIX_ONLY("a Windows command line holds at most 32,767 characters");
   for (std::size_t count : {40000u, 65535u, 65536u}) {
     SCOPED_TRACE(count);
     const std::vector<std::string> args(count, "a.htm");

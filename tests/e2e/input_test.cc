@@ -101,6 +101,7 @@ TEST_F(Input, BinaryAndEmptyFilesAreReadLikeAnyOther) {
 }
 
 TEST_F(Input, SpecialFilesAreNotOpened) {
+  POSIX_ONLY("Windows has no FIFOs (the probe itself is refused there)");
   ASSERT_EQ(::mkfifo((root_ + "/fifo.htm").c_str(), 0644), 0);
   Dir("dir.htm");
   File("index.htm", "<a href=\"fifo.htm\">\n<a href=\"dir.htm\">\n<a href=\"dir.htm/\">");

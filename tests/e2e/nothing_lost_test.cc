@@ -61,6 +61,7 @@ TEST_F(NothingLost, TheRefusalComesWhereTheListFileWouldBeCreated) {
 
 // Reading /proc/self/mem at offset 0 fails with EIO: a regular file that opens and cannot be read.
 TEST_F(NothingLost, AFailedReadIsReportedAndTheFileStillCounts) {
+  POSIX_ONLY("the failing read comes from /proc/self/mem");
   File("index.htm", "<a href=\"mem.htm#x\">\n<a href=\"mem.htm\">\n");
   ASSERT_EQ(::symlink("/proc/self/mem", (root_ + "/mem.htm").c_str()), 0);
   const Counts counts = {.files = 2, .cites = 2, .name_found = 1, .anchor_missing = 1};

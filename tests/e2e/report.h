@@ -4,6 +4,7 @@
 #define WEBTRAWL_TESTS_E2E_REPORT_H_
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "driver/help.h"
@@ -11,11 +12,18 @@
 
 namespace webtrawl::e2e {
 
+// The compiler the banner names: the one of the program under test, which WEBTRAWL_E2E_COMPILER
+// gives when that program was built by another compiler than these tests (the Windows build).
+inline std::string ProgramCompilerName() {
+  const char* name = std::getenv("WEBTRAWL_E2E_COMPILER");
+  return name != nullptr && *name != '\0' ? std::string(name) : CompilerName();
+}
+
 inline std::string Help() {
   return Crlf(
       "WEBTRAWL  https://webtrawl.example.org/ >= 2006-01-27\n"
       " Compiled with " +
-      CompilerName() +
+      ProgramCompilerName() +
       " MSDOS mode.  LFN.  /H for Help.\n"
       "WEBTRAWL [options] RootFile ...\n"
       " opts:\t/: wait on local refs\t\t/Bbase - HREF= of current directory\n"

@@ -50,10 +50,15 @@ TEST_F(Scan, TagsInAOneFileSite) {
   const std::vector<TagCase> cases = {
       // The A tag: its first attribute only.
       {"<A HREF=\"x.gif\">", "", "", kGif},
-      {"<a href='X.gif'>",
-       At(1, "\"X.gif\" not lower case"),
-       At(1, "\"X.gif\": file not found"),
-       {.cites = 1, .name_missing = 1, .upper = "1"}},
+      // Windows matches names in any case: there the link finds x.gif.
+      Site::WindowsProgram() ? TagCase{"<a href='X.gif'>",
+                                       At(1, "\"X.gif\" not lower case"),
+                                       "",
+                                       {.cites = 1, .name_found = 1, .not_htm = 1, .upper = "1"}}
+                             : TagCase{"<a href='X.gif'>",
+                                       At(1, "\"X.gif\" not lower case"),
+                                       At(1, "\"X.gif\": file not found"),
+                                       {.cites = 1, .name_missing = 1, .upper = "1"}},
       {"<A NAME=top>", At(1, "\"top\": not in quotes"), "", Plus({}, 1, 1)},
       {"<A NAME=x>", At(1, "\"x\": not in quotes"), "", Plus({}, 1, 1)},
       {"<A   HREF=\"x.gif\">", "", "", kGif},

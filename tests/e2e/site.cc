@@ -107,6 +107,16 @@ bool Site::Wrapped() {
   return !WrapperWords().empty();
 }
 
+std::string Site::ProgramUnderTest() {
+  const char* program = std::getenv("WEBTRAWL_E2E_PROGRAM");
+  return program != nullptr && *program != '\0' ? program : WEBTRAWL_BINARY;
+}
+
+bool Site::WindowsProgram() {
+  const std::string program = ProgramUnderTest();
+  return program.size() >= 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
 std::string Site::UnprivilegedProblem() {
   fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);

@@ -2,6 +2,11 @@
 // tests. Expected reports are written with "\n" line ends; Crlf turns them into the program's
 // CR LF.
 //
+// WEBTRAWL_E2E_PROGRAM, when set, is the program the runs start in place of the one built here:
+// the Windows build ("webtrawl.exe", with WEBTRAWL_E2E_WRAPPER=wine). A report that depends on
+// the platform is checked by a test marked POSIX_ONLY or WINDOWS_ONLY, which the other platform
+// skips, saying why.
+//
 // WEBTRAWL_E2E_WRAPPER, when set, is a command (words split at blanks) that every run starts the
 // program under, such as a memory checker; "{log}" in it stands for a file, written by the
 // checker in place of standard error (valgrind's --log-file={log}), so that runs with standard
@@ -73,14 +78,34 @@ class Site : public ::testing::Test {
   // Whether runs start the program under a wrapper (see above), which makes them slower and
   // changes the process's address space.
   static bool Wrapped();
+  // Whether the program under test is a Windows program (WEBTRAWL_E2E_PROGRAM names an .exe).
+  static bool WindowsProgram();
+
+  static std::string ProgramUnderTest();
 
   std::string root_;
   // The program the runs start: the one built, or a copy that an unprivileged user can reach.
-  std::string program_ = WEBTRAWL_BINARY;
+  std::string program_ = ProgramUnderTest();
   std::vector<std::string> mounts_;
   int exit_code_ = -1;
   std::string stderr_;
 };
+
+// Skips the rest of a test whose report holds for POSIX systems only, with the reason.
+#define POSIX_ONLY(reason)                         \
+  do {                                             \
+    if (::webtrawl::e2e::Site::WindowsProgram()) { \
+      GTEST_SKIP() << "POSIX only: " << (reason);  \
+    }                                              \
+  } while (0)
+
+// Skips the rest of a test of what Windows does by design, when the program is not a Windows one.
+#define WINDOWS_ONLY(reason)                        \
+  do {                                              \
+    if (!::webtrawl::e2e::Site::WindowsProgram()) { \
+      GTEST_SKIP() << "Windows only: " << (reason); \
+    }                                               \
+  } while (0)
 
 }  // namespace webtrawl::e2e
 

@@ -195,6 +195,7 @@ TEST_F(Verify, UnusedNamesAreReportedAfterEveryRootPassUntilUsed) {
 }
 
 TEST_F(Verify, CaseDistinctNamesAreTwoNodesAndTwoProbes) {
+  POSIX_ONLY("Windows matches names in any case, so \"A.HTM\" and \"a.htm\" are one file there");
   File("index.htm", "<a href=\"A.HTM\">\n<a href=\"a.htm\">\n<a href=\"B.htm\">");
   File("A.HTM", "");
   File("a.htm", "");
