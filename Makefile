@@ -3,8 +3,8 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan valgrind bench fuzz fuzz-build install uninstall deb check-install \
-	windows windows-test format clean
+.PHONY: all build run test asan tsan valgrind bench fuzz fuzz-build install uninstall deb \
+	check-install windows windows-test format clean
 
 all: build
 
@@ -26,6 +26,16 @@ asan:
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DWEBTRAWL_WERROR=ON -DWEBTRAWL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j $(JOBS) </dev/null
+
+# The tests that run threads, under ThreadSanitizer: the read-ahead itself, the walk taking what
+# it read, and the program run on one thread and on eight over random sites and the walk's own
+# cases. A race, or a lock taken in two orders, ends the run that meets it with status 66, which
+# its test sees (the program ends through _Exit, past the report ThreadSanitizer makes at exit).
+TSAN_TESTS = ^(ReadAheadTest|ScanRecord|Checker|Seeds/Threads|Walk|Verify)\.
+tsan:
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON -DWEBTRAWL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target webtrawl webtrawl_tests
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" ctest --test-dir build/tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' </dev/null
 
 # Every test again, with each run of the program in the end-to-end tests under memcheck: a memory
 # error or a definite or indirect leak makes that run fail its test.

@@ -8,7 +8,8 @@
 #
 # Usage: bench/compare.sh [RUNS]        (default 9; builds the release binary first)
 # Environment: WEBTRAWL_BIN (a binary to measure instead of build/release/webtrawl),
-#              CORPORA (a space-separated subset of: 1k 10k 50k big chain pg jdk).
+#              CORPORA (a space-separated subset of: 1k 10k 50k big chain pg jdk; any
+#              other number of thousands of pages, such as 200k, too).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-9}
@@ -73,8 +74,11 @@ row() {
   for ((i = 0; i < runs; i++)); do
     timed "$work/wt.t" "$dir" "$bin" /V1 /L0 /C0 "$root" </dev/null
     timed "$work/fl.t" "$dir" "$floor" <"$work/list.txt"
+    # linklint checks only the page it is given unless told to follow every link from it (/@),
+    # and stops after 500 pages unless given a limit.
     if [[ -n "$linklint" && $i -lt 3 ]]; then
-      timed "$work/ll.t" "$dir" "$linklint" -root . "/$root" -error -quiet </dev/null || true
+      timed "$work/ll.t" "$dir" "$linklint" -root . -index "$root" -limit 100000000 /@ -error \
+        -quiet </dev/null || true
     fi
   done
   local wt fl mem ll="-"
@@ -95,7 +99,7 @@ echo "| corpus | files | webtrawl s | floor s | webtrawl / floor | webtrawl / li
 echo "|---|---|---|---|---|---|---|"
 for c in $corpora; do
   case $c in
-    1k | 10k | 50k)
+    [0-9]*k)
       n=${c%k}000
       python3 "$top/bench/make_site.py" "$work/$c" --files "$n" --links 20 --anchors 5
       row "$c pages" "$work/$c" index.htm

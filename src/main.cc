@@ -81,6 +81,7 @@ int main() {
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ int main() {
 #include "driver/command_line.h"
 #include "lfn/file_layer.h"
 #include "platform/posix_dos.h"
+#include "verify/read_ahead.h"
 
 extern char** environ;
 
@@ -130,7 +132,10 @@ int main(int argc, char** argv) {
                                    std::move(environment));
   webtrawl::lfn::FileLayer files(dos, console);
   webtrawl::RunContext run(console);
-  webtrawl::RunProgram(run, files);
+  // Files are read ahead of the walk on as many threads as the setting asks for.
+  const char* threads = std::getenv("WEBTRAWL_THREADS");
+  webtrawl::RunProgram(run, files,
+                       webtrawl::verify::ThreadsFromSetting(threads != nullptr ? threads : ""));
 }
 
 #endif  // POSIX

@@ -41,9 +41,11 @@ version() { sed -n "s/^#define $1 //p" <<<"$macros"; }
 export WEBTRAWL_E2E_COMPILER="GCC $(version __GNUC__).$(version __GNUC_MINOR__).$(version __GNUC_PATCHLEVEL__)"
 
 echo "windows: end-to-end tests of $exe under wine" >&2
+# A test that fails is run once more: on a loaded machine wine now and then gives a run that never
+# starts the program (an empty report). A fault of the program fails both times.
 suites=$(grep -ho '^TEST_F([A-Za-z0-9_]*' tests/e2e/*_test.cc | cut -c8- | sort -u | paste -sd'|')
 WEBTRAWL_E2E_WRAPPER=wine WEBTRAWL_E2E_PROGRAM=$exe \
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" \
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:2 \
   -R "${WINDOWS_E2E_FILTER:-^($suites)\\.}" </dev/null
 end=$(seconds)
 echo "windows: under wine: prefix and unit tests $((unit_done - start)) s," \

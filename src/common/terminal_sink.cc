@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -71,9 +72,13 @@ int WriteAll(int fd, std::string_view data) {
 // the reserve it gives back first.
 Console* out_of_memory_console = nullptr;
 void* memory_reserve = nullptr;
+// Only the thread that runs the program ends it. Another thread (one that reads ahead) is told
+// as the language tells it, and gives up what it was doing.
+std::thread::id out_of_memory_thread;
 int out_of_memory_again_status = 1;
 
 void OutOfMemory() {
+  if (std::this_thread::get_id() != out_of_memory_thread) throw std::bad_alloc();
   if (memory_reserve != nullptr) {
     std::free(memory_reserve);
     memory_reserve = nullptr;
@@ -128,6 +133,7 @@ void TerminalSink::Exit(int status, std::string_view error_line) {
 
 void EndOnOutOfMemory(Console& console, int again_status) {
   out_of_memory_console = &console;
+  out_of_memory_thread = std::this_thread::get_id();
   out_of_memory_again_status = again_status;
   if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
   std::set_new_handler(OutOfMemory);

@@ -41,7 +41,9 @@ class TerminalSink final : public ConsoleSink {
 // console.EndWithFault("out of memory"). A reserve of memory is set aside now and given back
 // first, so that the AtEnd actions and the sink's end have room to run; should memory run out
 // again while they run, the program ends at once with the same line and `again_status`. One
-// console of the process can do this; it must outlive every allocation after the call.
+// console of the process can do this; it must outlive every allocation after the call. Only on
+// the thread that calls this does a failed allocation end the program; on any other it throws
+// std::bad_alloc, as it would have without.
 void EndOnOutOfMemory(Console& console, int again_status = 1);
 
 }  // namespace webtrawl

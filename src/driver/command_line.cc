@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <optional>
 #include <string>
 
 #include "common/problem.h"
@@ -127,10 +128,20 @@ void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& c
   }
 }
 
-void RunProgram(RunContext& run, lfn::FileLayer& files) {
+void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads) {
   files.SelectBackEnd();
   files.FileOpenMode = 0;
-  verify::Checker checker(run, files, ShowHelp);
+  std::optional<verify::ReadAhead> ahead;
+#if defined(_WIN32)
+  // The workers read only through POSIX calls: here the walk reads everything itself.
+  threads = 1;
+#endif
+  if (threads > 1) {
+    ahead.emplace(threads);
+    // No worker may be left reading when the program ends, whichever way it ends.
+    run.console.AtEnd([&ahead] { ahead->Stop(); });
+  }
+  verify::Checker checker(run, files, ShowHelp, ahead ? &*ahead : nullptr);
   ParseCommandLine(run, files, checker);
   if (run.stats.FilesTested == 0) checker.RootPass("index.htm");
   if (run.stats.FilesTested > 0) PrintSummary(run);

@@ -25,8 +25,9 @@ bool AsksForHelp(std::string_view argument);
 void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& checker);
 
 // The whole run: the long-name layer's start-up, the command line, the default root, the summary
-// and the final line. Ends the program.
-[[noreturn]] void RunProgram(RunContext& run, lfn::FileLayer& files);
+// and the final line. Ends the program. With `threads` above 1, that many threads read and scan
+// files ahead of the walk (the report is the same); they are stopped before the program ends.
+[[noreturn]] void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads = 1);
 
 }  // namespace webtrawl
 

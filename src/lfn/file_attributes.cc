@@ -133,6 +133,25 @@ void FileLayer::GetTimeStamp(const FileRef& f, std::uint32_t& time) {
   time = Stamp(r);
 }
 
+bool FileLayer::Identify(const BinaryFile& f, FileIdentity& id) {
+  namespace info = platform::file_info;
+  if (f.mode != FileMode::kInOut) return false;
+  std::array<unsigned char, info::kSize> data{};
+  platform::Regs r;
+  r.ax = 0x71A6;
+  r.bx = f.handle;
+  r.ds_dx = data.data();
+  dos_.Int21(r);
+  if (r.carry) return false;
+  id.volume = platform::Get32(data.data() + info::kVolumeSerial);
+  id.index = std::uint64_t{platform::Get32(data.data() + info::kIndexHigh)} << 32 |
+             platform::Get32(data.data() + info::kIndexLow);
+  id.size = std::uint64_t{platform::Get32(data.data() + info::kSizeHigh)} << 32 |
+            platform::Get32(data.data() + info::kSizeLow);
+  id.last_write = platform::Get64(data.data() + info::kLastWriteTime);
+  return true;
+}
+
 void FileLayer::ShortGetTimeStamp(const FileRef& f, std::uint32_t& time) {
   last_dos_error_ = 0;
   time = 0;

@@ -147,6 +147,10 @@ class FileLayer {
   void SetAttributes(const TextFile& f, std::uint16_t attributes);
   // The last-write time of an open file, date in the high half; 0 after a failure.
   void GetTimeStamp(const BinaryFile& f, std::uint32_t& time);
+  // The identity of the open file `f` (71A6h) in `id`. False when the platform gives none (no
+  // long-name services, a failure): no error code is left and no entry falls back, so nothing
+  // the run reports depends on the call.
+  bool Identify(const BinaryFile& f, FileIdentity& id);
   void GetTimeStamp(const TextFile& f, std::uint32_t& time);
   // Sets the last-write time (date in the high half). Under long names by name (the file need
   // not be open), under short names on the handle.

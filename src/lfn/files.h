@@ -19,6 +19,16 @@ inline constexpr std::uint16_t kTextBufferSize = 128;
 
 enum class FileMode : std::uint8_t { kClosed, kInput, kOutput, kInOut };
 
+// What tells one open file from another, and a file from itself after a change: the volume, the
+// file's index on it, its size and its last-write time (a 64-bit file time), as 71A6h gives them.
+struct FileIdentity {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::uint64_t last_write = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct BinaryFile {
   std::uint16_t handle = 0;
   FileMode mode = FileMode::kClosed;  // closed or in/out

@@ -6,7 +6,6 @@
 #include "common/short_string.h"
 #include "platform/dos_errors.h"
 #include "scan/run_report.h"
-#include "scan/tag_extractor.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
@@ -45,8 +44,9 @@ class FileBlocks : public scan::BlockSource {
 
 }  // namespace
 
-Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&))
-    : run_(run), files_(files), show_help_(show_help) {
+Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&),
+                 ReadAhead* ahead)
+    : run_(run), files_(files), show_help_(show_help), ahead_(ahead) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
   // so that every line written to it reaches it. Should the lines not reach it, the report says
   // so; the run is ending already, with the status of that end.
@@ -68,6 +68,8 @@ void Checker::RootPass(std::string_view root) {
   // Creating the list file empties what stands under its name; a page of the site must not be
   // lost to it, so a name that passes the HTML test is refused before anything is touched.
   if (IsHtmlName(options.BatFil)) ListFileError(platform::kAccessDenied);
+  // The scans of this root are made with its options.
+  if (ahead_ != nullptr) ahead_->Begin(options);
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
@@ -212,6 +214,15 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (trace) out.Write(" Prepend ");
   Prepended made;
   FileNode* const node = &registry_.NewNode(resolvedName);
+  // A name the walk has reached is never read ahead again, and what was read of it and is not
+  // used is let go.
+  struct Forget {
+    ReadAhead* ahead;
+    std::string_view name;
+    ~Forget() {
+      if (ahead != nullptr) ahead->Drop(name);
+    }
+  } forget{ahead_, resolvedName};
   made.node = node;
   const bool directory_expected = resolvedName.ends_with('/');
   std::string_view probe_name = resolvedName;
@@ -264,11 +275,32 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     level.LinkPrefix = LinkPrefix;
     level.CRD = resolved.crd;
     level.depth = depth + 1;
-    FileBlocks blocks(files_, file_);
     scan::RunReport report(run_, *node);
-    scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
-    scan::Ingest(file_scan, blocks);
-    read_error = blocks.error();
+    std::unique_ptr<ScanRecord> ahead;
+    if (ahead_ != nullptr) {
+      ahead = ahead_->Take(resolvedName, level.LinkPrefix, level.CRD);
+      forget.ahead = nullptr;
+    }
+    // A worker's scan serves only when the file it read is the one opened here.
+    lfn::FileIdentity opened;
+    if (ahead != nullptr && files_.Identify(file_, opened) && opened == ahead->identity) {
+      ahead->Replay(report);
+      level.LinkPrefix = ahead->LinkPrefix;
+      level.CRD = ahead->CRD;
+      ahead_->Recycle(std::move(ahead));
+    } else {
+      FileBlocks blocks(files_, file_);
+      scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
+      ScanFile(file_scan, blocks);
+      read_error = blocks.error();
+      // What it links to is read ahead while the walk verifies it.
+      if (ahead_ != nullptr) {
+        std::vector<std::string_view> links;
+        links.reserve(node->links.size());
+        for (const RefEntry& entry : node->links) links.push_back(entry.text);
+        ahead_->WantLinks(links, level.LinkPrefix, level.CRD, depth);
+      }
+    }
     made.down = std::move(level);
   }
   files_.CloseBinary(file_);

@@ -19,6 +19,7 @@
 #include "common/problem.h"
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
+#include "verify/read_ahead.h"
 #include "verify/registry.h"
 #include "verify/resolve.h"
 
@@ -36,8 +37,11 @@ class Checker {
   };
 
   // `show_help` writes the help screen and ends the program; the checker calls it after a root
-  // that does not exist and after a list file that cannot be written.
-  Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&));
+  // that does not exist and after a list file that cannot be written. With `ahead`, files are
+  // read and scanned ahead of the walk on its threads (verify/read_ahead.h), and the report is
+  // the same as without.
+  Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&),
+          ReadAhead* ahead = nullptr);
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
 
@@ -126,6 +130,7 @@ class Checker {
   RunContext& run_;
   lfn::FileLayer& files_;
   void (*show_help_)(RunContext&);
+  ReadAhead* ahead_;
   Registry registry_;
   lfn::BinaryFile file_;
   lfn::FindRecord find_;

@@ -1,6 +1,14 @@
 #include "verify/checker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos_layouts.h"
+#include "platform/dos_time.h"
 
 #include "testing/program_end.h"
 #include "testing/scripted_layer.h"
@@ -24,8 +32,8 @@ struct ScriptedWalk {
     for (const testing::Answer& block : blocks) sl.dos.Queue(0x3F, block);
   }
   // The report of a root pass over index.htm.
-  const std::string& Report() {
-    Checker checker(run, sl.layer, NoHelp);
+  const std::string& Report(ReadAhead* ahead = nullptr) {
+    Checker checker(run, sl.layer, NoHelp, ahead);
     checker.RootPass("index.htm");
     return sl.console.Captured();
   }
@@ -52,6 +60,53 @@ TEST(Checker, AReadThatFailsKeepsWhatWasReadBeforeIt) {
   EXPECT_EQ(run.stats.RelativeCitesSeen, 2u);
   EXPECT_EQ(run.stats.Anchors.Found, 1u);
 }
+
+#if !defined(_WIN32)  // nothing is read ahead there
+// A file read ahead serves the walk only when the file the walk opens is the one the worker read:
+// with the same identity the walk replays the worker's scan and reads nothing itself; with
+// another (the file changed in between) it reads the file itself.
+TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
+  namespace fs = std::filesystem;
+  const fs::path old = fs::current_path();
+  const fs::path dir =
+      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n";
+  struct stat st {};
+  ASSERT_EQ(::stat("b.htm", &st), 0);
+  for (bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the same file" : "another file");
+    ScriptedWalk walk(1);
+    walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+    walk.Page("b.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
+    walk.sl.dos.Queue(0x714E, testing::Fail(2));
+    namespace info = platform::file_info;
+    std::string data(info::kSize, '\0');
+    platform::Put32(data.data() + info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
+    platform::Put32(data.data() + info::kIndexLow, static_cast<std::uint32_t>(st.st_ino));
+    platform::Put32(data.data() + info::kIndexHigh, static_cast<std::uint32_t>(st.st_ino >> 32));
+    platform::Put32(data.data() + info::kSizeLow, static_cast<std::uint32_t>(st.st_size + !same));
+    platform::Put64(data.data() + info::kLastWriteTime, platform::FileTimeOf(st.st_mtim));
+    testing::Answer identity;
+    identity.out = data;
+    walk.sl.dos.Queue(0x71A6, identity);
+    ReadAhead ahead(1);
+    ahead.Begin(walk.run.options);
+    ahead.Want("b.htm", "", "", 1);
+    ahead.Settle();
+    EXPECT_EQ(walk.Report(&ahead),
+              "Doing index.htm\r\n"
+              " LinkSeek   1,   1; index.htm\r\n"
+              " LinkSeek   2,   2; b.htm\r\n"
+              "@ b.htm    1 \"" +
+                  std::string(same ? "ahead.htm" : "walk.htm") + "\": file not found\r\n");
+  }
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+#endif
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.
 TEST(Checker, TheEndOfTheFileIsNoFailure) {

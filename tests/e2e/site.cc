@@ -178,8 +178,44 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   return Run(args, input, Process{});
 }
 
+std::map<std::string, std::string> Site::NonPages() const {
+  std::map<std::string, std::string> files;
+  std::error_code failed;
+  for (auto it = fs::recursive_directory_iterator(
+           root_, fs::directory_options::skip_permission_denied, failed);
+       !failed && it != fs::recursive_directory_iterator(); it.increment(failed)) {
+    std::string name = it->path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    if (name.ends_with(".HTM") || name.ends_with("HTML")) continue;
+    std::error_code kind;
+    if (it->is_symlink(kind) || !it->is_regular_file(kind)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    files[it->path().string()] = in ? text.str() : "(unreadable)";
+  }
+  return files;
+}
+
 std::string Site::Run(const std::vector<std::string>& args, const std::string& input,
                       const Process& process) {
+  if (!process.threads.empty() || Wrapped()) return RunOnce(args, input, process, process.threads);
+  const std::string one = RunOnce(args, input, process, "1");
+  const int one_exit = exit_code_;
+  const std::string one_stderr = stderr_;
+  const std::map<std::string, std::string> one_files = NonPages();
+  const std::string eight = RunOnce(args, input, process, "8");
+  EXPECT_EQ(eight, one) << "the report read ahead on eight threads differs";
+  EXPECT_EQ(exit_code_, one_exit) << "the exit code read ahead on eight threads differs";
+  EXPECT_EQ(stderr_, one_stderr) << "standard error read ahead on eight threads differs";
+  EXPECT_EQ(NonPages(), one_files) << "the list file read ahead on eight threads differs";
+  exit_code_ = one_exit;
+  stderr_ = one_stderr;
+  return one;
+}
+
+std::string Site::RunOnce(const std::vector<std::string>& args, const std::string& input,
+                          const Process& process, const std::string& threads) {
   fs::create_directories(root_ + ".out");
   const std::string in = root_ + ".out/stdin", out = root_ + ".out/stdout",
                     err = root_ + ".out/stderr";
@@ -217,6 +253,7 @@ std::string Site::Run(const std::vector<std::string>& args, const std::string& i
   if (pid == 0) {
     const std::string where = process.directory.empty() ? root_ : root_ + "/" + process.directory;
     if (::chdir(where.c_str()) != 0) ::_exit(126);
+    if (!threads.empty()) ::setenv("WEBTRAWL_THREADS", threads.c_str(), 1);
     const std::string& out_name = process.output.empty() ? out : process.output;
     int fd_in = ::open(in.c_str(), O_RDONLY);
     int fd_out = process.broken_pipe ? pipe_ends[1]

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ class Site : public ::testing::Test {
     // Run as a user who is not root, so that permissions bite: as the user "nobody" when the
     // tests run as root, as the tests' own user otherwise. Check UnprivilegedProblem() first.
     bool unprivileged = false;
+    // WEBTRAWL_THREADS for the run. When empty, the program runs twice, on one thread and then
+    // reading ahead on eight, and the two must give the same report, exit code, standard error
+    // and files of the site (the list file); what the one-thread run gave is returned.
+    std::string threads = {};
   };
 
   // Runs the program in the site's root with `args` and `input` on standard input; returns its
@@ -75,6 +80,9 @@ class Site : public ::testing::Test {
   // the test ends. Returns why it cannot (not root, no right to mount), or empty.
   std::string MountMemoryDisk(const std::string& name, std::size_t bytes);
 
+  // The regular files of the site that are not pages (so the list files), with their content.
+  std::map<std::string, std::string> NonPages() const;
+
   // Whether runs start the program under a wrapper (see above), which makes them slower and
   // changes the process's address space.
   static bool Wrapped();
@@ -83,6 +91,11 @@ class Site : public ::testing::Test {
 
   static std::string ProgramUnderTest();
 
+ private:
+  std::string RunOnce(const std::vector<std::string>& args, const std::string& input,
+                      const Process& process, const std::string& threads);
+
+ protected:
   std::string root_;
   // The program the runs start: the one built, or a copy that an unprivileged user can reach.
   std::string program_ = ProgramUnderTest();

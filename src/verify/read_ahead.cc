@@ -1,0 +1,561 @@
+#include "verify/read_ahead.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <new>
+#include <system_error>
+
+#include "platform/dos_path.h"
+#include "platform/dos_time.h"
+#include "scan/tag_extractor.h"
+#include "verify/resolve.h"
+
+namespace webtrawl::verify {
+namespace {
+
+// Thrown by a record's TagTooWide and caught by ScanInto alone: the scan's report may not return
+// from a tag too wide, and a worker may not end the run.
+struct TagTooWideUnwind {};
+
+#if !defined(_WIN32)
+// A file read through its descriptor, one system read per block, as the emulation reads it: a
+// short read is the end. A failed read, or a stop asked for, ends it as failed.
+class PlainBlocks : public scan::BlockSource {
+ public:
+  PlainBlocks(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+  std::size_t ReadBlock(char* dst, std::size_t max) override {
+    if (at_end_ || failed_) return 0;
+    if (stopping_.load(std::memory_order_relaxed)) {
+      failed_ = true;
+      return 0;
+    }
+    ssize_t n;
+    do {
+      n = ::read(fd_, dst, max);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      failed_ = true;
+      return 0;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    if (got < max) at_end_ = true;
+    total_ += got;
+    return got;
+  }
+  bool failed() const { return failed_; }
+  std::uint64_t total() const { return total_; }
+
+ private:
+  int fd_;
+  const std::atomic<bool>& stopping_;
+  bool at_end_ = false;
+  bool failed_ = false;
+  std::uint64_t total_ = 0;
+};
+
+lfn::FileIdentity IdentityOf(const struct stat& st) {
+  lfn::FileIdentity id;
+  id.volume = static_cast<std::uint32_t>(st.st_dev);
+  id.index = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.last_write = platform::FileTimeOf(st.st_mtim);
+  return id;
+}
+
+#endif
+
+}  // namespace
+
+void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
+  scan::Ingest(scan, file);
+}
+
+// --- ScanRecord ---
+
+ScanRecord::ScanRecord(std::string name, std::string link_prefix, std::string crd)
+    : LinkPrefix(link_prefix),
+      CRD(crd),
+      name_(std::move(name)),
+      start_prefix_(std::move(link_prefix)),
+      start_crd_(std::move(crd)) {}
+
+void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std::string_view crd) {
+  name_.assign(name);
+  start_prefix_.assign(link_prefix);
+  start_crd_.assign(crd);
+  LinkPrefix.assign(link_prefix);
+  CRD.assign(crd);
+  entries_.clear();
+  chars_.clear();
+  bytes_ = 0;
+  max_bytes_ = 0;
+  too_big_ = false;
+  identity = {};
+}
+
+ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
+  bytes_ += sizeof(Entry) + chars;
+  if (max_bytes_ != 0 && bytes_ > max_bytes_) too_big_ = true;
+  if (too_big_) return nullptr;
+  Entry& entry = entries_.emplace_back();
+  entry.kind = kind;
+  return &entry;
+}
+
+ScanRecord::Text ScanRecord::Keep(std::string_view text) {
+  Text kept{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())};
+  chars_.append(text);
+  return kept;
+}
+
+void ScanRecord::Link(RefEntry link) {
+  if (Entry* e = Add(Kind::kLink, link.text.size())) {
+    e->text = Keep(link.text);
+    e->line = link.line;
+  }
+}
+
+void ScanRecord::Anchor(RefEntry anchor) {
+  if (Entry* e = Add(Kind::kAnchor, anchor.text.size())) {
+    e->text = Keep(anchor.text);
+    e->line = anchor.line;
+  }
+}
+
+void ScanRecord::Problem(const webtrawl::Problem& problem) {
+  const bool own = problem.file == name_;
+  Entry* e = Add(Kind::kProblem,
+                 problem.value.size() + problem.operation.size() + (own ? 0 : problem.file.size()));
+  if (e == nullptr) return;
+  e->problem = problem.kind;
+  e->own_file = own;
+  if (!own) e->file = Keep(problem.file);
+  e->line = problem.line;
+  e->text = Keep(problem.value);
+  e->stop = problem.stop;
+  e->operation = Keep(problem.operation);
+  e->code = problem.code;
+  e->other_line = problem.other_line;
+}
+
+void ScanRecord::Unwritten(ProblemKind kind) {
+  if (Entry* e = Add(Kind::kUnwritten, 0)) e->problem = kind;
+}
+
+void ScanRecord::FarUrl() {
+  Add(Kind::kFarUrl, 0);
+}
+
+void ScanRecord::Note(std::string_view text, bool stop) {
+  if (Entry* e = Add(Kind::kNote, text.size())) {
+    e->text = Keep(text);
+    e->stop = stop;
+  }
+}
+
+void ScanRecord::Trace(std::string_view text) {
+  if (Entry* e = Add(Kind::kTrace, text.size())) e->text = Keep(text);
+}
+
+void ScanRecord::FileRead() {
+  Add(Kind::kFileRead, 0);
+}
+
+void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
+  if (Entry* e = Add(Kind::kTagTooWide, name.size())) {
+    e->own_file = name == name_;
+    if (!e->own_file) e->file = Keep(name);
+    e->line = line;
+  }
+  throw TagTooWideUnwind{};
+}
+
+bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes) {
+  max_bytes_ = max_bytes;
+  scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
+  try {
+    ScanFile(file_scan, file);
+  } catch (const TagTooWideUnwind&) {
+  }
+  return !too_big_;
+}
+
+void ScanRecord::Replay(scan::ScanReport& report) const {
+  for (const Entry& e : entries_) {
+    const std::string_view file = e.own_file ? std::string_view(name_) : View(e.file);
+    switch (e.kind) {
+      case Kind::kLink:
+        report.Link({View(e.text), e.line});
+        break;
+      case Kind::kAnchor:
+        report.Anchor({View(e.text), e.line});
+        break;
+      case Kind::kProblem:
+        report.Problem({.kind = e.problem,
+                        .file = file,
+                        .line = e.line,
+                        .value = View(e.text),
+                        .stop = e.stop,
+                        .operation = View(e.operation),
+                        .code = e.code,
+                        .other_line = e.other_line});
+        break;
+      case Kind::kUnwritten:
+        report.Unwritten(e.problem);
+        break;
+      case Kind::kFarUrl:
+        report.FarUrl();
+        break;
+      case Kind::kNote:
+        report.Note(View(e.text), e.stop);
+        break;
+      case Kind::kTrace:
+        report.Trace(View(e.text));
+        break;
+      case Kind::kFileRead:
+        report.FileRead();
+        break;
+      case Kind::kTagTooWide:
+        report.TagTooWide(file, e.line);
+    }
+  }
+}
+
+std::vector<std::string_view> ScanRecord::LinkTexts() const {
+  std::vector<std::string_view> links;
+  for (const Entry& e : entries_) {
+    if (e.kind == Kind::kLink) links.push_back(View(e.text));
+  }
+  return links;
+}
+
+// --- ReadAhead ---
+
+ReadAhead::ReadAhead(unsigned workers) {
+  options_ = std::make_shared<const Options>();
+  for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+    // A system that gives no more threads (a limit on processes or on the address space) leaves
+    // the work to those that started, or to the walk alone.
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  Stop();
+}
+
+void ReadAhead::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  threads_.clear();
+  std::lock_guard lock(mutex_);
+  stack_.clear();
+  tasks_.clear();
+  waiting_bytes_ = 0;
+}
+
+void ReadAhead::Begin(const Options& options) {
+  std::lock_guard lock(mutex_);
+  if (options == *options_) return;
+  ++pass_;
+  options_ = std::make_shared<const Options>(options);
+  for (TaskPtr& task : stack_) task->state = State::kCancelled;
+  stack_.clear();
+  for (auto& [name, task] : tasks_) {
+    if (task->state == State::kRunning) task->state = State::kCancelled;
+  }
+  tasks_.clear();
+  asked_.Clear();
+  waiting_bytes_ = 0;
+  work_.notify_all();
+}
+
+bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& wanted) {
+  if (name.empty() || name.ends_with('/')) return false;
+  const std::size_t slash = name.rfind('/');
+  if (!IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1))) return false;
+  platform::PosixName posix = platform::ToPosix(name);
+  if (posix.error != 0 || posix.null_device || posix.path.empty()) return false;
+  wanted.name = name;
+  wanted.path = std::move(posix.path);
+  wanted.CRD = CRD;
+  wanted.hash = HashOf(name);
+  return true;
+}
+
+std::uint64_t ReadAhead::HashOf(std::string_view name) {
+  return std::hash<std::string_view>()(name);
+}
+
+bool ReadAhead::HashSet::Insert(std::uint64_t hash) {
+  if (hash == 0) hash = 1;
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+    old.swap(slots_);
+    used_ = 0;
+    for (std::uint64_t h : old) {
+      if (h != 0) Insert(h);
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  // The low bits of a string hash may be weak; the high ones are folded in.
+  for (std::size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == hash) return true;
+    if (slots_[i] == 0) {
+      slots_[i] = hash;
+      ++used_;
+      return false;
+    }
+  }
+}
+
+void ReadAhead::HashSet::Clear() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  used_ = 0;
+}
+
+std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::string_view>& links,
+                                                     std::string_view CRD) {
+  std::vector<Wanted> wanted;
+  Resolution resolved;
+  Wanted one;
+  for (std::string_view text : links) {
+    const std::string_view filePart = text.substr(0, text.find('#'));
+    if (filePart.empty()) continue;
+    ResolveName(CRD, filePart, resolved);
+    // A climb out and back in is folded by the walk against the working directory, which only
+    // the walk may ask for: such a name is left to it.
+    if (ClimbsOut(resolved)) continue;
+    if (Candidate(resolved.name, resolved.crd, one)) wanted.push_back(std::move(one));
+  }
+  return wanted;
+}
+
+void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::string_view CRD,
+                     std::uint32_t depth) {
+  std::vector<Wanted> wanted(1);
+  if (!Candidate(name, CRD, wanted[0])) return;
+  std::lock_guard lock(mutex_);
+  QueueLocked(wanted, LinkPrefix, depth);
+}
+
+void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
+                          std::string_view CRD, std::uint32_t depth) {
+  if (threads_.empty() || links.empty()) return;
+  std::vector<Wanted> wanted = Successors(links, CRD);
+  std::lock_guard lock(mutex_);
+  QueueLocked(wanted, LinkPrefix, depth + 1);
+}
+
+void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix,
+                            std::uint32_t depth) {
+  if (stopping_ || threads_.empty() || depth >= options_->SeekDepth) return;
+  std::size_t queued = 0;
+  // The first on top: the walk goes down the first link first.
+  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
+    if (asked_.Insert(it->hash)) continue;
+    auto task = std::make_shared<Task>();
+    task->name = std::move(it->name);
+    task->path = std::move(it->path);
+    task->LinkPrefix = LinkPrefix;
+    task->CRD = std::move(it->CRD);
+    task->depth = depth;
+    task->pass = pass_;
+    task->hash = it->hash;
+    tasks_.emplace(it->hash, task);
+    stack_.push_back(std::move(task));
+    ++queued;
+  }
+  while (stack_.size() > kMaxRequests) {
+    stack_.front()->state = State::kCancelled;
+    tasks_.erase(stack_.front()->hash);
+    stack_.pop_front();
+  }
+  // As many wake as there is new work for; a wake with nothing to do costs two switches.
+  for (unsigned i = 0; i < std::min<std::size_t>(queued, idle_); ++i) work_.notify_one();
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
+                                            std::string_view CRD) {
+  if (threads_.empty()) return nullptr;
+  const std::uint64_t hash = HashOf(name);
+  std::unique_lock lock(mutex_);
+  asked_.Insert(hash);
+  auto it = tasks_.find(hash);
+  if (it == tasks_.end()) return nullptr;
+  TaskPtr task = it->second;
+  if (task->name != name) return nullptr;  // another name of the same hash
+  tasks_.erase(it);
+  if (task->state == State::kQueued) {
+    // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
+    task->state = State::kCancelled;
+    return nullptr;
+  }
+  walk_waiting_ = true;
+  done_.wait(lock, [&] { return task->state != State::kRunning; });
+  walk_waiting_ = false;
+  if (task->state != State::kDone || task->record == nullptr) return nullptr;
+  std::unique_ptr<ScanRecord> record = std::move(task->record);
+  Release(*record);
+  task->state = State::kCancelled;
+  if (record->start_prefix() != LinkPrefix || record->start_crd() != CRD) {
+    lock.unlock();
+    Recycle(std::move(record));
+    return nullptr;
+  }
+  return record;
+}
+
+void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
+  if (record == nullptr) return;
+  const std::size_t bytes = record->capacity();
+  if (bytes > kMaxSpareBytes) return;
+  std::lock_guard lock(mutex_);
+  if (threads_.empty() || spares_bytes_ + bytes > kMaxSparesBytes) return;
+  spares_bytes_ += bytes;
+  spares_.push_back(std::move(record));
+}
+
+void ReadAhead::Drop(std::string_view name) {
+  if (threads_.empty()) return;
+  const std::uint64_t hash = HashOf(name);
+  std::lock_guard lock(mutex_);
+  asked_.Insert(hash);
+  auto it = tasks_.find(hash);
+  if (it == tasks_.end() || it->second->name != name) return;
+  TaskPtr task = it->second;
+  tasks_.erase(it);
+  if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
+  // A worker still on it sees the state and keeps nothing.
+  task->state = State::kCancelled;
+  task->record.reset();
+}
+
+void ReadAhead::Settle() {
+  std::unique_lock lock(mutex_);
+  walk_waiting_ = true;
+  done_.wait(lock, [&] {
+    return threads_.empty() ||
+           ((stack_.empty() || waiting_bytes_ >= kMaxWaitingBytes) && running_ == 0);
+  });
+  walk_waiting_ = false;
+}
+
+void ReadAhead::Release(const ScanRecord& record) {
+  const bool full = waiting_bytes_ >= kMaxWaitingBytes;
+  waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
+  if (full && waiting_bytes_ < kMaxWaitingBytes) work_.notify_all();
+}
+
+void ReadAhead::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    work_.wait(lock,
+               [&] { return stopping_ || (!stack_.empty() && waiting_bytes_ < kMaxWaitingBytes); });
+    --idle_;
+    if (stopping_) return;
+    TaskPtr task = std::move(stack_.back());
+    stack_.pop_back();
+    if (task->state != State::kQueued) continue;
+    task->state = State::kRunning;
+    ++running_;
+    const std::shared_ptr<const Options> options = options_;
+    std::unique_ptr<ScanRecord> spare;
+    if (!spares_.empty()) {
+      spare = std::move(spares_.back());
+      spares_.pop_back();
+      spares_bytes_ -= std::min(spares_bytes_, spare->capacity());
+    }
+    lock.unlock();
+    std::unique_ptr<ScanRecord> record;
+    std::vector<Wanted> next;
+    std::string prefix;
+    try {
+      record = Read(*task, *options, std::move(spare));
+      // The successors are found before the record is handed over: once it is, the walk may take
+      // and free it at any time.
+      if (record != nullptr && task->depth + 1 < options->SeekDepth) {
+        next = Successors(record->LinkTexts(), record->CRD);
+        prefix = record->LinkPrefix;
+      }
+    } catch (const std::bad_alloc&) {
+      // The walk reads the file itself, and meets the shortage where the run would have.
+      record.reset();
+      next.clear();
+    }
+    lock.lock();
+    --running_;
+    if (task->state == State::kRunning && task->pass == pass_) {
+      task->state = State::kDone;
+      if (record != nullptr) waiting_bytes_ += record->bytes();
+      task->record = std::move(record);
+      QueueLocked(next, prefix, task->depth + 1);
+    } else if (task->state == State::kRunning) {
+      // Of a pass gone by.
+      task->state = State::kCancelled;
+    }
+    if (walk_waiting_) done_.notify_one();
+  }
+}
+
+#if defined(_WIN32)
+// The workers read through POSIX calls; where there are none, nothing is read ahead and the walk
+// reads every file itself.
+std::unique_ptr<ScanRecord> ReadAhead::Read(const Task&, const Options&,
+                                            std::unique_ptr<ScanRecord>) {
+  return nullptr;
+}
+#else
+std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
+                                            std::unique_ptr<ScanRecord> spare) {
+  // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
+  struct stat st;
+  if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(task.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<ScanRecord> record;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (spare != nullptr) {
+      record = std::move(spare);
+      record->Reset(task.name, task.LinkPrefix, task.CRD);
+    } else {
+      record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
+    }
+    record->identity = IdentityOf(st);
+    PlainBlocks blocks(fd, stopping_);
+    // Only a failed read or a record too big is of no use; the walk checks that the file it
+    // opens is the one read here.
+    if (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed()) record.reset();
+  }
+  ::close(fd);
+  return record;
+}
+#endif
+
+// --- The setting ---
+
+unsigned ThreadsFromSetting(std::string_view value) {
+  unsigned n = 0;
+  const char* end = value.data() + value.size();
+  auto [at, error] = std::from_chars(value.data(), end, n);
+  if (!value.empty() && error == std::errc() && at == end && n >= 1) return std::min(n, 64u);
+  return 1;
+}
+
+}  // namespace webtrawl::verify

@@ -1,0 +1,287 @@
+// Reading ahead of the walk. Worker threads open, read and scan the HTML files that the walk is
+// about to reach, while the walk, still one thread and still depth first, takes each file's scan
+// in its own order and replays it into the run. The report, the list file, every count and every
+// pause come out as with one thread, because:
+//
+// - Only the walk writes, counts, pauses and touches the registry, the console and the file
+//   layer. A worker reads through plain POSIX calls on the path that the emulation makes of the
+//   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
+//   scan in order; the walk replays the record into its own report, so the lines, counts and
+//   pauses come in the order the scan made them.
+// - The walk still probes, opens and closes every file through the layer, so what the report shows
+//   about opening (errors, the traces) is its own. Before it uses a record it asks the layer for
+//   the identity of what it opened (volume, index, size, last-write time) and uses the record only
+//   when the worker read that same file; otherwise, and when the worker could not read the file
+//   whole, the walk reads and scans it itself.
+// - A scan depends on the options of the root pass (they change between roots) and on the link
+//   prefix and CRD the file starts with. A root pass with other options than the last drops
+//   everything of the last one; a record is handed out only for the link prefix and CRD it was
+//   scanned with.
+// - A scan that meets a tag too wide ends the run. In a worker it cannot: the record keeps the
+//   point as its last entry and the scan is unwound, so the replay ends the run at the same point.
+// - Which files: the links of every scanned file name its likely successors. They are resolved
+//   as the walk resolves them and put on a stack, the first link on top, so the workers follow the
+//   walk's depth-first order. Names that are not HTML, that are beyond the depth limit, that climb
+//   out of the working directory or that were asked for before are left out. The count limit is
+//   the walk's alone: a file read beyond it is simply never taken, and costs no output.
+// - Memory: records waiting to be taken hold at most kMaxWaitingBytes; a worker waits before it
+//   starts on another file while they are full, and drops a record that would grow beyond
+//   kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's record only.
+// - The end: Stop (and the destructor) tell the workers to stop, at the latest at their next
+//   block, and join them; the program's one end calls it before it exits.
+#ifndef WEBTRAWL_VERIFY_READ_AHEAD_H_
+#define WEBTRAWL_VERIFY_READ_AHEAD_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "common/file_node.h"
+#include "common/options.h"
+#include "lfn/files.h"
+#include "scan/block_source.h"
+#include "scan/scan_report.h"
+
+namespace webtrawl::verify {
+
+// Everything a scan reported, in order, with what it starts from and what it leaves.
+class ScanRecord final : public scan::ScanReport {
+ public:
+  // The file `name`, scanned from the link prefix and CRD given.
+  ScanRecord(std::string name, std::string link_prefix, std::string crd);
+
+  void Link(RefEntry link) override;
+  void Anchor(RefEntry anchor) override;
+  void Problem(const webtrawl::Problem& problem) override;
+  void Unwritten(ProblemKind kind) override;
+  void FarUrl() override;
+  void Note(std::string_view text, bool stop) override;
+  void Trace(std::string_view text) override;
+  void FileRead() override;
+  // Kept as the last entry; then unwinds the scan back to ScanInto, which returns.
+  [[noreturn]] void TagTooWide(std::string_view name, std::uint32_t line) override;
+
+  // Calls `report` as the scan called this record, in the same order; a tag too wide ends the
+  // run there, as it did not in the worker.
+  void Replay(scan::ScanReport& report) const;
+
+  // Makes this an empty record of the file `name`, scanned from the link prefix and CRD given,
+  // keeping the memory it has: records are used again, so that a file read ahead costs no
+  // allocation once the workers have records enough.
+  void Reset(std::string_view name, std::string_view link_prefix, std::string_view crd);
+
+  // The scan of `file` into this record (through the one routine that scans for the checker),
+  // starting from the link prefix and CRD given at construction; afterwards LinkPrefix and CRD
+  // hold what its BASE tags left. False when the record grew beyond `max_bytes` (it is then of no
+  // use). A tag too wide returns true.
+  bool ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes);
+
+  const std::string& name() const { return name_; }
+  const std::string& start_prefix() const { return start_prefix_; }
+  const std::string& start_crd() const { return start_crd_; }
+  std::string LinkPrefix;
+  std::string CRD;
+  // The links recorded, in order, as the walk verifies them.
+  std::vector<std::string_view> LinkTexts() const;
+  // About what the record holds on the heap.
+  std::size_t bytes() const { return bytes_; }
+  // What it has taken from the heap, used or not.
+  std::size_t capacity() const {
+    return entries_.capacity() * sizeof(Entry) + chars_.capacity() + name_.capacity();
+  }
+  // The file the worker read: compared with what the walk opens.
+  lfn::FileIdentity identity;
+
+ private:
+  enum class Kind : std::uint8_t {
+    kLink,
+    kAnchor,
+    kProblem,
+    kUnwritten,
+    kFarUrl,
+    kNote,
+    kTrace,
+    kFileRead,
+    kTagTooWide
+  };
+  // A piece of chars_.
+  struct Text {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+  };
+  struct Entry {
+    Kind kind = Kind::kLink;
+    ProblemKind problem = ProblemKind::kNot83;
+    bool stop = false;
+    bool own_file = true;  // a problem of the scanned file itself (its file is `name_`)
+    std::uint32_t line = 0;
+    std::uint32_t other_line = 0;
+    int code = 0;
+    Text text;  // the link, anchor, value, note or trace
+    Text file;  // a problem's file when it is not `name_`
+    Text operation;
+  };
+  // Null when the record has grown too big; then nothing more is kept.
+  Entry* Add(Kind kind, std::size_t chars);
+  Text Keep(std::string_view text);
+  std::string_view View(Text text) const {
+    return std::string_view(chars_).substr(text.at, text.size);
+  }
+
+  std::string name_;
+  std::string start_prefix_;
+  std::string start_crd_;
+  std::vector<Entry> entries_;
+  // Every text of the entries, one after the other: a record is a few blocks of memory, however
+  // many links it holds.
+  std::string chars_;
+  std::size_t bytes_ = 0;
+  std::size_t max_bytes_ = 0;
+  bool too_big_ = false;
+};
+
+// The scan the checker makes of a file, in one place for the walk and the workers.
+void ScanFile(scan::FileScan& scan, scan::BlockSource& file);
+
+class ReadAhead {
+ public:
+  static constexpr std::size_t kMaxWaitingBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMaxRequests = std::size_t{1} << 16;
+
+  // Starts `workers` threads (at least 1; fewer when the system gives no more).
+  explicit ReadAhead(unsigned workers);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The threads that did start.
+  unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
+
+  // A root pass with `options` begins. When they are not those of the last pass, whatever it
+  // asked for or left is dropped; when they are, what was read stands (the registry lives on
+  // from one root to the next, and a name is reached for the first time only once).
+  void Begin(const Options& options);
+
+  // Asks for the file `name` (resolved; not a directory), reached through `depth` links, to be
+  // scanned from `LinkPrefix` and `CRD`. Ignored when the name was asked for or taken before in
+  // this pass, is not HTML or lies beyond the depth limit.
+  void Want(std::string_view name, std::string_view LinkPrefix, std::string_view CRD,
+            std::uint32_t depth);
+  // Asks for the targets of `links`, the links of a file at `depth` (links followed to reach it)
+  // whose scan left `LinkPrefix` and `CRD`, first link first.
+  void WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
+                 std::string_view CRD, std::uint32_t depth);
+
+  // The walk reaches the new name `name` and reads it from `LinkPrefix` and `CRD`: the record of
+  // its scan when a worker made one from that same start (waiting for a worker that is on it),
+  // else null, and the walk reads it itself. Either way the name is not asked for again.
+  std::unique_ptr<ScanRecord> Take(std::string_view name, std::string_view LinkPrefix,
+                                   std::string_view CRD);
+  // Gives back a record the walk has replayed, to be used again.
+  void Recycle(std::unique_ptr<ScanRecord> record);
+
+  // The walk reaches the new name `name` and does not read it: its record, if any, is dropped,
+  // and it is not asked for again. Never waits.
+  void Drop(std::string_view name);
+
+  // Waits until the workers have done all they can: nothing is queued (or there is no room for
+  // more) and none is reading. For tests, which must know what has been read.
+  void Settle();
+
+  // Stops and joins the workers; afterwards every call answers as if nothing were read ahead.
+  void Stop();
+
+ private:
+  enum class State : std::uint8_t { kQueued, kRunning, kDone, kCancelled };
+  struct Task {
+    std::string name;
+    std::string path;
+    std::string LinkPrefix;
+    std::string CRD;
+    std::uint64_t hash = 0;
+    std::uint32_t depth = 0;
+    std::uint64_t pass = 0;
+    State state = State::kQueued;
+    std::unique_ptr<ScanRecord> record;  // kDone: the scan, or null when the file was not read
+  };
+  using TaskPtr = std::shared_ptr<Task>;
+
+  // A name worth reading ahead, with the path the emulation would open and the name's hash.
+  struct Wanted {
+    std::string name;
+    std::string path;
+    std::string CRD;
+    std::uint64_t hash = 0;
+  };
+  // The names asked for, by their hashes: open addressing in a table of a power of two slots, at
+  // most half full, so that the many links to a name already asked for are turned away under the
+  // lock in a probe or two, with no allocation. Two names of one hash are taken for one, and the
+  // second is not read ahead: the walk then reads it itself.
+  class HashSet {
+   public:
+    // Whether `hash` was in the set; it is afterwards.
+    bool Insert(std::uint64_t hash);
+    void Clear();
+
+   private:
+    std::vector<std::uint64_t> slots_;  // 0 is an empty slot; a hash of 0 is kept as 1
+    std::size_t used_ = 0;
+  };
+  static std::uint64_t HashOf(std::string_view name);
+  // What of `name` is worth reading ahead (HTML, not a directory, a path to open), or false. Needs
+  // no lock.
+  static bool Candidate(std::string_view name, std::string_view CRD, Wanted& wanted);
+  // The candidates among the targets of `links`, resolved from `CRD`, in order. Needs no lock.
+  static std::vector<Wanted> Successors(const std::vector<std::string_view>& links,
+                                        std::string_view CRD);
+
+  void Work();
+  // Reads and scans `task`'s file into `spare` (or a new record when null); null when it cannot
+  // be read whole.
+  std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
+                                   std::unique_ptr<ScanRecord> spare);
+  // With mutex_ held: queues those of `wanted` not asked for before, the first on top.
+  void QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix, std::uint32_t depth);
+  // With mutex_ held: a record leaves the waiting ones.
+  void Release(const ScanRecord& record);
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // a task is queued, room is free, or the workers are to stop
+  std::condition_variable done_;  // a task is done
+  std::atomic<bool> stopping_ = false;
+  std::uint64_t pass_ = 0;
+  std::shared_ptr<const Options> options_;
+  std::deque<TaskPtr> stack_;                         // the back is the top
+  std::unordered_map<std::uint64_t, TaskPtr> tasks_;  // by the hash of the name
+  HashSet asked_;
+  std::size_t waiting_bytes_ = 0;
+  // Records given back, to be used again: none that grew big, and at most kMaxSparesBytes of
+  // them, enough for the records that wait to be taken in the usual run.
+  std::vector<std::unique_ptr<ScanRecord>> spares_;
+  std::size_t spares_bytes_ = 0;
+  static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kMaxSparesBytes = std::size_t{16} << 20;
+  unsigned idle_ = 0;          // workers waiting on work_
+  unsigned running_ = 0;       // workers reading
+  bool walk_waiting_ = false;  // the walk waits on done_
+  std::vector<std::thread> threads_;
+};
+
+// The number of threads the setting `value` of WEBTRAWL_THREADS asks for: a whole number from 1
+// up (at most 64); empty or anything else gives 1. One thread is the default because, measured,
+// the read-ahead costs the walk more than it saves on large sites of many links (the locking and
+// the cache it shares with the workers); it gains on sites of few large pages.
+unsigned ThreadsFromSetting(std::string_view value);
+
+}  // namespace webtrawl::verify
+
+#endif  // WEBTRAWL_VERIFY_READ_AHEAD_H_

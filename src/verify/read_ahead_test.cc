@@ -1,0 +1,313 @@
+#include "verify/read_ahead.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dos_time.h"
+#include "scan/memory_source.h"
+#include "scan/run_report.h"
+#include "testing/program_end.h"
+#include "testing/string_sink.h"
+
+namespace webtrawl::verify {
+namespace {
+
+namespace fs = std::filesystem;
+using webtrawl::testing::StringConsole;
+
+// What a run shows of one file's scan: the report, the node and the counters.
+struct Seen {
+  std::string output;
+  FileNode node;
+  Stats stats;
+  std::string LinkPrefix, CRD;
+  bool ended = false;
+};
+
+Seen ScanDirectly(const Options& options, std::string_view html) {
+  StringConsole console;
+  RunContext run(console);
+  run.options = options;
+  Seen seen;
+  seen.LinkPrefix = "pre/";
+  seen.CRD = "sub/";
+  scan::RunReport report(run, seen.node);
+  scan::FileScan file_scan{run.options, report, "sub/a.htm", seen.LinkPrefix, seen.CRD};
+  scan::MemorySource source(html);
+  try {
+    ScanFile(file_scan, source);
+  } catch (const ProgramEnded& end) {
+    seen.ended = true;
+  }
+  seen.output = console.Captured();
+  seen.stats = run.stats;
+  return seen;
+}
+
+Seen ScanAndReplay(const Options& options, std::string_view html) {
+  ScanRecord record("sub/a.htm", "pre/", "sub/");
+  scan::MemorySource source(html);
+  EXPECT_TRUE(record.ScanInto(options, source, ReadAhead::kMaxRecordBytes));
+  StringConsole console;
+  RunContext run(console);
+  run.options = options;
+  Seen seen;
+  // Nothing reaches the run before the replay.
+  scan::RunReport report(run, seen.node);
+  try {
+    record.Replay(report);
+  } catch (const ProgramEnded& end) {
+    seen.ended = true;
+  }
+  seen.output = console.Captured();
+  seen.stats = run.stats;
+  seen.LinkPrefix = record.LinkPrefix;
+  seen.CRD = record.CRD;
+  return seen;
+}
+
+std::string Entries(const RefList& entries) {
+  std::string text;
+  for (const RefEntry& e : entries) {
+    text.append(e.text).append("@").append(std::to_string(e.line)).append(" ");
+  }
+  return text;
+}
+
+// A scan recorded on one side and replayed on the other shows what the scan shows in the run
+// itself: every line and pause in its place, the links and anchors, the counters, the link prefix
+// and CRD that BASE tags leave, and the end of the run at a tag too wide.
+TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
+  const std::string wide = "<a href=\"x.htm\">\n<p " + std::string(9000, 'w') + ">";
+  const struct Case {
+    const char* name;
+    std::string html;
+    int volubility;
+  } cases[] = {
+      {"links and anchors", "<a href=\"b.htm#x\">b</a>\n<a name=\"x\">\n<a href=\"#x\">", 2},
+      {"problems", "<a href=\"UP.HTM\">\n<a href=\"longer_name.html\">\n<a href=a\\b.htm>", 3},
+      {"far and local", "<a href=\"http://e.org/\"><a href=\"file:///c|/x.htm\">", 2},
+      {"a base tag", "<base href=\"http://e.org/d/\">\n<a href=\"c.htm\">", 3},
+      {"traces", "<a href=\"b.htm\"><img src=\"p.png\">", 5},
+      {"quiet", "<a href=\"UP.HTM\"><a href=b.htm>", 0},
+      {"a tag too wide", wide, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.Volubility = static_cast<Volubility>(c.volubility);
+    options.OptB = "http://e.org/";
+    const Seen direct = ScanDirectly(options, c.html);
+    const Seen replayed = ScanAndReplay(options, c.html);
+    EXPECT_EQ(replayed.output, direct.output);
+    EXPECT_EQ(replayed.ended, direct.ended);
+    EXPECT_EQ(Entries(replayed.node.links), Entries(direct.node.links));
+    EXPECT_EQ(Entries(replayed.node.anchors), Entries(direct.node.anchors));
+    EXPECT_EQ(replayed.node.ingested, direct.node.ingested);
+    EXPECT_EQ(replayed.stats.RelativeCitesSeen, direct.stats.RelativeCitesSeen);
+    EXPECT_EQ(replayed.stats.AnchorsSeen, direct.stats.AnchorsSeen);
+    EXPECT_EQ(replayed.stats.LinksUpperCase, direct.stats.LinksUpperCase);
+    EXPECT_EQ(replayed.stats.LinksOver83, direct.stats.LinksOver83);
+    EXPECT_EQ(replayed.stats.FarURLs, direct.stats.FarURLs);
+    EXPECT_EQ(replayed.stats.UnQuoted, direct.stats.UnQuoted);
+    if (!direct.ended) {
+      EXPECT_EQ(replayed.LinkPrefix, direct.LinkPrefix);
+      EXPECT_EQ(replayed.CRD, direct.CRD);
+    }
+  }
+}
+
+// A record that would grow past its bound is of no use.
+TEST(ScanRecord, RecordTooBigIsRefused) {
+  std::string html;
+  for (int i = 0; i < 200; ++i) html += "<a name=\"n" + std::to_string(i) + "\">";
+  ScanRecord small("a.htm", "", "");
+  scan::MemorySource source(html);
+  EXPECT_FALSE(small.ScanInto(Options{}, source, 1000));
+  ScanRecord big("a.htm", "", "");
+  scan::MemorySource again(html);
+  EXPECT_TRUE(big.ScanInto(Options{}, again, 1 << 20));
+}
+
+// The workers read through POSIX calls; the Windows program reads nothing ahead.
+#if !defined(_WIN32)
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("webtrawl_read_ahead_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    old_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+  static void File(const std::string& name, const std::string& html) {
+    fs::create_directories(fs::path(name).parent_path().empty() ? fs::path(".")
+                                                                : fs::path(name).parent_path());
+    std::ofstream(name, std::ios::binary) << html;
+  }
+  static lfn::FileIdentity IdentityOf(const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(::stat(name.c_str(), &st), 0);
+    return {static_cast<std::uint32_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size), platform::FileTimeOf(st.st_mtim)};
+  }
+  // The links that a record of `name` replays.
+  static std::string LinksOf(const ScanRecord& record) {
+    StringConsole console;
+    RunContext run(console);
+    FileNode node;
+    scan::RunReport report(run, node);
+    record.Replay(report);
+    return Entries(node.links);
+  }
+
+  fs::path root_, old_;
+};
+
+// The file asked for is read and scanned; its links are followed, first link first, and what
+// they name is read too, from the link prefix and CRD the walk would give it.
+TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
+  File("a.htm", "<a href=\"sub/b.htm#x\"><a href=\"pic.png\"><a href=\"../out.htm\">");
+  File("sub/b.htm", "<a name=\"x\"><a href=\"c.htm\">");
+  File("sub/c.htm", "<a href=\"../a.htm\">");
+  ReadAhead ahead(2);
+  ahead.Begin(Options{});
+  ahead.Want("a.htm", "", "", 0);
+  ahead.Settle();
+  std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->identity, IdentityOf("a.htm"));
+  EXPECT_EQ(LinksOf(*a), "sub/b.htm#x@1 pic.png@1 ../out.htm@1 ");
+  std::unique_ptr<ScanRecord> b = ahead.Take("sub/b.htm", "", "sub/");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(LinksOf(*b), "c.htm@1 ");
+  std::unique_ptr<ScanRecord> c = ahead.Take("sub/c.htm", "", "sub/");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->identity, IdentityOf("sub/c.htm"));
+  // Taken once: never again, nor read anew.
+  EXPECT_EQ(ahead.Take("sub/c.htm", "", "sub/"), nullptr);
+  // Not HTML, or climbing out of the working directory: left to the walk.
+  EXPECT_EQ(ahead.Take("pic.png", "", ""), nullptr);
+  EXPECT_EQ(ahead.Take("../out.htm", "", "../"), nullptr);
+}
+
+// A record serves only the start it was scanned from: another link prefix or CRD, another root
+// pass, a name the walk has passed by, a name beyond the depth limit get nothing.
+TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
+  File("a.htm", "<a href=\"b.htm\">");
+  File("b.htm", "<a href=\"c.htm\">");
+  File("c.htm", "");
+  Options options;
+  const struct Case {
+    const char* name;
+    const char* prefix;
+    const char* crd;
+    bool served;
+  } cases[] = {
+      {"the same start", "", "", true},
+      {"another link prefix", "x/", "", false},
+      {"another CRD", "", "sub/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadAhead ahead(1);
+    ahead.Begin(options);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    EXPECT_EQ(ahead.Take("a.htm", c.prefix, c.crd) != nullptr, c.served);
+  }
+
+  {
+    ReadAhead ahead(1);
+    ahead.Begin(options);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+    ahead.Drop("b.htm");
+    EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);
+  }
+
+  {
+    // A pass with the same options keeps what the last one read: the registry still knows the
+    // names it reached, so a name is reached for the first time in one pass or the other.
+    ReadAhead ahead(1);
+    ahead.Begin(options);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+    ahead.Begin(options);
+    EXPECT_NE(ahead.Take("b.htm", "", ""), nullptr);
+    // Other options drop what the last pass read.
+    Options other = options;
+    other.Volubility = 4;
+    ahead.Begin(other);
+    EXPECT_EQ(ahead.Take("c.htm", "", ""), nullptr);
+  }
+
+  {
+    Options shallow = options;
+    shallow.SeekDepth = 1;
+    ReadAhead ahead(1);
+    ahead.Begin(shallow);
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+    EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);  // reached through 1 link: not read
+  }
+}
+
+// What the workers cannot read is no record: a missing file, a directory.
+TEST_F(ReadAheadTest, GivesNoRecordOfWhatItCannotRead) {
+  fs::create_directories("dir.htm");
+  ReadAhead ahead(1);
+  ahead.Begin(Options{});
+  ahead.Want("missing.htm", "", "", 0);
+  ahead.Settle();
+  EXPECT_EQ(ahead.Take("missing.htm", "", ""), nullptr);
+  ahead.Want("dir.htm", "", "", 0);
+  ahead.Settle();
+  EXPECT_EQ(ahead.Take("dir.htm", "", ""), nullptr);
+}
+
+// Stopped, it answers as if nothing were read ahead; stopping twice is harmless.
+TEST_F(ReadAheadTest, StoppedItReadsNothing) {
+  File("a.htm", "");
+  ReadAhead ahead(3);
+  EXPECT_EQ(ahead.workers(), 3u);
+  ahead.Begin(Options{});
+  ahead.Stop();
+  ahead.Want("a.htm", "", "", 0);
+  ahead.Settle();
+  EXPECT_EQ(ahead.Take("a.htm", "", ""), nullptr);
+  ahead.Stop();
+}
+
+#endif
+
+TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseOne) {
+  const struct Case {
+    const char* value;
+    unsigned threads;
+  } cases[] = {
+      {"", 1},   {"1", 1},  {"3", 3},  {"8", 8},   {"64", 64}, {"65", 64}, {"0", 1},
+      {"-2", 1}, {"2x", 1}, {" 2", 1}, {"abc", 1}, {"+4", 1},  {"4 ", 1},  {"99999999999999", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.value + "\"");
+    EXPECT_EQ(ThreadsFromSetting(c.value), c.threads);
+  }
+}
+
+}  // namespace
+}  // namespace webtrawl::verify
