@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
   // Files are read ahead of the walk on as many threads as the setting asks for.
   const char* threads = std::getenv("WEBTRAWL_THREADS");
   webtrawl::RunProgram(run, files,
-                       webtrawl::verify::ThreadsFromSetting(threads != nullptr ? threads : ""));
+                       webtrawl::verify::ThreadsFromSetting(threads != nullptr ? threads : "",
+                                                            webtrawl::verify::AvailableCores()));
 }
 
 #endif  // POSIX

@@ -2,6 +2,7 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -555,12 +556,23 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
 
 // --- The setting ---
 
-unsigned ThreadsFromSetting(std::string_view value) {
+unsigned ThreadsFromSetting(std::string_view value, unsigned cores) {
   unsigned n = 0;
   const char* end = value.data() + value.size();
   auto [at, error] = std::from_chars(value.data(), end, n);
   if (!value.empty() && error == std::errc() && at == end && n >= 1) return std::min(n, 64u);
-  return 1;
+  return std::clamp(cores, 1u, 8u);
+}
+
+unsigned AvailableCores() {
+#if !defined(_WIN32)
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
 }
 
 }  // namespace webtrawl::verify

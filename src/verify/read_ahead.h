@@ -277,10 +277,10 @@ class ReadAhead {
 };
 
 // The number of threads the setting `value` of WEBTRAWL_THREADS asks for: a whole number from 1
-// up (at most 64); empty or anything else gives 1. One thread is the default because, measured,
-// the read-ahead costs the walk more than it saves on large sites of many links (the locking and
-// the cache it shares with the workers); it gains on sites of few large pages.
-unsigned ThreadsFromSetting(std::string_view value);
+// up (at most 64); empty or anything else gives `cores`, at most 8, at least 1.
+unsigned ThreadsFromSetting(std::string_view value, unsigned cores);
+// The cores this process may run on.
+unsigned AvailableCores();
 
 }  // namespace webtrawl::verify
 

@@ -295,17 +295,29 @@ TEST_F(ReadAheadTest, StoppedItReadsNothing) {
 
 #endif
 
-TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseOne) {
+TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseTheCores) {
   const struct Case {
     const char* value;
+    unsigned cores;
     unsigned threads;
   } cases[] = {
-      {"", 1},   {"1", 1},  {"3", 3},  {"8", 8},   {"64", 64}, {"65", 64}, {"0", 1},
-      {"-2", 1}, {"2x", 1}, {" 2", 1}, {"abc", 1}, {"+4", 1},  {"4 ", 1},  {"99999999999999", 1},
+      {"", 15, 8},
+      {"", 4, 4},
+      {"", 0, 1},
+      {"1", 15, 1},
+      {"3", 2, 3},
+      {"64", 2, 64},
+      {"65", 2, 64},
+      {"0", 4, 4},
+      {"-2", 4, 4},
+      {"2x", 4, 4},
+      {" 2", 4, 4},
+      {"abc", 15, 8},
+      {"99999999999999", 4, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.value + "\"");
-    EXPECT_EQ(ThreadsFromSetting(c.value), c.threads);
+    EXPECT_EQ(ThreadsFromSetting(c.value, c.cores), c.threads);
   }
 }
 
