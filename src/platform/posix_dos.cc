@@ -16,9 +16,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstFileHandle = 5;
-constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
-
 int OpenFlags(int access) {
   switch (access) {
     case 0:
@@ -35,23 +32,18 @@ int OpenFlags(int access) {
 PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
                    std::vector<std::string> environment)
     : console_(console) {
+  std::string tail;
   for (const std::string& arg : args) {
-    if (!tail_.empty()) tail_ += ' ';
+    if (!tail.empty()) tail += ' ';
     if (arg.find(' ') != std::string::npos) {
-      tail_ += '"' + arg + '"';
+      tail += '"' + arg + '"';
     } else {
-      tail_ += arg;
+      tail += arg;
     }
   }
-  for (const std::string& entry : environment) {
-    environment_block_ += entry;
-    environment_block_ += '\0';
-  }
-  environment_block_ += '\0';
-  environment_block_ += '\1';
-  environment_block_ += '\0';
-  environment_block_ += ToDos(Absolute(program_path, CurrentDirectory()));
-  environment_block_ += '\0';
+  SetCommandTail(std::move(tail));
+  for (const std::string& entry : environment) AddVariable(entry);
+  EndEnvironment(ToDos(Absolute(program_path, CurrentDirectory())));
 }
 
 PosixDos::~PosixDos() {
@@ -60,146 +52,20 @@ PosixDos::~PosixDos() {
   }
 }
 
-std::string PosixDos::CommandTail() const {
-  return tail_;
-}
-
-std::string PosixDos::EnvironmentBlock() const {
-  return environment_block_;
-}
-
-void PosixDos::Int2F(Regs& r) {
-  if (r.ax == 0x160A) {
-    r.ax = 0;
-    r.bx = 0x0400;
-    Succeed(r);
-    return;
-  }
-  Fail(r, kUnsupported);
-}
-
 void PosixDos::Int21(Regs& r) {
   if (r.ax != 0x71A1) probe_fresh_ = std::exchange(probe_.ready, false);
-  switch (r.ah()) {
-    case 0x0E:
-      r.set_al(3);
-      Succeed(r);
-      return;
-    case 0x19:
-      r.set_al(2);
-      Succeed(r);
-      return;
-    case 0x30:
-      r.ax = 0x0A07;
-      Succeed(r);
-      return;
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
-      Directory(r, r.ah());
-      return;
-    case 0x3C:
-      Open(r, r.ds_dx, 2, kActionCreate | kActionTruncate, r.cx);
-      return;
-    case 0x3D:
-      Open(r, r.ds_dx, r.al() & 0x07, kActionOpen, 0);
-      return;
-    case 0x3E:
-      Close(r);
-      return;
-    case 0x3F:
-      Read(r);
-      return;
-    case 0x40:
-      Write(r);
-      return;
-    case 0x41:
-      Erase(r);
-      return;
-    case 0x42:
-      Seek(r);
-      return;
-    case 0x43:
-      if (r.al() <= 1) {
-        Attributes(r, r.al());
-        return;
-      }
-      break;
-    case 0x44:
-      if (r.al() == 0) {
-        DeviceInfo(r);
-        return;
-      }
-      break;
-    case 0x47:
-      CurrentDir(r, false);
-      return;
-    case 0x4E:
-      FindShort(r);
-      return;
-    case 0x56:
-      Rename(r);
-      return;
-    case 0x57:
-      if (r.al() <= 1) {
-        HandleTime(r);
-        return;
-      }
-      break;
-    case 0x71:
-      switch (r.al()) {
-        case 0x39:
-        case 0x3A:
-        case 0x3B:
-          Directory(r, r.al());
-          return;
-        case 0x41:
-          Erase(r);
-          return;
-        case 0x43:
-          if (r.bl() <= 1 || r.bl() == 3 || r.bl() == 4) {
-            Attributes(r, r.bl());
-            return;
-          }
-          break;
-        case 0x47:
-          CurrentDir(r, true);
-          return;
-        case 0x4E:
-          FindLong(r);
-          return;
-        case 0x56:
-          Rename(r);
-          return;
-        case 0x60:
-          if (r.cl() <= 2) {
-            PathForm(r);
-            return;
-          }
-          break;
-        case 0x6C:
-          Open(r, r.ds_si, r.bl() & 0x07, r.dx, r.cx);
-          return;
-        case 0xA1:
-          CloseSearch(r);
-          return;
-        case 0xA6:
-          HandleInfo(r);
-          return;
-        case 0xA7:
-          if (r.bl() <= 1) {
-            FileTimeConvert(r);
-            return;
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  Fail(r, kUnsupported);
+  DosBackEnd::Int21(r);
+}
+
+// Only C: is there, and it stays current.
+void PosixDos::SelectDrive(Regs& r) {
+  r.set_al(3);
+  Succeed(r);
+}
+
+void PosixDos::CurrentDrive(Regs& r) {
+  r.set_al(2);
+  Succeed(r);
 }
 
 PosixDos::OpenFile* PosixDos::Lookup(std::uint16_t handle) {

@@ -14,9 +14,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstFileHandle = 5;
-constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
-
 HANDLE AsHandle(void* h) {
   return static_cast<HANDLE>(h);
 }
@@ -56,162 +53,18 @@ bool LookUp(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 Win32Dos::Win32Dos(Console& console, const std::wstring& command_line, const wchar_t* environment,
                    const std::wstring& program_path)
-    : console_(console), tail_(Narrow(TailOf(command_line))) {
+    : console_(console) {
+  SetCommandTail(Narrow(TailOf(command_line)));
   for (const wchar_t* e = environment; e != nullptr && *e != L'\0'; e += std::wcslen(e) + 1) {
-    if (*e == L'=') continue;
-    environment_block_ += Narrow(e);
-    environment_block_ += '\0';
+    if (*e != L'=') AddVariable(Narrow(e));
   }
-  environment_block_ += '\0';
-  environment_block_ += '\1';
-  environment_block_ += '\0';
-  environment_block_ += Narrow(WithoutPrefix(program_path));
-  environment_block_ += '\0';
+  EndEnvironment(Narrow(WithoutPrefix(program_path)));
 }
 
 Win32Dos::~Win32Dos() {
   for (const OpenFile& file : files_) {
     if (file.open && file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
   }
-}
-
-std::string Win32Dos::CommandTail() const {
-  return tail_;
-}
-
-std::string Win32Dos::EnvironmentBlock() const {
-  return environment_block_;
-}
-
-void Win32Dos::Int2F(Regs& r) {
-  if (r.ax == 0x160A) {
-    r.ax = 0;
-    r.bx = 0x0400;
-    Succeed(r);
-    return;
-  }
-  Fail(r, kUnsupported);
-}
-
-void Win32Dos::Int21(Regs& r) {
-  switch (r.ah()) {
-    case 0x0E:
-      SelectDrive(r);
-      return;
-    case 0x19:
-      CurrentDrive(r);
-      return;
-    case 0x30:
-      r.ax = 0x0A07;
-      Succeed(r);
-      return;
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
-      Directory(r, r.ah());
-      return;
-    case 0x3C:
-      Open(r, r.ds_dx, 2, kActionCreate | kActionTruncate, r.cx);
-      return;
-    case 0x3D:
-      Open(r, r.ds_dx, r.al() & 0x07, kActionOpen, 0);
-      return;
-    case 0x3E:
-      Close(r);
-      return;
-    case 0x3F:
-      Read(r);
-      return;
-    case 0x40:
-      Write(r);
-      return;
-    case 0x41:
-      Erase(r);
-      return;
-    case 0x42:
-      Seek(r);
-      return;
-    case 0x43:
-      if (r.al() <= 1) {
-        Attributes(r, r.al());
-        return;
-      }
-      break;
-    case 0x44:
-      if (r.al() == 0) {
-        DeviceInfo(r);
-        return;
-      }
-      break;
-    case 0x47:
-      CurrentDir(r, false);
-      return;
-    case 0x4E:
-      FindShort(r);
-      return;
-    case 0x56:
-      Rename(r);
-      return;
-    case 0x57:
-      if (r.al() <= 1) {
-        HandleTime(r);
-        return;
-      }
-      break;
-    case 0x71:
-      switch (r.al()) {
-        case 0x39:
-        case 0x3A:
-        case 0x3B:
-          Directory(r, r.al());
-          return;
-        case 0x41:
-          Erase(r);
-          return;
-        case 0x43:
-          if (r.bl() <= 1 || r.bl() == 3 || r.bl() == 4) {
-            Attributes(r, r.bl());
-            return;
-          }
-          break;
-        case 0x47:
-          CurrentDir(r, true);
-          return;
-        case 0x4E:
-          FindLong(r);
-          return;
-        case 0x56:
-          Rename(r);
-          return;
-        case 0x60:
-          if (r.cl() <= 2) {
-            PathForm(r);
-            return;
-          }
-          break;
-        case 0x6C:
-          Open(r, r.ds_si, r.bl() & 0x07, r.dx, r.cx);
-          return;
-        case 0xA1:
-          CloseSearch(r);
-          return;
-        case 0xA6:
-          HandleInfo(r);
-          return;
-        case 0xA7:
-          if (r.bl() <= 1) {
-            FileTimeConvert(r);
-            return;
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  Fail(r, kUnsupported);
 }
 
 void Win32Dos::SelectDrive(Regs& r) {

@@ -17,8 +17,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstSearchHandle = 0x100;
-
 struct Entry {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   std::uint64_t creation = 0, access = 0, write = 0;
@@ -286,21 +284,11 @@ void Win32Dos::FindLong(Regs& r) {
     }
     if (code != 0) return Fail(r, code);
   }
-  std::uint16_t handle = kFirstSearchHandle;
-  for (std::uint16_t open : searches_) {
-    if (open != handle) break;
-    if (handle == 0xFFFF) return Fail(r, kTooManyOpenFiles);
-    ++handle;
-  }
-  searches_.insert(handle);
+  const std::uint16_t handle = TakeSearchHandle();
+  if (handle == 0) return Fail(r, kTooManyOpenFiles);
   FillFindData(r.es_di, found, dos_form);
   r.ax = handle;
   r.cx = 0;
-  Succeed(r);
-}
-
-void Win32Dos::CloseSearch(Regs& r) {
-  if (searches_.erase(r.bx) == 0) return Fail(r, kBadHandle);
   Succeed(r);
 }
 
