@@ -40,8 +40,6 @@ class DosBackEnd : public DosServices {
  protected:
   // The file open actions of 716Ch's DX, as DOS combines them.
   static constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
-  // Opened files get the lowest free handle from this one up.
-  static constexpr std::uint16_t kFirstFileHandle = 5;
 
   DosBackEnd() = default;
 

@@ -47,7 +47,7 @@ PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string 
 }
 
 PosixDos::~PosixDos() {
-  for (const OpenFile& file : files_) {
+  for (const OpenFile& file : files_.All()) {
     if (file.open && file.fd >= 0) ::close(file.fd);
   }
 }
@@ -68,25 +68,14 @@ void PosixDos::CurrentDrive(Regs& r) {
   Succeed(r);
 }
 
-PosixDos::OpenFile* PosixDos::Lookup(std::uint16_t handle) {
-  if (handle < kFirstFileHandle) return nullptr;
-  std::size_t index = handle - kFirstFileHandle;
-  if (index >= files_.size() || !files_[index].open) return nullptr;
-  return &files_[index];
-}
-
 bool PosixDos::AddHandle(Regs& r, OpenFile file) {
-  file.open = true;
-  std::size_t index = 0;
-  while (index < files_.size() && files_[index].open) ++index;
-  if (index + kFirstFileHandle > 0xFFFF) {
+  const std::uint16_t handle = files_.Add(file);
+  if (handle == 0) {
     if (file.fd >= 0) ::close(file.fd);
     Fail(r, kTooManyOpenFiles);
     return false;
   }
-  if (index == files_.size()) files_.emplace_back();
-  files_[index] = file;
-  r.ax = static_cast<std::uint16_t>(index + kFirstFileHandle);
+  r.ax = handle;
   Succeed(r);
   return true;
 }
@@ -154,7 +143,7 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
 
 void PosixDos::Close(Regs& r) {
   if (r.bx < 3) return Succeed(r);
-  OpenFile* file = Lookup(r.bx);
+  OpenFile* file = files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   int fd = file->fd;
   *file = OpenFile();
@@ -165,7 +154,7 @@ void PosixDos::Close(Regs& r) {
 void PosixDos::Read(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 1) return Fail(r, kAccessDenied);
@@ -201,7 +190,7 @@ void PosixDos::Read(Regs& r) {
 void PosixDos::Write(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
@@ -232,7 +221,7 @@ void PosixDos::Write(Regs& r) {
 }
 
 void PosixDos::Seek(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.al() > 2) return Fail(r, kInvalidFunction);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
@@ -251,25 +240,11 @@ void PosixDos::Seek(Regs& r) {
 }
 
 void PosixDos::DeviceInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  switch (file == nullptr ? Kind::kStandard : file->kind) {
-    case Kind::kStandard:
-      r.dx = 0x80D3;
-      break;
-    case Kind::kNull:
-      r.dx = 0x8084;
-      break;
-    case Kind::kFile:
-      r.dx = 0x0002;  // a file on drive C:
-      break;
-  }
-  r.ax = r.dx;
-  Succeed(r);
+  AnswerDeviceInfo(r, files_);
 }
 
 void PosixDos::HandleTime(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
@@ -292,7 +267,7 @@ void PosixDos::HandleTime(Regs& r) {
 }
 
 void PosixDos::HandleInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   unsigned char* info = static_cast<unsigned char*>(r.ds_dx);

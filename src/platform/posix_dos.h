@@ -79,6 +79,7 @@
 #include "platform/directory_cache.h"
 #include "platform/dos_back_end.h"
 #include "platform/dos_path.h"
+#include "platform/open_files.h"
 
 namespace webtrawl::platform {
 
@@ -99,9 +100,7 @@ class PosixDos : public DosBackEnd {
   void Int21(Regs& r) override;
 
  private:
-  // What a handle reads and writes: a file through `fd`, the null device, or (for handles 0 to
-  // 2 only, never for a name) the console and standard input.
-  enum class Kind { kFile, kNull, kStandard };
+  using Kind = FileKind;
   struct OpenFile {
     Kind kind = Kind::kFile;
     int fd = -1;
@@ -112,7 +111,6 @@ class PosixDos : public DosBackEnd {
     bool at_end = false;
   };
 
-  OpenFile* Lookup(std::uint16_t handle);
   bool AddHandle(Regs& r, OpenFile file);
 
   void SelectDrive(Regs& r) override;
@@ -136,7 +134,7 @@ class PosixDos : public DosBackEnd {
   void PathForm(Regs& r) override;
 
   Console& console_;
-  std::vector<OpenFile> files_;  // handle 5 + index
+  OpenFiles<OpenFile> files_;
   DirectoryCache directories_;
   // The stat of the last direct probe (714Eh). It serves the open of the same name when that is
   // the next call but for the close of the search: the walk probes every file it opens, and the

@@ -62,7 +62,7 @@ Win32Dos::Win32Dos(Console& console, const std::wstring& command_line, const wch
 }
 
 Win32Dos::~Win32Dos() {
-  for (const OpenFile& file : files_) {
+  for (const OpenFile& file : files_.All()) {
     if (file.open && file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
   }
 }
@@ -85,25 +85,14 @@ void Win32Dos::CurrentDrive(Regs& r) {
   Succeed(r);
 }
 
-Win32Dos::OpenFile* Win32Dos::Lookup(std::uint16_t handle) {
-  if (handle < kFirstFileHandle) return nullptr;
-  std::size_t index = handle - kFirstFileHandle;
-  if (index >= files_.size() || !files_[index].open) return nullptr;
-  return &files_[index];
-}
-
 bool Win32Dos::AddHandle(Regs& r, OpenFile file) {
-  file.open = true;
-  std::size_t index = 0;
-  while (index < files_.size() && files_[index].open) ++index;
-  if (index + kFirstFileHandle > 0xFFFF) {
+  const std::uint16_t handle = files_.Add(file);
+  if (handle == 0) {
     if (file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
     Fail(r, kTooManyOpenFiles);
     return false;
   }
-  if (index == files_.size()) files_.emplace_back();
-  files_[index] = file;
-  r.ax = static_cast<std::uint16_t>(index + kFirstFileHandle);
+  r.ax = handle;
   Succeed(r);
   return true;
 }
@@ -185,7 +174,7 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
 
 void Win32Dos::Close(Regs& r) {
   if (r.bx < 3) return Succeed(r);
-  OpenFile* file = Lookup(r.bx);
+  OpenFile* file = files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   HANDLE h = AsHandle(file->handle);
   *file = OpenFile();
@@ -196,7 +185,7 @@ void Win32Dos::Close(Regs& r) {
 void Win32Dos::Read(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 1) return Fail(r, kAccessDenied);
@@ -226,7 +215,7 @@ void Win32Dos::Read(Regs& r) {
 void Win32Dos::Write(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
@@ -261,7 +250,7 @@ void Win32Dos::Write(Regs& r) {
 }
 
 void Win32Dos::Seek(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.al() > 2) return Fail(r, kInvalidFunction);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
@@ -283,25 +272,11 @@ void Win32Dos::Seek(Regs& r) {
 }
 
 void Win32Dos::DeviceInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  switch (file == nullptr ? Kind::kStandard : file->kind) {
-    case Kind::kStandard:
-      r.dx = 0x80D3;
-      break;
-    case Kind::kNull:
-      r.dx = 0x8084;
-      break;
-    case Kind::kFile:
-      r.dx = 0x0002;
-      break;
-  }
-  r.ax = r.dx;
-  Succeed(r);
+  AnswerDeviceInfo(r, files_);
 }
 
 void Win32Dos::HandleTime(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   const bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
@@ -328,7 +303,7 @@ void Win32Dos::HandleTime(Regs& r) {
 }
 
 void Win32Dos::HandleInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   unsigned char* p = static_cast<unsigned char*>(r.ds_dx);

@@ -56,6 +56,7 @@
 
 #include "common/console.h"
 #include "platform/dos_back_end.h"
+#include "platform/open_files.h"
 
 namespace webtrawl::platform {
 
@@ -74,7 +75,7 @@ class Win32Dos : public DosBackEnd {
   Win32Dos& operator=(const Win32Dos&) = delete;
 
  private:
-  enum class Kind { kFile, kNull, kStandard };
+  using Kind = FileKind;
   struct OpenFile {
     Kind kind = Kind::kFile;
     void* handle = nullptr;  // HANDLE
@@ -83,7 +84,6 @@ class Win32Dos : public DosBackEnd {
     bool at_end = false;
   };
 
-  OpenFile* Lookup(std::uint16_t handle);
   bool AddHandle(Regs& r, OpenFile file);
 
   void SelectDrive(Regs& r) override;
@@ -107,7 +107,7 @@ class Win32Dos : public DosBackEnd {
   void PathForm(Regs& r) override;
 
   Console& console_;
-  std::vector<OpenFile> files_;  // handle 5 + index
+  OpenFiles<OpenFile> files_;
 };
 
 }  // namespace webtrawl::platform
