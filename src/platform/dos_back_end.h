@@ -49,8 +49,18 @@ class DosBackEnd : public DosServices {
   void AddVariable(std::string_view entry);
   void EndEnvironment(std::string_view program_path);
 
-  // The lowest free search handle from 100h up, now taken; 0 when every one is taken.
-  std::uint16_t TakeSearchHandle();
+  // The answer of a search (714Eh) that found its entry: it takes the lowest free search handle
+  // from 100h up (4 when every one is taken, and then nothing is filled), fills the find data
+  // through `fill`, and gives the handle in AX and 0 in CX.
+  template <class Fill>
+  void AnswerSearch(Regs& r, Fill fill) {
+    const std::uint16_t handle = TakeSearchHandle();
+    if (handle == 0) return Fail(r, kTooManyOpenFiles);
+    fill();
+    r.ax = handle;
+    r.cx = 0;
+    Succeed(r);
+  }
 
   // 0Eh, 19h.
   virtual void SelectDrive(Regs& r) = 0;
@@ -80,6 +90,8 @@ class DosBackEnd : public DosServices {
  private:
   void LongNameService(Regs& r);
   void CloseSearch(Regs& r);  // 71A1h
+  // The lowest free search handle, now taken; 0 when every one is taken.
+  std::uint16_t TakeSearchHandle();
 
   std::string tail_;
   std::string environment_block_;

@@ -2,8 +2,9 @@
 // and error and are never in the table; an opened file gets the lowest free handle from 5 up, and
 // its handle is free again once its record is no longer open.
 //
-// `File` is the back end's record of an open file: it has `bool open` and `FileKind kind`, and
-// whatever the system needs besides.
+// `File` is the back end's record of an open file: it has `bool open`, `FileKind kind` and
+// `void Release() const`, which closes what the system holds for it, and whatever the system
+// needs besides. What is still open when the table goes is released.
 #ifndef WEBTRAWL_PLATFORM_OPEN_FILES_H_
 #define WEBTRAWL_PLATFORM_OPEN_FILES_H_
 
@@ -24,6 +25,15 @@ class OpenFiles {
  public:
   static constexpr std::uint16_t kFirst = 5;
 
+  OpenFiles() = default;
+  ~OpenFiles() {
+    for (const File& file : files_) {
+      if (file.open) file.Release();
+    }
+  }
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+
   // The open file under `handle`; nullptr for any other handle, 0 to 4 included.
   File* Find(std::uint16_t handle) {
     if (handle < kFirst) return nullptr;
@@ -32,20 +42,23 @@ class OpenFiles {
     return &files_[index];
   }
 
-  // Holds `file` (marked open) under the lowest free handle and gives that handle; 0 when every
-  // handle is taken, and then nothing is held.
-  std::uint16_t Add(File file) {
+  // Holds `file` (marked open) under the lowest free handle and answers that handle in AX. When
+  // every handle is taken, the file is released and the call fails with 4.
+  bool Add(Regs& r, File file) {
     file.open = true;
     std::size_t index = 0;
     while (index < files_.size() && files_[index].open) ++index;
-    if (index + kFirst > 0xFFFF) return 0;
+    if (index + kFirst > 0xFFFF) {
+      file.Release();
+      Fail(r, kTooManyOpenFiles);
+      return false;
+    }
     if (index == files_.size()) files_.emplace_back();
     files_[index] = file;
-    return static_cast<std::uint16_t>(index + kFirst);
+    r.ax = static_cast<std::uint16_t>(index + kFirst);
+    Succeed(r);
+    return true;
   }
-
-  // Every record, open or not, in the order of their handles.
-  const std::vector<File>& All() const { return files_; }
 
  private:
   std::vector<File> files_;  // handle kFirst + index

@@ -46,10 +46,8 @@ PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string 
   EndEnvironment(ToDos(Absolute(program_path, CurrentDirectory())));
 }
 
-PosixDos::~PosixDos() {
-  for (const OpenFile& file : files_.All()) {
-    if (file.open && file.fd >= 0) ::close(file.fd);
-  }
+void PosixDos::OpenFile::Release() const {
+  if (fd >= 0) ::close(fd);
 }
 
 void PosixDos::Int21(Regs& r) {
@@ -68,18 +66,6 @@ void PosixDos::CurrentDrive(Regs& r) {
   Succeed(r);
 }
 
-bool PosixDos::AddHandle(Regs& r, OpenFile file) {
-  const std::uint16_t handle = files_.Add(file);
-  if (handle == 0) {
-    if (file.fd >= 0) ::close(file.fd);
-    Fail(r, kTooManyOpenFiles);
-    return false;
-  }
-  r.ax = handle;
-  Succeed(r);
-  return true;
-}
-
 void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
                     std::uint16_t attributes) {
   std::string name;
@@ -95,7 +81,7 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
     OpenFile device;
     device.kind = Kind::kNull;
     device.access = access;
-    if (AddHandle(r, device)) r.cx = 1;
+    if (files_.Add(r, device)) r.cx = 1;
     return;
   }
   // Look before opening: opening a FIFO or a device node could wait or act on the device. The
@@ -138,7 +124,7 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   OpenFile file;
   file.fd = fd;
   file.access = access;
-  if (AddHandle(r, file)) r.cx = taken;
+  if (files_.Add(r, file)) r.cx = taken;
 }
 
 void PosixDos::Close(Regs& r) {

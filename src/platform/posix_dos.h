@@ -92,7 +92,6 @@ class PosixDos : public DosBackEnd {
   // program's path in DOS form ("C:\usr\bin\webtrawl").
   PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
            std::vector<std::string> environment);
-  ~PosixDos() override;  // closes every file still open
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;
 
@@ -109,9 +108,8 @@ class PosixDos : public DosBackEnd {
     // A file open for reading only that gave fewer bytes than asked is at its end: the next read
     // answers 0 without asking the system again, until a seek moves it.
     bool at_end = false;
+    void Release() const;  // closes what the system holds open
   };
-
-  bool AddHandle(Regs& r, OpenFile file);
 
   void SelectDrive(Regs& r) override;
   void CurrentDrive(Regs& r) override;
@@ -134,7 +132,7 @@ class PosixDos : public DosBackEnd {
   void PathForm(Regs& r) override;
 
   Console& console_;
-  OpenFiles<OpenFile> files_;
+  OpenFiles<OpenFile> files_;  // closes every file still open at the end
   DirectoryCache directories_;
   // The stat of the last direct probe (714Eh). It serves the open of the same name when that is
   // the next call but for the close of the search: the walk probes every file it opens, and the

@@ -257,12 +257,7 @@ void PosixDos::FindLong(Regs& r) {
     found.long_name = names[at];
     found.short_name = listing->short_names[at];
   }
-  const std::uint16_t handle = TakeSearchHandle();
-  if (handle == 0) return Fail(r, kTooManyOpenFiles);
-  FillFindData(r.es_di, found, dos_form);
-  r.ax = handle;
-  r.cx = 0;
-  Succeed(r);
+  AnswerSearch(r, [&] { FillFindData(r.es_di, found, dos_form); });
 }
 
 void PosixDos::PathForm(Regs& r) {

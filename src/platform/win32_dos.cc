@@ -61,10 +61,8 @@ Win32Dos::Win32Dos(Console& console, const std::wstring& command_line, const wch
   EndEnvironment(Narrow(WithoutPrefix(program_path)));
 }
 
-Win32Dos::~Win32Dos() {
-  for (const OpenFile& file : files_.All()) {
-    if (file.open && file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
-  }
+void Win32Dos::OpenFile::Release() const {
+  if (handle != nullptr) ::CloseHandle(AsHandle(handle));
 }
 
 void Win32Dos::SelectDrive(Regs& r) {
@@ -83,18 +81,6 @@ void Win32Dos::CurrentDrive(Regs& r) {
   if (cwd.size() >= 2 && cwd[1] == L':') drive = static_cast<std::uint8_t>((cwd[0] & ~0x20) - L'A');
   r.set_al(drive);
   Succeed(r);
-}
-
-bool Win32Dos::AddHandle(Regs& r, OpenFile file) {
-  const std::uint16_t handle = files_.Add(file);
-  if (handle == 0) {
-    if (file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
-    Fail(r, kTooManyOpenFiles);
-    return false;
-  }
-  r.ax = handle;
-  Succeed(r);
-  return true;
 }
 
 void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
@@ -117,7 +103,7 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
     device.kind = Kind::kNull;
     device.handle = h;
     device.access = access;
-    if (AddHandle(r, device)) r.cx = 1;
+    if (files_.Add(r, device)) r.cx = 1;
     return;
   }
   if (wn.empty) return Fail(r, kFileNotFound);
@@ -169,7 +155,7 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
   OpenFile file;
   file.handle = h;
   file.access = access;
-  if (AddHandle(r, file)) r.cx = taken;
+  if (files_.Add(r, file)) r.cx = taken;
 }
 
 void Win32Dos::Close(Regs& r) {

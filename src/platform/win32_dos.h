@@ -70,7 +70,6 @@ class Win32Dos : public DosBackEnd {
   // keeps for itself (names that begin with "=", the current directories of the drives).
   Win32Dos(Console& console, const std::wstring& command_line, const wchar_t* environment,
            const std::wstring& program_path);
-  ~Win32Dos() override;  // closes every file still open
   Win32Dos(const Win32Dos&) = delete;
   Win32Dos& operator=(const Win32Dos&) = delete;
 
@@ -82,9 +81,8 @@ class Win32Dos : public DosBackEnd {
     int access = 2;          // 0 read, 1 write, 2 both
     bool open = false;
     bool at_end = false;
+    void Release() const;  // closes what the system holds open
   };
-
-  bool AddHandle(Regs& r, OpenFile file);
 
   void SelectDrive(Regs& r) override;
   void CurrentDrive(Regs& r) override;
@@ -107,7 +105,7 @@ class Win32Dos : public DosBackEnd {
   void PathForm(Regs& r) override;
 
   Console& console_;
-  OpenFiles<OpenFile> files_;
+  OpenFiles<OpenFile> files_;  // closes every file still open at the end
 };
 
 }  // namespace webtrawl::platform

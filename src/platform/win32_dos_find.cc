@@ -198,6 +198,20 @@ void FillFindData(void* data, const Entry& found, bool dos_form) {
   PutName(p + find_data::kShortName, found.short_name, find_data::kShortNameField);
 }
 
+// The entry a search names: a name without wildcards in its last component is looked up whole,
+// a pattern is matched by `matches` against the entries of its directory; either way only an
+// entry that the mask and the required bits allow is found.
+template <typename Matches>
+std::uint16_t FindEntry(const WinName& wn, std::uint8_t mask, std::uint8_t required,
+                        Matches matches, Entry& found) {
+  if (HasWildcards(wn.last)) return FindPattern(wn, mask, required, matches, found);
+  const std::uint16_t code = LookUpWhole(wn, found);
+  if (code == 0 && !SearchAllows(AttributesOf(found.attributes), mask, required)) {
+    return kFileNotFound;
+  }
+  return code;
+}
+
 // The text of a current directory after its root: "a\b" for "C:\a\b".
 std::string AfterRoot(const std::wstring& cwd) {
   std::size_t at = 0;
@@ -245,14 +259,8 @@ void Win32Dos::FindShort(Regs& r) {
   if (wn.empty) return Fail(r, kFileNotFound);
   const std::uint8_t mask = r.cl();
   Entry found;
-  std::uint16_t code;
-  if (!HasWildcards(wn.last)) {
-    code = LookUpWhole(wn, found);
-    if (code == 0 && !SearchAllows(AttributesOf(found.attributes), mask, 0)) code = kFileNotFound;
-  } else {
-    code = FindPattern(
-        wn, mask, 0, [&](const Entry& e) { return MatchShort(wn.last, e.short_name); }, found);
-  }
+  const std::uint16_t code = FindEntry(
+      wn, mask, 0, [&](const Entry& e) { return MatchShort(wn.last, e.short_name); }, found);
   if (code != 0) return Fail(r, code);
   FillDta(r.es_di, found);
   Succeed(r);
@@ -270,26 +278,14 @@ void Win32Dos::FindLong(Regs& r) {
     found = NullDeviceEntry();
   } else {
     if (wn.empty) return Fail(r, kFileNotFound);
-    std::uint16_t code;
-    if (!HasWildcards(wn.last)) {
-      code = LookUpWhole(wn, found);
-      if (code == 0 && !SearchAllows(AttributesOf(found.attributes), mask, required)) {
-        code = kFileNotFound;
-      }
-    } else {
-      const std::string pattern = UpperName(wn.last);
-      code = FindPattern(
-          wn, mask, required,
-          [&](const Entry& e) { return MatchLong(pattern, UpperName(e.long_name)); }, found);
-    }
+    // Only a pattern is matched, so only a pattern is upper-cased.
+    const std::string pattern = HasWildcards(wn.last) ? UpperName(wn.last) : std::string();
+    const std::uint16_t code = FindEntry(
+        wn, mask, required,
+        [&](const Entry& e) { return MatchLong(pattern, UpperName(e.long_name)); }, found);
     if (code != 0) return Fail(r, code);
   }
-  const std::uint16_t handle = TakeSearchHandle();
-  if (handle == 0) return Fail(r, kTooManyOpenFiles);
-  FillFindData(r.es_di, found, dos_form);
-  r.ax = handle;
-  r.cx = 0;
-  Succeed(r);
+  AnswerSearch(r, [&] { FillFindData(r.es_di, found, dos_form); });
 }
 
 void Win32Dos::PathForm(Regs& r) {
