@@ -25,13 +25,21 @@ struct Entry {
   std::string short_name;  // "" until known
 };
 
-Entry EntryOf(const WIN32_FIND_DATAW& data) {
+// The attributes, times and size of an entry: a search record and the answer of
+// GetFileAttributesExW hold them under the same names.
+template <typename Data>
+Entry StatsOf(const Data& data) {
   Entry entry;
   entry.attributes = data.dwFileAttributes;
   entry.creation = ValueOf(data.ftCreationTime);
   entry.access = ValueOf(data.ftLastAccessTime);
   entry.write = ValueOf(data.ftLastWriteTime);
   entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  return entry;
+}
+
+Entry EntryOf(const WIN32_FIND_DATAW& data) {
+  Entry entry = StatsOf(data);
   entry.long_name = Narrow(data.cFileName);
   // The file system leaves the short name out where the long name is one already.
   entry.short_name = Narrow(data.cAlternateFileName);
@@ -42,12 +50,7 @@ Entry EntryOf(const WIN32_FIND_DATAW& data) {
 }
 
 Entry EntryOf(const WIN32_FILE_ATTRIBUTE_DATA& data, std::string name) {
-  Entry entry;
-  entry.attributes = data.dwFileAttributes;
-  entry.creation = ValueOf(data.ftCreationTime);
-  entry.access = ValueOf(data.ftLastAccessTime);
-  entry.write = ValueOf(data.ftLastWriteTime);
-  entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  Entry entry = StatsOf(data);
   entry.long_name = entry.short_name = std::move(name);
   return entry;
 }
