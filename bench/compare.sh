@@ -9,11 +9,14 @@
 # Usage: bench/compare.sh [RUNS]        (default 9; builds the release binary first)
 # Environment: WEBTRAWL_BIN (a binary to measure instead of build/release/webtrawl),
 #              CORPORA (a space-separated subset of: 1k 10k 50k big chain pg jdk; any
-#              other number of thousands of pages, such as 200k, too).
+#              other number of thousands of pages, such as 200k, too),
+#              WEBTRAWL_OPTS (options given to the checker before its own, such as /M to measure
+#              the HTML5 reading).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-9}
 corpora=${CORPORA:-"1k 10k 50k big chain pg jdk"}
+read -r -a opts <<<"${WEBTRAWL_OPTS:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -66,13 +69,13 @@ median_of() {
 row() {
   local name=$1 dir=$2 root=$3
   [[ -d "$dir" ]] || return 0
-  (cd "$dir" && "$bin" /V1 /L0 /C0 "/J$work/list.txt" "$root" </dev/null >/dev/null)
+  (cd "$dir" && "$bin" "${opts[@]}" /V1 /L0 /C0 "/J$work/list.txt" "$root" </dev/null >/dev/null)
   local files
   files=$(grep -c . "$work/list.txt" || true)
   : >"$work/wt.t" && : >"$work/fl.t" && : >"$work/ll.t"
   cat "$work/list.txt" | (cd "$dir" && "$floor" >/dev/null)  # warm the page cache
   for ((i = 0; i < runs; i++)); do
-    timed "$work/wt.t" "$dir" "$bin" /V1 /L0 /C0 "$root" </dev/null
+    timed "$work/wt.t" "$dir" "$bin" "${opts[@]}" /V1 /L0 /C0 "$root" </dev/null
     timed "$work/fl.t" "$dir" "$floor" <"$work/list.txt"
     # linklint checks only the page it is given unless told to follow every link from it (/@),
     # and stops after 500 pages unless given a limit.

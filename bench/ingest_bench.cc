@@ -8,7 +8,9 @@
 #include "common/console.h"
 #include "common/file_node.h"
 #include "common/run_context.h"
+#include "scan/html5_scan.h"
 #include "scan/memory_source.h"
+#include "scan/run_report.h"
 #include "scan/tag_extractor.h"
 #include "testing/scan_in_run.h"
 #include "testing/string_sink.h"
@@ -82,28 +84,42 @@ std::string Site(std::size_t bytes) {
   return html;
 }
 
+// The file read the classic way, or (html5) as the HTML5 mode reads it.
+void IngestIn(bool html5, RunContext& run, const std::string& html, FileNode& node) {
+  std::string prefix;
+  std::string crd;
+  webtrawl::scan::MemorySource file(html);
+  if (!html5) {
+    webtrawl::scan::Ingest(run, file, node.name, prefix, crd, node);
+    return;
+  }
+  webtrawl::scan::RunReport report(run, node);
+  webtrawl::scan::FileScan scan{run.options, report, node.name, prefix, crd};
+  webtrawl::scan::IngestHtml5(scan, file);
+}
+
+// Arguments: the MiB of the site, and 1 for the HTML5 mode.
 void BM_Ingest(benchmark::State& state) {
   const std::string html = Site(static_cast<std::size_t>(state.range(0)) << 20);
+  const bool html5 = state.range(1) != 0;
   for (auto _ : state) {
     StringConsole console;
     RunContext run(console);
     run.options.Volubility = 1;  // nothing pauses
     FileNode node;
     node.name = "index.htm";
-    std::string prefix;
-    std::string crd;
-    webtrawl::scan::MemorySource file(html);
-    webtrawl::scan::Ingest(run, file, node.name, prefix, crd, node);
-    benchmark::DoNotOptimize(node.links.data());
+    IngestIn(html5, run, html, node);
+    std::size_t links = node.links.size();
+    benchmark::DoNotOptimize(links);
     if (!console.Captured().empty()) state.SkipWithError("the benchmark site drew problem lines");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(html.size()));
 }
-BENCHMARK(BM_Ingest)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ingest)->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
 // The extractor alone: a page without a tag that can hold a checked value, so the time is that of
-// finding tags and comments and counting lines.
+// finding tags and comments and counting lines. The argument is 1 for the HTML5 mode.
 void BM_IngestPlainTags(benchmark::State& state) {
   std::string html;
   std::mt19937 rng(1);
@@ -111,20 +127,19 @@ void BM_IngestPlainTags(benchmark::State& state) {
     html += "<p class=\"t\">" + Sentence(rng, 14) + " <span class=\"q\">" + Sentence(rng, 3) +
             "</span> <b>x</b>\r\n<!-- " + Sentence(rng, 3) + " --></p>\r\n";
   }
+  const bool html5 = state.range(0) != 0;
   for (auto _ : state) {
     StringConsole console;
     RunContext run(console);
     run.options.Volubility = 1;
     FileNode node;
-    std::string prefix;
-    std::string crd;
-    webtrawl::scan::MemorySource file(html);
-    webtrawl::scan::Ingest(run, file, "a.htm", prefix, crd, node);
+    node.name = "a.htm";
+    IngestIn(html5, run, html, node);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(html.size()));
 }
-BENCHMARK(BM_IngestPlainTags)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IngestPlainTags)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -92,6 +92,11 @@ def main():
 
     write("scan_fuzz", [bytes([knobs, 0x3F]) + page for page in pages for knobs in (0x02, 0xD5)])
 
+    html5_rows = [r[0] for text in source("src/scan/html5_*_test.cc", "tests/e2e/html5_test.cc")
+                  for r in rows(text) if b"<" in r[0]]
+    write("html5_fuzz", [bytes([knobs, 0x3F]) + page
+                         for page in pages | set(html5_rows) for knobs in (0x03, 0x58)])
+
     write("run_fuzz", [b"\0" + b"\n".join(args) + FIELD +
                        FIELD.join(n + FIELD + c for n, c in files)
                        for files, args in all_sites if sum(len(c) for _, c in files) < 20000])

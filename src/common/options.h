@@ -30,6 +30,7 @@ struct Options {
   CheckLevel CheckUnusedName = kMiss;       // /Un NAME anchors that no link uses
   CheckLevel CheckAlreadyNotFound = kStop;  // /An only 2 matters: the line pauses
   bool LookInParam = false;                 // /P  PARAM tags are examined
+  bool Html5Mode = false;                   // /M  tags read as HTML5 reads them
   bool BackslashCheck = true;               // no option changes it
   std::string OptB;                         // /Btext the HREF of the working directory
   bool JobListMode = false;                 // //  the job list instead of testing

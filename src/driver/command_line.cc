@@ -44,6 +44,9 @@ void TakeOption(RunContext& run, std::string_view argument) {
     case 'P':
       o.LookInParam = true;
       break;
+    case 'M':
+      o.Html5Mode = true;
+      break;
     case 'B':
       o.OptB = value;
       break;

@@ -14,11 +14,17 @@ namespace {
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
 
-// The fragment of a link's text: what follows its first "#", cut to the length of an anchor.
-std::string_view FragmentOf(std::string_view text) {
+// The fragment of a link's text: what follows its first "#", cut to the length of an anchor
+// unless it is to be taken `whole`.
+std::string_view FragmentOf(std::string_view text, bool whole) {
   const std::size_t hash = text.find('#');
   if (hash == std::string_view::npos) return {};
-  return text.substr(hash + 1).substr(0, kMaxAnchor);
+  return text.substr(hash + 1).substr(0, whole ? std::string_view::npos : kMaxAnchor);
+}
+
+// HTML5 takes a fragment "top", in any case, to the top of the page when no anchor has its name.
+bool IsTop(std::string_view fragment) {
+  return fragment.size() == 3 && UpStr(fragment) == "TOP";
 }
 
 // The file being read, block by block through its handle. A read that fails ends the stream as
@@ -327,7 +333,8 @@ void Checker::Walk(std::size_t bottom) {
         Level& parent = levels_.back();
         FinishTestName(parent.joined);
         const RefEntry& link = parent.node->links[parent.next_link];
-        SeekAnchor({parent.name, link.line, link.text}, FragmentOf(link.text), done);
+        SeekAnchor({parent.name, link.line, link.text},
+                   FragmentOf(link.text, run_.options.Html5Mode), done);
         parent.next_link++;
       }
       continue;
@@ -347,7 +354,7 @@ void Checker::Walk(std::size_t bottom) {
       out.Write("\":");
     }
     if (filePart.empty()) {
-      SeekAnchor(at, FragmentOf(text), level.node);
+      SeekAnchor(at, FragmentOf(text, run_.options.Html5Mode), level.node);
       level.next_link++;
       continue;
     }
@@ -359,7 +366,7 @@ void Checker::Walk(std::size_t bottom) {
       continue;
     }
     if (step.new_name) FinishTestName(step.joined);
-    SeekAnchor(at, FragmentOf(text), step.node);
+    SeekAnchor(at, FragmentOf(text, run_.options.Html5Mode), step.node);
     level.next_link++;
   }
 }
@@ -414,6 +421,10 @@ void Checker::EndVerify(const Level& level) {
 
 void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target) {
   if (fragment.empty() || target == nullptr || !target->exists) return;
+  if (run_.options.Html5Mode && IsTop(fragment) &&
+      (!target->ingested || registry_.FirstAnchor(*target, fragment) < 0)) {
+    return;
+  }
   Console& out = run_.console;
   const bool trace = run_.options.Volubility >= 4;
   Stats& stats = run_.stats;

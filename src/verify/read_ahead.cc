@@ -14,6 +14,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
+#include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"
 #include "verify/resolve.h"
 
@@ -74,7 +75,11 @@ lfn::FileIdentity IdentityOf(const struct stat& st) {
 }  // namespace
 
 void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
-  scan::Ingest(scan, file);
+  if (scan.options.Html5Mode) {
+    scan::IngestHtml5(scan, file);
+  } else {
+    scan::Ingest(scan, file);
+  }
 }
 
 // --- ScanRecord ---

@@ -83,13 +83,22 @@ class Allocations : public ::testing::Test {
   }
 
   // The allocations of a whole run over index.htm, written with `links` links, each as `link`
-  // makes the i-th, between paragraphs and tags that hold no checked value.
+  // makes the i-th, between paragraphs and tags that hold no checked value; in the HTML5 mode
+  // with the attributes after others, long ids, and a srcset of two more links besides.
   template <typename Link>
-  std::size_t RunOver(std::size_t links, Link link) {
+  std::size_t RunOver(std::size_t links, Link link, bool html5) {
     {
       std::ofstream index("index.htm");
       index << "<html><head><title>many links</title></head><body>\n";
       for (std::size_t i = 0; i < links; ++i) {
+        if (html5) {
+          index << "<p class=\"text\" id=\"paragraph-with-a-long-id-" << i % 8
+                << "\">lorem <b>ipsum</b> &amp; dolor</p><a class='c' href=" << link(i)
+                << ">link</a><img alt=\"\" srcset=\"p" << i % 16 << ".htm#s 1x, " << link(i)
+                << " 2x\"><div title=\"&lt;a href=&quot;x&quot;&gt;\" id=\"n" << i % 8
+                << "\"></div>\n";
+          continue;
+        }
         index << "<p class=\"text\">lorem <b>ipsum</b> dolor</p><a href=\"" << link(i)
               << "\">link</a><a name=\"n" << i % 8 << "\">\n";
       }
@@ -106,11 +115,12 @@ class Allocations : public ::testing::Test {
     run.options.Check83 = kMiss;
     run.options.CheckUpperCase = kMiss;
     run.options.CheckAlreadyNotFound = kShow;
+    run.options.Html5Mode = html5;
     verify::Checker checker(run, files, NoHelp);
     const std::size_t before = allocations.load();
     checker.RootPass("index.htm");
     const std::size_t made = allocations.load() - before;
-    EXPECT_EQ(run.stats.RelativeCitesSeen, links);
+    EXPECT_EQ(run.stats.RelativeCitesSeen, html5 ? 3 * links : links);
     return made;
   }
 
@@ -140,12 +150,14 @@ TEST_F(Allocations, DoNotGrowWithTheLinksOfAFile) {
   };
   constexpr std::size_t kFew = 2000;
   constexpr std::size_t kMany = 20000;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t few = RunOver(kFew, c.link);
-    const std::size_t many = RunOver(kMany, c.link);
-    EXPECT_LT(many, few + (kMany - kFew) / 100)
-        << few << " allocations for " << kFew << " links, " << many << " for " << kMany;
+  for (const bool html5 : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (html5 ? ", HTML5 mode" : ""));
+      const std::size_t few = RunOver(kFew, c.link, html5);
+      const std::size_t many = RunOver(kMany, c.link, html5);
+      EXPECT_LT(many, few + (kMany - kFew) / 100)
+          << few << " allocations for " << kFew << " links, " << many << " for " << kMany;
+    }
   }
 }
 

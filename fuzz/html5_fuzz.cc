@@ -1,0 +1,188 @@
+// Fuzzes the HTML5 tag reader and the scan of the HTML5 mode: any file, fed whole or in the pieces
+// its bytes choose, must give the same tags, the same report and the same records; a reader that
+// keeps only some attributes must give those of the reader that keeps all; and every tag must be
+// well formed (a lower-case name, lower-case attribute names none of which is repeated, lines in
+// order and within the file).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_node.h"
+#include "common/run_context.h"
+#include "scan/html5_scan.h"
+#include "scan/html5_tokenizer.h"
+#include "scan/memory_source.h"
+#include "scan/run_report.h"
+#include "testing/string_sink.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* what) {
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+struct SeenTag {
+  std::string name;
+  bool end = false;
+  bool self_closing = false;
+  std::uint32_t line = 0;
+  std::vector<webtrawl::scan::Html5Attribute> attributes;
+
+  bool operator==(const SeenTag& o) const {
+    if (name != o.name || end != o.end || self_closing != o.self_closing || line != o.line ||
+        attributes.size() != o.attributes.size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+      const auto& a = attributes[i];
+      const auto& b = o.attributes[i];
+      if (a.name != b.name || a.value != b.value || a.quoted != b.quoted) return false;
+    }
+    return true;
+  }
+};
+
+bool HasUpper(std::string_view s) {
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') return true;
+  }
+  return false;
+}
+
+// Keeps every tag; with `some`, only the attributes the scan of the HTML5 mode asks for, and one
+// name the knobs pick besides.
+class Recorder final : public webtrawl::scan::Html5TagSink {
+ public:
+  Recorder(bool some, std::string extra) : some_(some), extra_(std::move(extra)) {}
+
+  void Tag(webtrawl::scan::Html5Tag& tag) override {
+    SeenTag seen{std::string(tag.name), tag.end, tag.self_closing, tag.line, {}};
+    if (tag.name.empty() || HasUpper(tag.name)) Broken("a tag name empty or not lower case");
+    if (!tags.empty() && tag.line < tags.back().line) Broken("tag lines out of order");
+    for (const auto& a : tag.attributes) {
+      if (HasUpper(a.name)) Broken("an attribute name not lower case");
+      for (const auto& before : seen.attributes) {
+        if (before.name == a.name) Broken("an attribute repeated in one tag");
+      }
+      if (!Wants(seen.name, a.name)) Broken("an attribute kept that was not wanted");
+      seen.attributes.push_back(a);
+    }
+    tags.push_back(std::move(seen));
+  }
+
+  bool WantsValue(std::string_view element, std::string_view attribute) override {
+    return Wants(element, attribute);
+  }
+
+  bool Wants(std::string_view element, std::string_view attribute) const {
+    if (!some_) return true;
+    (void)element;
+    return attribute == "href" || attribute == "id" || attribute == "src" ||
+           attribute == "srcset" || attribute == "content" || attribute == extra_;
+  }
+
+  std::vector<SeenTag> tags;
+
+ private:
+  bool some_;
+  std::string extra_;
+};
+
+std::vector<SeenTag> Tokenize(std::string_view html, const std::vector<std::size_t>& sizes,
+                              Recorder& recorder, std::uint32_t& lines) {
+  webtrawl::scan::Html5Tokenizer tokenizer(recorder);
+  std::size_t at = 0;
+  for (std::size_t i = 0; at < html.size(); ++i) {
+    const std::size_t n =
+        i < sizes.size() ? std::min(sizes[i], html.size() - at) : html.size() - at;
+    tokenizer.Feed(html.data() + at, n);
+    at += n;
+  }
+  tokenizer.Finish();
+  lines = tokenizer.line();
+  return recorder.tags;
+}
+
+struct Outcome {
+  std::string report;
+  std::string records;
+};
+
+Outcome Scan(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t knobs) {
+  webtrawl::testing::StringConsole console;
+  webtrawl::RunContext run(console);
+  run.options.Html5Mode = true;
+  run.options.Volubility = static_cast<webtrawl::Volubility>(knobs % 6);
+  run.options.LookInParam = (knobs & 0x10) != 0;
+  run.options.CheckUnquoted = static_cast<webtrawl::CheckLevel>((knobs >> 6) & 3);
+  run.options.Check83 = (knobs & 0x20) ? webtrawl::kShow : webtrawl::kMiss;
+  if (knobs & 0x08) run.options.OptB = "http://h/d/";
+  webtrawl::FileNode node;
+  node.name = "sub/a.htm";
+  std::string prefix = "p/";
+  std::string crd = "sub/";
+  webtrawl::scan::MemorySource file(html, std::move(sizes));
+  webtrawl::scan::RunReport report(run, node);
+  webtrawl::scan::FileScan scan{run.options, report, node.name, prefix, crd};
+  webtrawl::scan::IngestHtml5(scan, file);
+  if (!node.ingested) Broken("a file not marked read");
+  Outcome out{console.Captured() + "|" + prefix + "|" + crd, ""};
+  for (const auto& link : node.links) {
+    out.records += "L" + std::to_string(link.line) + ":" + std::string(link.text) + "\n";
+  }
+  for (const auto& anchor : node.anchors) {
+    out.records += "A" + std::to_string(anchor.line) + ":" + std::string(anchor.text) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t knobs = data[0];
+  const std::size_t most = 1 + data[1] % 64;
+  const std::string_view html(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::vector<std::size_t> sizes;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    sizes.push_back(1 + (static_cast<unsigned char>(html[i]) * 7 + i) % most);
+  }
+
+  static const char* const kExtras[] = {"name", "class", "data", "poster", "http-equiv", "x"};
+  const std::string extra = kExtras[knobs % 6];
+  std::uint32_t lines_whole = 0;
+  std::uint32_t lines_pieces = 0;
+  std::uint32_t lines_some = 0;
+  Recorder all_whole(false, extra);
+  Recorder all_pieces(false, extra);
+  Recorder some(true, extra);
+  const std::vector<SeenTag> whole = Tokenize(html, {}, all_whole, lines_whole);
+  const std::vector<SeenTag> pieces = Tokenize(html, sizes, all_pieces, lines_pieces);
+  const std::vector<SeenTag> kept = Tokenize(html, sizes, some, lines_some);
+  if (whole != pieces || lines_whole != lines_pieces) Broken("pieces change the tags");
+  if (lines_some != lines_whole || kept.size() != whole.size()) {
+    Broken("keeping fewer attributes changes the tags");
+  }
+  std::uint32_t feeds = 1;
+  for (char c : html) feeds += c == '\n';
+  if (lines_whole != feeds) Broken("the line count is not 1 plus the line feeds");
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (whole[i].line > lines_whole) Broken("a tag past the last line");
+    SeenTag filtered = whole[i];
+    std::erase_if(filtered.attributes,
+                  [&](const auto& a) { return !some.Wants(filtered.name, a.name); });
+    if (!(filtered == kept[i])) Broken("keeping fewer attributes changes those kept");
+  }
+
+  const Outcome scan_whole = Scan(html, {}, knobs);
+  const Outcome scan_pieces = Scan(html, sizes, knobs);
+  if (scan_whole.report != scan_pieces.report || scan_whole.records != scan_pieces.records) {
+    Broken("pieces change the scan");
+  }
+  return 0;
+}

@@ -1,0 +1,313 @@
+#include "scan/html5_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webtrawl::scan {
+namespace {
+
+using Tags = std::vector<std::string>;
+
+// Each tag as 'line:name attr="quoted" attr=unquoted', an end tag as 'line:/name', a
+// self-closing one with a "/" after its attributes.
+class RecordingSink final : public Html5TagSink {
+ public:
+  void Tag(Html5Tag& tag) override {
+    std::string text =
+        std::to_string(tag.line) + ":" + (tag.end ? "/" : "") + std::string(tag.name);
+    for (const Html5Attribute& a : tag.attributes) {
+      text += " " + a.name + "=" + (a.quoted ? "\"" + a.value + "\"" : a.value);
+    }
+    if (tag.self_closing) text += "/";
+    tags.push_back(text);
+  }
+  Tags tags;
+};
+
+// `html` fed in pieces of `piece` bytes (all at once for 0).
+Tags Read(std::string_view html, std::size_t piece = 0) {
+  RecordingSink sink;
+  Html5Tokenizer tokenizer(sink);
+  if (piece == 0) piece = html.size() + 1;
+  for (std::size_t at = 0; at < html.size(); at += piece) {
+    tokenizer.Feed(html.data() + at, std::min(piece, html.size() - at));
+  }
+  tokenizer.Finish();
+  return sink.tags;
+}
+
+struct Case {
+  std::string_view html;
+  Tags tags;
+};
+
+// Every case is also read one byte at a time and in pieces of 2, 3 and 5 bytes: where the pieces
+// end never changes what is read.
+void Check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(Read(c.html), c.tags);
+    for (std::size_t piece : {1, 2, 3, 5}) EXPECT_EQ(Read(c.html, piece), c.tags) << piece;
+  }
+}
+
+TEST(Html5Tokenizer, TagsAndAttributes) {
+  Check({
+      {R"(<a href="x.htm">)", {R"(1:a href="x.htm")"}},
+      // Names in any case, values as written, with either quote or none.
+      {R"(<A HREF='X.htm' ID=Top>)", {R"(1:a href="X.htm" id=Top)"}},
+      {R"(<a class="c" href="x">)", {R"(1:a class="c" href="x")"}},
+      {R"(<a href = "x" >)", {R"(1:a href="x")"}},
+      {R"(<a href="x"title='t'>)", {R"(1:a href="x" title="t")"}},
+      // The first of two attributes of one name holds.
+      {R"(<a href="1" HREF="2" id=3>)", {R"(1:a href="1" id=3)"}},
+      {"<input disabled value=x>", {"1:input disabled= value=x"}},
+      {"<a =x>", {"1:a =x="}},
+      {"<a/href=x>", {"1:a href=x"}},
+      {"<br/>", {"1:br/"}},
+      {"<br />", {"1:br/"}},
+      {"<a / href=x>", {"1:a href=x"}},
+      // An unquoted value runs to a blank or ">": "/" and quotes are part of it.
+      {"<a href=x/>", {"1:a href=x/"}},
+      {R"(<a href=a"b'c>)", {"1:a href=a\"b'c"}},
+      // A ">" inside quotes does not end the tag; a "<" inside a tag is an ordinary character.
+      {R"(<a href="a>b">)", {R"(1:a href="a>b")"}},
+      {R"(<a title="<b>" href=y>)", {R"(1:a title="<b>" href=y)"}},
+      {R"(<a href="x"<b>)", {R"(1:a href="x" <b=)"}},
+      {R"(<a href="x>)", {}},
+      // A quote right after a value needs no blank before the next attribute.
+      {R"(<a id="a"href="b">)", {R"(1:a id="a" href="b")"}},
+      // Names are lower-cased, NUL becomes U+FFFD.
+      {std::string_view("<DiV I\0D=x>", 11),
+       {"1:div i\xEF\xBF\xBD"
+        "d=x"}},
+      {std::string_view("<a href=\"a\0b\">", 14),
+       {"1:a href=\"a\xEF\xBF\xBD"
+        "b\""}},
+      // What is no tag: a "<" not followed by a letter, "!", "/" or "?".
+      {"< a><3><=x>a<b", {}},
+      {"<<a>", {"1:a"}},
+      {"a < b <a>", {"1:a"}},
+      // End tags, with and without attributes; "</>" is nothing, "</ x>" a bogus comment.
+      {R"(</P></p class="x>">)", {"1:/p", R"(1:/p class="x>")"}},
+      {"</><a></ x><b></3><c>", {"1:a", "1:b", "1:c"}},
+      // A tag still open at the end of the file is dropped.
+      {R"(<a href="x.htm")", {}},
+      {"<a href=x", {}},
+      {"<a", {}},
+  });
+}
+
+TEST(Html5Tokenizer, LinesAreThoseOfTheLessThan) {
+  Check({
+      {"<a\nhref=\"x\"\n>\n<b\n\tid='1\n2'>\n\n<c>", {R"(1:a href="x")", "4:b id=\"1\n2\"", "8:c"}},
+      {"\r\n<a>\r<b>\n<c>", {"2:a", "2:b", "3:c"}},
+      {"<!--\n\n--><a><!x\n><b><script>\n</script\n><c>",
+       {"3:a", "4:b", "4:script", "5:/script", "6:c"}},
+      {"<a title=\"\n\" href=x\n>\n<b>", {"1:a title=\"\n\" href=x", "4:b"}},
+  });
+}
+
+TEST(Html5Tokenizer, CommentsEndAsHtml5EndsThem) {
+  Check({
+      {"<!-- <a href=x> --><b>", {"1:b"}},
+      {"<!--><a>", {"1:a"}},
+      {"<!---><a>", {"1:a"}},
+      {"<!----><a>", {"1:a"}},
+      {"<!-- x --!><a>", {"1:a"}},
+      {"<!-- x ---><a>", {"1:a"}},
+      {"<!-- x -- y --><a>", {"1:a"}},
+      {"<!-- x --!-><b> --><a>", {"1:a"}},
+      {"<!-- <!-- --><a>", {"1:a"}},
+      {"<!--<!--><a>", {"1:a"}},
+      {"<!-- x -><b>", {}},
+      {"<!-- <a>", {}},
+      {"<!-- x --", {}},
+      // Bogus comments and the doctype end at the first ">".
+      {"<!x><a>", {"1:a"}},
+      {"<!-><a>", {"1:a"}},
+      {"<!><a>", {"1:a"}},
+      {R"(<?xml version="1.0"?><a>)", {"1:a"}},
+      {"<!DOCTYPE html><a>", {"1:a"}},
+      {R"(<!doctype html PUBLIC "a>b"><a>)", {"1:a"}},
+      {"<![CDATA[<b>]]><a>", {"1:a"}},
+  });
+}
+
+TEST(Html5Tokenizer, ScriptStyleTextareaAndTitleHoldText) {
+  Check({
+      {"<script><a href=x></script><b>", {"1:script", "1:/script", "1:b"}},
+      {"<SCRIPT>x</Script ><b>", {"1:script", "1:/script", "1:b"}},
+      {R"(<script>"</scripty>" </script foo=">"><b>)", {"1:script", R"(1:/script foo=">")", "1:b"}},
+      {"<script>a</script/><b>", {"1:script", "1:/script/", "1:b"}},
+      {"<style>a<a></style><b>", {"1:style", "1:/style", "1:b"}},
+      {"<textarea><a></textarea><b>", {"1:textarea", "1:/textarea", "1:b"}},
+      {"<title><a></title><b>", {"1:title", "1:/title", "1:b"}},
+      {"<title/><a></title><b>", {"1:title/", "1:/title", "1:b"}},
+      // Only the element's own end tag ends it.
+      {"<title></style><a></title><b>", {"1:title", "1:/title", "1:b"}},
+      {"<style></styl></style><b>", {"1:style", "1:/style", "1:b"}},
+      {"<script><a>", {"1:script"}},
+      // In a script, "<!--" and a "<script" inside it hide an end tag up to "-->".
+      {"<script><!--<script>x</script>--></script><b>", {"1:script", "1:/script", "1:b"}},
+      {"<script><!--</script><b>", {"1:script", "1:/script", "1:b"}},
+      {"<script><!-- x --></script><b>", {"1:script", "1:/script", "1:b"}},
+      {"<script><!--<scripts></script><b>", {"1:script", "1:/script", "1:b"}},
+      {"<script><!--<script></script></script><b>", {"1:script", "1:/script", "1:b"}},
+      {"<script><!--<script></script><b>", {"1:script"}},
+      {"<script><!--<script>--></script><b>", {"1:script", "1:/script", "1:b"}},
+      // Other elements' contents are markup.
+      {"<noscript><a></noscript>", {"1:noscript", "1:a", "1:/noscript"}},
+  });
+}
+
+TEST(Html5Tokenizer, CharacterReferencesInValues) {
+  auto value = [](std::string_view v) { return "1:a t=\"" + std::string(v) + "\""; };
+  std::vector<Case> cases;
+  const std::pair<std::string_view, std::string_view> refs[] = {
+      {"&amp;", "&"},
+      {"a&amp;b", "a&b"},
+      {"&#47;", "/"},
+      {"&#x2F;", "/"},
+      {"&#X2f;", "/"},
+      {"&#0047;", "/"},
+      {"&#65", "A"},
+      {"&#x41x", "Ax"},
+      {"&#0;", "\xEF\xBF\xBD"},
+      {"&#xD800;", "\xEF\xBF\xBD"},
+      {"&#xDFFF;", "\xEF\xBF\xBD"},
+      {"&#x110000;", "\xEF\xBF\xBD"},
+      {"&#99999999999999999999;", "\xEF\xBF\xBD"},
+      {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+      {"&#128;", "\xE2\x82\xAC"},
+      {"&#x9F;", "\xC5\xB8"},
+      {"&#x81;", "\xC2\x81"},
+      {"&#xE9;", "\xC3\xA9"},
+      {"&#;", "&#;"},
+      {"&#x;", "&#x;"},
+      {"&#xg;", "&#xg;"},
+      {"&", "&"},
+      {"& b", "& b"},
+      {"&&amp;", "&&"},
+      // Named references: the longest name that fits; one of the legacy names may go without
+      // ";", except where "=" or a letter or digit follows, as in a query.
+      {"&lt;init&gt;()", "<init>()"},
+      {"&Aacute;", "\xC3\x81"},
+      {"&CounterClockwiseContourIntegral;", "\xE2\x88\xB3"},
+      {"&NotNestedGreaterGreater;", "\xE2\xAA\xA2\xCC\xB8"},
+      {"&amp", "&"},
+      {"&amp b", "& b"},
+      {"&amp;x", "&x"},
+      {"&ampx", "&ampx"},
+      {"&amp=", "&amp="},
+      {"?a=1&copy=2", "?a=1&copy=2"},
+      {"?a=1&copy;=2", "?a=1\xC2\xA9=2"},
+      {"&copy2", "&copy2"},
+      {"&notin;", "\xE2\x88\x89"},
+      {"&notit;", "&notit;"},
+      {"&not;it", "\xC2\xACit"},
+      {"&not.", "\xC2\xAC."},
+      {"&xyz;", "&xyz;"},
+      {"&ap;", "\xE2\x89\x88"},
+      {"&apos;", "'"},
+      {"&AMP;", "&"},
+      {"&Amp;", "&Amp;"},
+  };
+  std::vector<std::string> html;
+  for (const auto& ref : refs) html.push_back("<a t=\"" + std::string(ref.first) + "\">");
+  for (std::size_t i = 0; i < html.size(); ++i) cases.push_back({html[i], {value(refs[i].second)}});
+  Check(cases);
+  Check({
+      {"<a t='&amp;'>", {value("&")}},
+      {"<a t=a&amp;b>", {"1:a t=a&b"}},
+      {"<a t=&amp>", {"1:a t=&"}},
+      {"<a t=&#47>", {"1:a t=/"}},
+      // Not in names, and not in the text between tags.
+      {"<a x&amp;=1>&amp;<b>", {"1:a x&amp;=1", "1:b"}},
+  });
+}
+
+TEST(Html5Tokenizer, AnyLengthAcrossAnyPieces) {
+  const std::string value(100000, 'v');
+  const std::string name(300, 'n');
+  const std::string html = "<a " + name + "=1 href=\"" + value + "\" id=" + value + ">";
+  const Tags tags = Read(html, 16384);
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0], "1:a " + name + "=1 href=\"" + value + "\" id=" + value);
+  EXPECT_EQ(Read(html, 7), tags);
+}
+
+// Lines are counted right through long runs of text and long values, however the line feeds fall
+// in them: the tag's line is 1 plus the line feeds before its "<".
+TEST(Html5Tokenizer, LinesThroughLongTextAndValues) {
+  for (std::size_t length : {15, 16, 17, 63, 64, 65, 4079, 4080, 4096, 4111, 5000, 40000}) {
+    for (std::size_t every : {1, 3, 16, 100}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes, a line feed every " + std::to_string(every));
+      std::string run(length, 't');
+      for (std::size_t i = 0; i < length; i += every) run[i] = '\n';
+      const std::string html = run + "<a title='" + run + "' href=\"" + run + "\">" + run + "<b>";
+      auto line_of = [&](std::size_t at) {
+        return std::to_string(1 + std::count(html.begin(), html.begin() + at, '\n'));
+      };
+      const std::size_t b = html.rfind("<b>");
+      const Tags tags = {line_of(length) + ":a title=\"" + run + "\" href=\"" + run + "\"",
+                         line_of(b) + ":b"};
+      EXPECT_EQ(Read(html), tags);
+      EXPECT_EQ(Read(html, 16384), tags);
+      EXPECT_EQ(Read(html, 7), tags);
+    }
+  }
+}
+
+// A sink that keeps only some attributes sees the others neither in its tags nor as duplicates.
+TEST(Html5Tokenizer, OnlyTheWantedAttributesAreKept) {
+  class Wanting final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    bool WantsValue(std::string_view element, std::string_view attribute) override {
+      return attribute == "href" || (element == "p" && attribute == "id");
+    }
+    RecordingSink inner;
+  };
+  const std::string_view html =
+      R"(<a class="x" href="1" title="&amp;" href="2" id=3><p id=4 class=5><div id=6 href=7>)";
+  for (std::size_t piece : {0, 1, 4}) {
+    Wanting sink;
+    Html5Tokenizer tokenizer(sink);
+    const std::size_t step = piece == 0 ? html.size() : piece;
+    for (std::size_t at = 0; at < html.size(); at += step) {
+      tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
+    }
+    EXPECT_EQ(sink.inner.tags, (Tags{R"(1:a href="1")", "1:p id=4", "1:div href=7"})) << piece;
+  }
+}
+
+// A sink that wants no end tags sees none, read in one go or a state at a time, and the end tags
+// still end the contents of script and the like.
+TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
+  class NoEndTags final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    bool WantsEndTags() const override { return false; }
+    RecordingSink inner;
+  };
+  const std::string_view html =
+      "<p></p><b></B ><script>a</b></script><i></i x=\">\"><title></p></title><u>";
+  for (std::size_t piece : {0, 1, 3}) {
+    NoEndTags sink;
+    Html5Tokenizer tokenizer(sink);
+    const std::size_t step = piece == 0 ? html.size() : piece;
+    for (std::size_t at = 0; at < html.size(); at += step) {
+      tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
+    }
+    EXPECT_EQ(sink.inner.tags, (Tags{"1:p", "1:b", "1:script", "1:i", "1:title", "1:u"})) << piece;
+  }
+}
+
+}  // namespace
+}  // namespace webtrawl::scan
