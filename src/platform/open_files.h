@@ -2,9 +2,9 @@
 // and error and are never in the table; an opened file gets the lowest free handle from 5 up, and
 // its handle is free again once its record is no longer open.
 //
-// `File` is the back end's record of an open file: it has `bool open`, `FileKind kind` and
-// `void Release() const`, which closes what the system holds for it, and whatever the system
-// needs besides. What is still open when the table goes is released.
+// `File` is the back end's record of an open file: it has `bool open` and `FileKind kind` (as an
+// OpenFileState has them) with whatever the system needs besides, and `void Release() const`,
+// which closes what the system holds for it. What is still open when the table goes is released.
 #ifndef WEBTRAWL_PLATFORM_OPEN_FILES_H_
 #define WEBTRAWL_PLATFORM_OPEN_FILES_H_
 
@@ -19,6 +19,16 @@ namespace webtrawl::platform {
 // What a handle reads and writes: a file, the null device, or (for handles 0 to 2 only, never for
 // a name) the console and standard input.
 enum class FileKind { kFile, kNull, kStandard };
+
+// What a back end keeps of an open file besides what the system holds for it.
+struct OpenFileState {
+  FileKind kind = FileKind::kFile;
+  int access = 2;  // 0 read, 1 write, 2 both
+  bool open = false;
+  // A file open for reading only that gave fewer bytes than asked is at its end: the next read
+  // answers 0 without asking the system again, until a seek moves it.
+  bool at_end = false;
+};
 
 template <class File>
 class OpenFiles {

@@ -100,15 +100,9 @@ class PosixDos : public DosBackEnd {
 
  private:
   using Kind = FileKind;
-  struct OpenFile {
-    Kind kind = Kind::kFile;
+  struct OpenFile : OpenFileState {
     int fd = -1;
-    int access = 2;  // 0 read, 1 write, 2 both
-    bool open = false;
-    // A file open for reading only that gave fewer bytes than asked is at its end: the next read
-    // answers 0 without asking the system again, until a seek moves it.
-    bool at_end = false;
-    void Release() const;  // closes what the system holds open
+    void Release() const;  // closes the descriptor
   };
 
   void SelectDrive(Regs& r) override;

@@ -75,13 +75,9 @@ class Win32Dos : public DosBackEnd {
 
  private:
   using Kind = FileKind;
-  struct OpenFile {
-    Kind kind = Kind::kFile;
+  struct OpenFile : OpenFileState {
     void* handle = nullptr;  // HANDLE
-    int access = 2;          // 0 read, 1 write, 2 both
-    bool open = false;
-    bool at_end = false;
-    void Release() const;  // closes what the system holds open
+    void Release() const;    // closes the handle
   };
 
   void SelectDrive(Regs& r) override;
