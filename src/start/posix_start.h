@@ -7,8 +7,9 @@
 // with status 1, in place of a signal that would leave the list file unclosed.
 //
 // PosixStart then holds what the run stands on, made in this order: the console over the
-// program's sink (memory that runs out ends the run with `out_of_memory_status`), the DOS
-// services given the arguments, this process's environment and the program's own path, the
+// program's sink (from then on memory that runs out ends the run as a fault, and should it run out
+// again while the run ends, the program ends with `out_of_memory_status`), the DOS services given
+// the arguments, this process's environment and the program's own path, the
 // file layer on them, and the run's context.
 #ifndef WEBTRAWL_START_POSIX_START_H_
 #define WEBTRAWL_START_POSIX_START_H_
