@@ -1,11 +1,8 @@
 // webtrawl-ci: the checker's run for a pipeline. The run is the checker's own (RunProgram, in
 // this process), watched through the run's observer, with a sink whose pauses never read; its end
 // writes the JSON result and picks the exit status.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -13,33 +10,16 @@
 #include "ci/finish.h"
 #include "ci/invocation.h"
 #include "ci/result.h"
-#include "common/console.h"
 #include "common/run_context.h"
 #include "common/terminal_sink.h"
 #include "driver/command_line.h"
-#include "lfn/file_layer.h"
-#include "platform/posix_dos.h"
+#include "start/posix_start.h"
 
 #ifndef WEBTRAWL_VERSION
 #define WEBTRAWL_VERSION "0"
 #endif
 
-extern char** environ;
-
 namespace {
-
-// As in the checker: a standard handle closed at the start would be taken by the next file
-// opened (the JSON file, a page, the list file); the null device holds its place instead.
-void OpenClosedStandardHandles() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
-}
 
 void WriteOut(int fd, const std::string& text) {
   [[maybe_unused]] ssize_t ignored = ::write(fd, text.data(), text.size());
@@ -49,8 +29,7 @@ void WriteOut(int fd, const std::string& text) {
 
 int main(int argc, char** argv) {
   namespace ci = webtrawl::ci;
-  OpenClosedStandardHandles();
-  std::signal(SIGPIPE, SIG_IGN);
+  webtrawl::start::PrepareProcess();
   ci::Invocation invocation;
   std::string error;
   if (!ci::ParseInvocation(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
@@ -83,21 +62,11 @@ int main(int argc, char** argv) {
     if (result_at_end == nullptr) return ci::CiSink::Ending{2, std::string(error_line)};
     return ci::Finish(invocation, *result_at_end, json_fd, status, error_line);
   });
-  webtrawl::Console console(sink);
   // Memory that runs out again while the result is written still ends the run as a fault.
-  webtrawl::EndOnOutOfMemory(console, 2);
-  std::vector<std::string> environment;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) environment.emplace_back(*e);
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string program = n > 0 ? std::string(self, static_cast<std::size_t>(n))
-                              : std::string(argc > 0 ? argv[0] : "webtrawl-ci");
-  webtrawl::platform::PosixDos dos(console, invocation.arguments, std::move(program),
-                                   std::move(environment));
-  webtrawl::lfn::FileLayer files(dos, console);
-  webtrawl::RunContext run(console);
+  webtrawl::start::PosixStart start(sink, 2, invocation.arguments, argc, argv, "webtrawl-ci");
+  webtrawl::RunContext& run = start.run;
   ci::Result result(run, invocation.fail_on);
   run.observer = &result;
   result_at_end = &result;
-  webtrawl::RunProgram(run, files);
+  webtrawl::RunProgram(run, start.files, webtrawl::start::ThreadsFromEnvironment());
 }

@@ -16,9 +16,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstFileHandle = 5;
-constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
-
 int OpenFlags(int access) {
   switch (access) {
     case 0:
@@ -35,194 +32,38 @@ int OpenFlags(int access) {
 PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
                    std::vector<std::string> environment)
     : console_(console) {
+  std::string tail;
   for (const std::string& arg : args) {
-    if (!tail_.empty()) tail_ += ' ';
+    if (!tail.empty()) tail += ' ';
     if (arg.find(' ') != std::string::npos) {
-      tail_ += '"' + arg + '"';
+      tail += '"' + arg + '"';
     } else {
-      tail_ += arg;
+      tail += arg;
     }
   }
-  for (const std::string& entry : environment) {
-    environment_block_ += entry;
-    environment_block_ += '\0';
-  }
-  environment_block_ += '\0';
-  environment_block_ += '\1';
-  environment_block_ += '\0';
-  environment_block_ += ToDos(Absolute(program_path, CurrentDirectory()));
-  environment_block_ += '\0';
+  SetCommandTail(std::move(tail));
+  for (const std::string& entry : environment) AddVariable(entry);
+  EndEnvironment(ToDos(Absolute(program_path, CurrentDirectory())));
 }
 
-PosixDos::~PosixDos() {
-  for (const OpenFile& file : files_) {
-    if (file.open && file.fd >= 0) ::close(file.fd);
-  }
-}
-
-std::string PosixDos::CommandTail() const {
-  return tail_;
-}
-
-std::string PosixDos::EnvironmentBlock() const {
-  return environment_block_;
-}
-
-void PosixDos::Int2F(Regs& r) {
-  if (r.ax == 0x160A) {
-    r.ax = 0;
-    r.bx = 0x0400;
-    Succeed(r);
-    return;
-  }
-  Fail(r, kUnsupported);
+void PosixDos::OpenFile::Release() const {
+  if (fd >= 0) ::close(fd);
 }
 
 void PosixDos::Int21(Regs& r) {
   if (r.ax != 0x71A1) probe_fresh_ = std::exchange(probe_.ready, false);
-  switch (r.ah()) {
-    case 0x0E:
-      r.set_al(3);
-      Succeed(r);
-      return;
-    case 0x19:
-      r.set_al(2);
-      Succeed(r);
-      return;
-    case 0x30:
-      r.ax = 0x0A07;
-      Succeed(r);
-      return;
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
-      Directory(r, r.ah());
-      return;
-    case 0x3C:
-      Open(r, r.ds_dx, 2, kActionCreate | kActionTruncate, r.cx);
-      return;
-    case 0x3D:
-      Open(r, r.ds_dx, r.al() & 0x07, kActionOpen, 0);
-      return;
-    case 0x3E:
-      Close(r);
-      return;
-    case 0x3F:
-      Read(r);
-      return;
-    case 0x40:
-      Write(r);
-      return;
-    case 0x41:
-      Erase(r);
-      return;
-    case 0x42:
-      Seek(r);
-      return;
-    case 0x43:
-      if (r.al() <= 1) {
-        Attributes(r, r.al());
-        return;
-      }
-      break;
-    case 0x44:
-      if (r.al() == 0) {
-        DeviceInfo(r);
-        return;
-      }
-      break;
-    case 0x47:
-      CurrentDir(r, false);
-      return;
-    case 0x4E:
-      FindShort(r);
-      return;
-    case 0x56:
-      Rename(r);
-      return;
-    case 0x57:
-      if (r.al() <= 1) {
-        HandleTime(r);
-        return;
-      }
-      break;
-    case 0x71:
-      switch (r.al()) {
-        case 0x39:
-        case 0x3A:
-        case 0x3B:
-          Directory(r, r.al());
-          return;
-        case 0x41:
-          Erase(r);
-          return;
-        case 0x43:
-          if (r.bl() <= 1 || r.bl() == 3 || r.bl() == 4) {
-            Attributes(r, r.bl());
-            return;
-          }
-          break;
-        case 0x47:
-          CurrentDir(r, true);
-          return;
-        case 0x4E:
-          FindLong(r);
-          return;
-        case 0x56:
-          Rename(r);
-          return;
-        case 0x60:
-          if (r.cl() <= 2) {
-            PathForm(r);
-            return;
-          }
-          break;
-        case 0x6C:
-          Open(r, r.ds_si, r.bl() & 0x07, r.dx, r.cx);
-          return;
-        case 0xA1:
-          CloseSearch(r);
-          return;
-        case 0xA6:
-          HandleInfo(r);
-          return;
-        case 0xA7:
-          if (r.bl() <= 1) {
-            FileTimeConvert(r);
-            return;
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  Fail(r, kUnsupported);
+  DosBackEnd::Int21(r);
 }
 
-PosixDos::OpenFile* PosixDos::Lookup(std::uint16_t handle) {
-  if (handle < kFirstFileHandle) return nullptr;
-  std::size_t index = handle - kFirstFileHandle;
-  if (index >= files_.size() || !files_[index].open) return nullptr;
-  return &files_[index];
-}
-
-bool PosixDos::AddHandle(Regs& r, OpenFile file) {
-  file.open = true;
-  std::size_t index = 0;
-  while (index < files_.size() && files_[index].open) ++index;
-  if (index + kFirstFileHandle > 0xFFFF) {
-    if (file.fd >= 0) ::close(file.fd);
-    Fail(r, kTooManyOpenFiles);
-    return false;
-  }
-  if (index == files_.size()) files_.emplace_back();
-  files_[index] = file;
-  r.ax = static_cast<std::uint16_t>(index + kFirstFileHandle);
+// Only C: is there, and it stays current.
+void PosixDos::SelectDrive(Regs& r) {
+  r.set_al(3);
   Succeed(r);
-  return true;
+}
+
+void PosixDos::CurrentDrive(Regs& r) {
+  r.set_al(2);
+  Succeed(r);
 }
 
 void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
@@ -240,7 +81,7 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
     OpenFile device;
     device.kind = Kind::kNull;
     device.access = access;
-    if (AddHandle(r, device)) r.cx = 1;
+    if (files_.Add(r, device)) r.cx = 1;
     return;
   }
   // Look before opening: opening a FIFO or a device node could wait or act on the device. The
@@ -283,12 +124,12 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   OpenFile file;
   file.fd = fd;
   file.access = access;
-  if (AddHandle(r, file)) r.cx = taken;
+  if (files_.Add(r, file)) r.cx = taken;
 }
 
 void PosixDos::Close(Regs& r) {
   if (r.bx < 3) return Succeed(r);
-  OpenFile* file = Lookup(r.bx);
+  OpenFile* file = files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   int fd = file->fd;
   *file = OpenFile();
@@ -299,7 +140,7 @@ void PosixDos::Close(Regs& r) {
 void PosixDos::Read(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 1) return Fail(r, kAccessDenied);
@@ -335,7 +176,7 @@ void PosixDos::Read(Regs& r) {
 void PosixDos::Write(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
@@ -366,7 +207,7 @@ void PosixDos::Write(Regs& r) {
 }
 
 void PosixDos::Seek(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.al() > 2) return Fail(r, kInvalidFunction);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
@@ -385,25 +226,11 @@ void PosixDos::Seek(Regs& r) {
 }
 
 void PosixDos::DeviceInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  switch (file == nullptr ? Kind::kStandard : file->kind) {
-    case Kind::kStandard:
-      r.dx = 0x80D3;
-      break;
-    case Kind::kNull:
-      r.dx = 0x8084;
-      break;
-    case Kind::kFile:
-      r.dx = 0x0002;  // a file on drive C:
-      break;
-  }
-  r.ax = r.dx;
-  Succeed(r);
+  AnswerDeviceInfo(r, files_);
 }
 
 void PosixDos::HandleTime(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
@@ -426,7 +253,7 @@ void PosixDos::HandleTime(Regs& r) {
 }
 
 void PosixDos::HandleInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   unsigned char* info = static_cast<unsigned char*>(r.ds_dx);

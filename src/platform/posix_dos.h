@@ -72,76 +72,61 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
 #include "platform/directory_cache.h"
+#include "platform/dos_back_end.h"
 #include "platform/dos_path.h"
-#include "platform/dos_services.h"
+#include "platform/open_files.h"
 
 namespace webtrawl::platform {
 
-class PosixDos : public DosServices {
+class PosixDos : public DosBackEnd {
  public:
   // `args` are the program's arguments without argument 0; `program_path` is the program's own
   // path in POSIX form (relative to the current directory when not absolute); `environment`
-  // holds "NAME=value" strings.
+  // holds "NAME=value" strings. The command tail is the arguments joined by single blanks, an
+  // argument holding a blank enclosed in double quotes; the environment block ends with the
+  // program's path in DOS form ("C:\usr\bin\webtrawl").
   PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
            std::vector<std::string> environment);
-  ~PosixDos() override;  // closes every file still open
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;
 
+  // Ends what the last direct search looked at, unless the call closes that search.
   void Int21(Regs& r) override;
-  void Int2F(Regs& r) override;
-  // The arguments joined by single blanks, an argument holding a blank enclosed in double quotes.
-  std::string CommandTail() const override;
-  // See dos_services.h; the program's path is in DOS form ("C:\usr\bin\webtrawl").
-  std::string EnvironmentBlock() const override;
 
  private:
-  // What a handle reads and writes: a file through `fd`, the null device, or (for handles 0 to
-  // 2 only, never for a name) the console and standard input.
-  enum class Kind { kFile, kNull, kStandard };
-  struct OpenFile {
-    Kind kind = Kind::kFile;
+  using Kind = FileKind;
+  struct OpenFile : OpenFileState {
     int fd = -1;
-    int access = 2;  // 0 read, 1 write, 2 both
-    bool open = false;
-    // A file open for reading only that gave fewer bytes than asked is at its end: the next read
-    // answers 0 without asking the system again, until a seek moves it.
-    bool at_end = false;
+    void Release() const;  // closes the descriptor
   };
 
-  OpenFile* Lookup(std::uint16_t handle);
-  bool AddHandle(Regs& r, OpenFile file);
-
-  void Open(Regs& r, const void* name, int access, int action, std::uint16_t attributes);
-  void Close(Regs& r);
-  void Read(Regs& r);
-  void Write(Regs& r);
-  void Seek(Regs& r);
-  void DeviceInfo(Regs& r);
-  void HandleTime(Regs& r);
-  void HandleInfo(Regs& r);
-  void FileTimeConvert(Regs& r);
-  void Erase(Regs& r);
-  void Rename(Regs& r);
-  void Directory(Regs& r, int op);
-  void CurrentDir(Regs& r, bool long_form);
-  void Attributes(Regs& r, int op);
-  void FindShort(Regs& r);
-  void FindLong(Regs& r);
-  void CloseSearch(Regs& r);
-  void PathForm(Regs& r);
+  void SelectDrive(Regs& r) override;
+  void CurrentDrive(Regs& r) override;
+  void Open(Regs& r, const void* name, int access, int action, std::uint16_t attributes) override;
+  void Close(Regs& r) override;
+  void Read(Regs& r) override;
+  void Write(Regs& r) override;
+  void Seek(Regs& r) override;
+  void DeviceInfo(Regs& r) override;
+  void HandleTime(Regs& r) override;
+  void HandleInfo(Regs& r) override;
+  void FileTimeConvert(Regs& r) override;
+  void Erase(Regs& r) override;
+  void Rename(Regs& r) override;
+  void Directory(Regs& r, int op) override;
+  void CurrentDir(Regs& r, bool long_form) override;
+  void Attributes(Regs& r, int op) override;
+  void FindShort(Regs& r) override;
+  void FindLong(Regs& r) override;
+  void PathForm(Regs& r) override;
 
   Console& console_;
-  std::string tail_;
-  std::string environment_block_;
-  std::vector<OpenFile> files_;  // handle 5 + index
-  std::set<std::uint16_t> searches_;
+  OpenFiles<OpenFile> files_;  // closes every file still open at the end
   DirectoryCache directories_;
   // The stat of the last direct probe (714Eh). It serves the open of the same name when that is
   // the next call but for the close of the search: the walk probes every file it opens, and the

@@ -16,8 +16,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstSearchHandle = 0x100;
-
 std::string Join(const std::string& dir, std::string_view name) {
   std::string path = dir;
   if (path.empty() || path.back() != '/') path += '/';
@@ -259,22 +257,7 @@ void PosixDos::FindLong(Regs& r) {
     found.long_name = names[at];
     found.short_name = listing->short_names[at];
   }
-  std::uint16_t handle = kFirstSearchHandle;
-  for (std::uint16_t open : searches_) {
-    if (open != handle) break;
-    if (handle == 0xFFFF) return Fail(r, kTooManyOpenFiles);
-    ++handle;
-  }
-  searches_.insert(handle);
-  FillFindData(r.es_di, found, dos_form);
-  r.ax = handle;
-  r.cx = 0;
-  Succeed(r);
-}
-
-void PosixDos::CloseSearch(Regs& r) {
-  if (searches_.erase(r.bx) == 0) return Fail(r, kBadHandle);
-  Succeed(r);
+  AnswerSearch(r, [&] { FillFindData(r.es_di, found, dos_form); });
 }
 
 void PosixDos::PathForm(Regs& r) {

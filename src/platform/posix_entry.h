@@ -7,19 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dos_back_end.h"
 #include "platform/dos_layouts.h"
-#include "platform/dos_services.h"
 
 namespace webtrawl::platform {
-
-inline void Fail(Regs& r, std::uint16_t code) {
-  r.carry = true;
-  r.ax = code;
-}
-
-inline void Succeed(Regs& r) {
-  r.carry = false;
-}
 
 // DOS read-only: no one may write.
 inline bool IsReadOnly(const struct stat& st) {

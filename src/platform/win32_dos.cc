@@ -14,9 +14,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstFileHandle = 5;
-constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
-
 HANDLE AsHandle(void* h) {
   return static_cast<HANDLE>(h);
 }
@@ -56,162 +53,16 @@ bool LookUp(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 Win32Dos::Win32Dos(Console& console, const std::wstring& command_line, const wchar_t* environment,
                    const std::wstring& program_path)
-    : console_(console), tail_(Narrow(TailOf(command_line))) {
+    : console_(console) {
+  SetCommandTail(Narrow(TailOf(command_line)));
   for (const wchar_t* e = environment; e != nullptr && *e != L'\0'; e += std::wcslen(e) + 1) {
-    if (*e == L'=') continue;
-    environment_block_ += Narrow(e);
-    environment_block_ += '\0';
+    if (*e != L'=') AddVariable(Narrow(e));
   }
-  environment_block_ += '\0';
-  environment_block_ += '\1';
-  environment_block_ += '\0';
-  environment_block_ += Narrow(WithoutPrefix(program_path));
-  environment_block_ += '\0';
+  EndEnvironment(Narrow(WithoutPrefix(program_path)));
 }
 
-Win32Dos::~Win32Dos() {
-  for (const OpenFile& file : files_) {
-    if (file.open && file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
-  }
-}
-
-std::string Win32Dos::CommandTail() const {
-  return tail_;
-}
-
-std::string Win32Dos::EnvironmentBlock() const {
-  return environment_block_;
-}
-
-void Win32Dos::Int2F(Regs& r) {
-  if (r.ax == 0x160A) {
-    r.ax = 0;
-    r.bx = 0x0400;
-    Succeed(r);
-    return;
-  }
-  Fail(r, kUnsupported);
-}
-
-void Win32Dos::Int21(Regs& r) {
-  switch (r.ah()) {
-    case 0x0E:
-      SelectDrive(r);
-      return;
-    case 0x19:
-      CurrentDrive(r);
-      return;
-    case 0x30:
-      r.ax = 0x0A07;
-      Succeed(r);
-      return;
-    case 0x39:
-    case 0x3A:
-    case 0x3B:
-      Directory(r, r.ah());
-      return;
-    case 0x3C:
-      Open(r, r.ds_dx, 2, kActionCreate | kActionTruncate, r.cx);
-      return;
-    case 0x3D:
-      Open(r, r.ds_dx, r.al() & 0x07, kActionOpen, 0);
-      return;
-    case 0x3E:
-      Close(r);
-      return;
-    case 0x3F:
-      Read(r);
-      return;
-    case 0x40:
-      Write(r);
-      return;
-    case 0x41:
-      Erase(r);
-      return;
-    case 0x42:
-      Seek(r);
-      return;
-    case 0x43:
-      if (r.al() <= 1) {
-        Attributes(r, r.al());
-        return;
-      }
-      break;
-    case 0x44:
-      if (r.al() == 0) {
-        DeviceInfo(r);
-        return;
-      }
-      break;
-    case 0x47:
-      CurrentDir(r, false);
-      return;
-    case 0x4E:
-      FindShort(r);
-      return;
-    case 0x56:
-      Rename(r);
-      return;
-    case 0x57:
-      if (r.al() <= 1) {
-        HandleTime(r);
-        return;
-      }
-      break;
-    case 0x71:
-      switch (r.al()) {
-        case 0x39:
-        case 0x3A:
-        case 0x3B:
-          Directory(r, r.al());
-          return;
-        case 0x41:
-          Erase(r);
-          return;
-        case 0x43:
-          if (r.bl() <= 1 || r.bl() == 3 || r.bl() == 4) {
-            Attributes(r, r.bl());
-            return;
-          }
-          break;
-        case 0x47:
-          CurrentDir(r, true);
-          return;
-        case 0x4E:
-          FindLong(r);
-          return;
-        case 0x56:
-          Rename(r);
-          return;
-        case 0x60:
-          if (r.cl() <= 2) {
-            PathForm(r);
-            return;
-          }
-          break;
-        case 0x6C:
-          Open(r, r.ds_si, r.bl() & 0x07, r.dx, r.cx);
-          return;
-        case 0xA1:
-          CloseSearch(r);
-          return;
-        case 0xA6:
-          HandleInfo(r);
-          return;
-        case 0xA7:
-          if (r.bl() <= 1) {
-            FileTimeConvert(r);
-            return;
-          }
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  Fail(r, kUnsupported);
+void Win32Dos::OpenFile::Release() const {
+  if (handle != nullptr) ::CloseHandle(AsHandle(handle));
 }
 
 void Win32Dos::SelectDrive(Regs& r) {
@@ -230,29 +81,6 @@ void Win32Dos::CurrentDrive(Regs& r) {
   if (cwd.size() >= 2 && cwd[1] == L':') drive = static_cast<std::uint8_t>((cwd[0] & ~0x20) - L'A');
   r.set_al(drive);
   Succeed(r);
-}
-
-Win32Dos::OpenFile* Win32Dos::Lookup(std::uint16_t handle) {
-  if (handle < kFirstFileHandle) return nullptr;
-  std::size_t index = handle - kFirstFileHandle;
-  if (index >= files_.size() || !files_[index].open) return nullptr;
-  return &files_[index];
-}
-
-bool Win32Dos::AddHandle(Regs& r, OpenFile file) {
-  file.open = true;
-  std::size_t index = 0;
-  while (index < files_.size() && files_[index].open) ++index;
-  if (index + kFirstFileHandle > 0xFFFF) {
-    if (file.handle != nullptr) ::CloseHandle(AsHandle(file.handle));
-    Fail(r, kTooManyOpenFiles);
-    return false;
-  }
-  if (index == files_.size()) files_.emplace_back();
-  files_[index] = file;
-  r.ax = static_cast<std::uint16_t>(index + kFirstFileHandle);
-  Succeed(r);
-  return true;
 }
 
 void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
@@ -275,7 +103,7 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
     device.kind = Kind::kNull;
     device.handle = h;
     device.access = access;
-    if (AddHandle(r, device)) r.cx = 1;
+    if (files_.Add(r, device)) r.cx = 1;
     return;
   }
   if (wn.empty) return Fail(r, kFileNotFound);
@@ -327,12 +155,12 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
   OpenFile file;
   file.handle = h;
   file.access = access;
-  if (AddHandle(r, file)) r.cx = taken;
+  if (files_.Add(r, file)) r.cx = taken;
 }
 
 void Win32Dos::Close(Regs& r) {
   if (r.bx < 3) return Succeed(r);
-  OpenFile* file = Lookup(r.bx);
+  OpenFile* file = files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   HANDLE h = AsHandle(file->handle);
   *file = OpenFile();
@@ -343,7 +171,7 @@ void Win32Dos::Close(Regs& r) {
 void Win32Dos::Read(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 1) return Fail(r, kAccessDenied);
@@ -373,7 +201,7 @@ void Win32Dos::Read(Regs& r) {
 void Win32Dos::Write(Regs& r) {
   OpenFile std_handle;
   std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
   if (file == nullptr) return Fail(r, kBadHandle);
   if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
@@ -408,7 +236,7 @@ void Win32Dos::Write(Regs& r) {
 }
 
 void Win32Dos::Seek(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.al() > 2) return Fail(r, kInvalidFunction);
   std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
@@ -430,25 +258,11 @@ void Win32Dos::Seek(Regs& r) {
 }
 
 void Win32Dos::DeviceInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
-  switch (file == nullptr ? Kind::kStandard : file->kind) {
-    case Kind::kStandard:
-      r.dx = 0x80D3;
-      break;
-    case Kind::kNull:
-      r.dx = 0x8084;
-      break;
-    case Kind::kFile:
-      r.dx = 0x0002;
-      break;
-  }
-  r.ax = r.dx;
-  Succeed(r);
+  AnswerDeviceInfo(r, files_);
 }
 
 void Win32Dos::HandleTime(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   const bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
@@ -475,7 +289,7 @@ void Win32Dos::HandleTime(Regs& r) {
 }
 
 void Win32Dos::HandleInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : Lookup(r.bx);
+  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   unsigned char* p = static_cast<unsigned char*>(r.ds_dx);

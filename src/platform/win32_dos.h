@@ -51,74 +51,57 @@
 #define WEBTRAWL_PLATFORM_WIN32_DOS_H_
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
-#include "platform/dos_services.h"
+#include "platform/dos_back_end.h"
+#include "platform/open_files.h"
 
 namespace webtrawl::platform {
 
-class Win32Dos : public DosServices {
+class Win32Dos : public DosBackEnd {
  public:
   // `command_line` is the process's whole command line (GetCommandLineW), argument 0 first;
   // `environment` the process's environment block (GetEnvironmentStringsW: "NAME=value" strings
   // each ended by a zero, an empty one last); `program_path` the program's own full path
-  // (GetModuleFileNameW).
+  // (GetModuleFileNameW). The command tail is the command line after argument 0 and the blanks
+  // that follow it, as the user typed it. The environment block leaves out the variables Windows
+  // keeps for itself (names that begin with "=", the current directories of the drives).
   Win32Dos(Console& console, const std::wstring& command_line, const wchar_t* environment,
            const std::wstring& program_path);
-  ~Win32Dos() override;  // closes every file still open
   Win32Dos(const Win32Dos&) = delete;
   Win32Dos& operator=(const Win32Dos&) = delete;
 
-  void Int21(Regs& r) override;
-  void Int2F(Regs& r) override;
-  // The command line after argument 0 and the blanks that follow it, as the user typed it.
-  std::string CommandTail() const override;
-  // See dos_services.h. The variables Windows keeps for itself (names that begin with "=", the
-  // current directories of the drives) are left out.
-  std::string EnvironmentBlock() const override;
-
  private:
-  enum class Kind { kFile, kNull, kStandard };
-  struct OpenFile {
-    Kind kind = Kind::kFile;
+  using Kind = FileKind;
+  struct OpenFile : OpenFileState {
     void* handle = nullptr;  // HANDLE
-    int access = 2;          // 0 read, 1 write, 2 both
-    bool open = false;
-    bool at_end = false;
+    void Release() const;    // closes the handle
   };
 
-  OpenFile* Lookup(std::uint16_t handle);
-  bool AddHandle(Regs& r, OpenFile file);
-
-  void SelectDrive(Regs& r);
-  void CurrentDrive(Regs& r);
-  void Open(Regs& r, const void* name, int access, int action, std::uint16_t attributes);
-  void Close(Regs& r);
-  void Read(Regs& r);
-  void Write(Regs& r);
-  void Seek(Regs& r);
-  void DeviceInfo(Regs& r);
-  void HandleTime(Regs& r);
-  void HandleInfo(Regs& r);
-  void FileTimeConvert(Regs& r);
-  void Erase(Regs& r);
-  void Rename(Regs& r);
-  void Directory(Regs& r, int op);
-  void CurrentDir(Regs& r, bool long_form);
-  void Attributes(Regs& r, int op);
-  void FindShort(Regs& r);
-  void FindLong(Regs& r);
-  void CloseSearch(Regs& r);
-  void PathForm(Regs& r);
+  void SelectDrive(Regs& r) override;
+  void CurrentDrive(Regs& r) override;
+  void Open(Regs& r, const void* name, int access, int action, std::uint16_t attributes) override;
+  void Close(Regs& r) override;
+  void Read(Regs& r) override;
+  void Write(Regs& r) override;
+  void Seek(Regs& r) override;
+  void DeviceInfo(Regs& r) override;
+  void HandleTime(Regs& r) override;
+  void HandleInfo(Regs& r) override;
+  void FileTimeConvert(Regs& r) override;
+  void Erase(Regs& r) override;
+  void Rename(Regs& r) override;
+  void Directory(Regs& r, int op) override;
+  void CurrentDir(Regs& r, bool long_form) override;
+  void Attributes(Regs& r, int op) override;
+  void FindShort(Regs& r) override;
+  void FindLong(Regs& r) override;
+  void PathForm(Regs& r) override;
 
   Console& console_;
-  std::string tail_;
-  std::string environment_block_;
-  std::vector<OpenFile> files_;  // handle 5 + index
-  std::set<std::uint16_t> searches_;
+  OpenFiles<OpenFile> files_;  // closes every file still open at the end
 };
 
 }  // namespace webtrawl::platform

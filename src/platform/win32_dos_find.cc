@@ -17,8 +17,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-constexpr std::uint16_t kFirstSearchHandle = 0x100;
-
 struct Entry {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   std::uint64_t creation = 0, access = 0, write = 0;
@@ -27,13 +25,21 @@ struct Entry {
   std::string short_name;  // "" until known
 };
 
-Entry EntryOf(const WIN32_FIND_DATAW& data) {
+// The attributes, times and size of an entry: a search record and the answer of
+// GetFileAttributesExW hold them under the same names.
+template <typename Data>
+Entry StatsOf(const Data& data) {
   Entry entry;
   entry.attributes = data.dwFileAttributes;
   entry.creation = ValueOf(data.ftCreationTime);
   entry.access = ValueOf(data.ftLastAccessTime);
   entry.write = ValueOf(data.ftLastWriteTime);
   entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  return entry;
+}
+
+Entry EntryOf(const WIN32_FIND_DATAW& data) {
+  Entry entry = StatsOf(data);
   entry.long_name = Narrow(data.cFileName);
   // The file system leaves the short name out where the long name is one already.
   entry.short_name = Narrow(data.cAlternateFileName);
@@ -44,12 +50,7 @@ Entry EntryOf(const WIN32_FIND_DATAW& data) {
 }
 
 Entry EntryOf(const WIN32_FILE_ATTRIBUTE_DATA& data, std::string name) {
-  Entry entry;
-  entry.attributes = data.dwFileAttributes;
-  entry.creation = ValueOf(data.ftCreationTime);
-  entry.access = ValueOf(data.ftLastAccessTime);
-  entry.write = ValueOf(data.ftLastWriteTime);
-  entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  Entry entry = StatsOf(data);
   entry.long_name = entry.short_name = std::move(name);
   return entry;
 }
@@ -200,6 +201,20 @@ void FillFindData(void* data, const Entry& found, bool dos_form) {
   PutName(p + find_data::kShortName, found.short_name, find_data::kShortNameField);
 }
 
+// The entry a search names: a name without wildcards in its last component is looked up whole,
+// a pattern is matched by `matches` against the entries of its directory; either way only an
+// entry that the mask and the required bits allow is found.
+template <typename Matches>
+std::uint16_t FindEntry(const WinName& wn, std::uint8_t mask, std::uint8_t required,
+                        Matches matches, Entry& found) {
+  if (HasWildcards(wn.last)) return FindPattern(wn, mask, required, matches, found);
+  const std::uint16_t code = LookUpWhole(wn, found);
+  if (code == 0 && !SearchAllows(AttributesOf(found.attributes), mask, required)) {
+    return kFileNotFound;
+  }
+  return code;
+}
+
 // The text of a current directory after its root: "a\b" for "C:\a\b".
 std::string AfterRoot(const std::wstring& cwd) {
   std::size_t at = 0;
@@ -247,14 +262,8 @@ void Win32Dos::FindShort(Regs& r) {
   if (wn.empty) return Fail(r, kFileNotFound);
   const std::uint8_t mask = r.cl();
   Entry found;
-  std::uint16_t code;
-  if (!HasWildcards(wn.last)) {
-    code = LookUpWhole(wn, found);
-    if (code == 0 && !SearchAllows(AttributesOf(found.attributes), mask, 0)) code = kFileNotFound;
-  } else {
-    code = FindPattern(
-        wn, mask, 0, [&](const Entry& e) { return MatchShort(wn.last, e.short_name); }, found);
-  }
+  const std::uint16_t code = FindEntry(
+      wn, mask, 0, [&](const Entry& e) { return MatchShort(wn.last, e.short_name); }, found);
   if (code != 0) return Fail(r, code);
   FillDta(r.es_di, found);
   Succeed(r);
@@ -272,36 +281,14 @@ void Win32Dos::FindLong(Regs& r) {
     found = NullDeviceEntry();
   } else {
     if (wn.empty) return Fail(r, kFileNotFound);
-    std::uint16_t code;
-    if (!HasWildcards(wn.last)) {
-      code = LookUpWhole(wn, found);
-      if (code == 0 && !SearchAllows(AttributesOf(found.attributes), mask, required)) {
-        code = kFileNotFound;
-      }
-    } else {
-      const std::string pattern = UpperName(wn.last);
-      code = FindPattern(
-          wn, mask, required,
-          [&](const Entry& e) { return MatchLong(pattern, UpperName(e.long_name)); }, found);
-    }
+    // Only a pattern is matched, so only a pattern is upper-cased.
+    const std::string pattern = HasWildcards(wn.last) ? UpperName(wn.last) : std::string();
+    const std::uint16_t code = FindEntry(
+        wn, mask, required,
+        [&](const Entry& e) { return MatchLong(pattern, UpperName(e.long_name)); }, found);
     if (code != 0) return Fail(r, code);
   }
-  std::uint16_t handle = kFirstSearchHandle;
-  for (std::uint16_t open : searches_) {
-    if (open != handle) break;
-    if (handle == 0xFFFF) return Fail(r, kTooManyOpenFiles);
-    ++handle;
-  }
-  searches_.insert(handle);
-  FillFindData(r.es_di, found, dos_form);
-  r.ax = handle;
-  r.cx = 0;
-  Succeed(r);
-}
-
-void Win32Dos::CloseSearch(Regs& r) {
-  if (searches_.erase(r.bx) == 0) return Fail(r, kBadHandle);
-  Succeed(r);
+  AnswerSearch(r, [&] { FillFindData(r.es_di, found, dos_form); });
 }
 
 void Win32Dos::PathForm(Regs& r) {

@@ -6,19 +6,10 @@
 
 #include <cstdint>
 
+#include "platform/dos_back_end.h"
 #include "platform/dos_layouts.h"
-#include "platform/dos_services.h"
 
 namespace webtrawl::platform {
-
-inline void Fail(Regs& r, std::uint16_t code) {
-  r.carry = true;
-  r.ax = code;
-}
-
-inline void Succeed(Regs& r) {
-  r.carry = false;
-}
 
 // 10h for a directory, 20h for anything else, plus the read-only, hidden and system bits.
 inline std::uint8_t AttributesOf(DWORD attributes) {
