@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace webtrawl::fuzz {
 
@@ -49,6 +50,30 @@ inline void Require(bool property, const char* what) {
   if (property) return;
   std::fprintf(stderr, "property broken: %s\n", what);
   std::abort();
+}
+
+// A file for the scanner and the pieces it is read in: the input's first byte sets the knobs of
+// the run, its second bounds the size of a piece, and the rest is the file (cut at
+// `longest_file` bytes); each piece's size comes from the byte it starts at, so that the input
+// chooses every short read. False when the input is too short to hold the two leading bytes.
+struct FuzzFile {
+  std::uint8_t knobs = 0;
+  std::string_view html;
+  std::vector<std::size_t> sizes;
+};
+
+inline bool ReadFuzzFile(const std::uint8_t* data, std::size_t size, std::size_t longest_file,
+                         FuzzFile& file) {
+  if (size < 2) return false;
+  file.knobs = data[0];
+  const std::size_t most = 1 + data[1] % 64;
+  file.html = std::string_view(reinterpret_cast<const char*>(data + 2),
+                               size - 2 < longest_file ? size - 2 : longest_file);
+  file.sizes.clear();
+  for (std::size_t i = 0; i < file.html.size(); ++i) {
+    file.sizes.push_back(1 + (static_cast<unsigned char>(file.html[i]) * 7 + i) % most);
+  }
+  return true;
 }
 
 }  // namespace webtrawl::fuzz

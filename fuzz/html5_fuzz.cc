@@ -13,6 +13,7 @@
 
 #include "common/file_node.h"
 #include "common/run_context.h"
+#include "fuzz/fuzz_input.h"
 #include "scan/html5_scan.h"
 #include "scan/html5_tokenizer.h"
 #include "scan/memory_source.h"
@@ -144,14 +145,11 @@ Outcome Scan(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::uint8_t knobs = data[0];
-  const std::size_t most = 1 + data[1] % 64;
-  const std::string_view html(reinterpret_cast<const char*>(data + 2), size - 2);
-  std::vector<std::size_t> sizes;
-  for (std::size_t i = 0; i < html.size(); ++i) {
-    sizes.push_back(1 + (static_cast<unsigned char>(html[i]) * 7 + i) % most);
-  }
+  webtrawl::fuzz::FuzzFile input;
+  if (!webtrawl::fuzz::ReadFuzzFile(data, size, size, input)) return 0;
+  const std::uint8_t knobs = input.knobs;
+  const std::string_view html = input.html;
+  const std::vector<std::size_t>& sizes = input.sizes;
 
   static const char* const kExtras[] = {"name", "class", "data", "poster", "http-equiv", "x"};
   const std::string extra = kExtras[knobs % 6];

@@ -10,6 +10,7 @@
 #include "common/file_node.h"
 #include "common/ref_list.h"
 #include "common/run_context.h"
+#include "fuzz/fuzz_input.h"
 #include "scan/attributes.h"
 #include "scan/memory_source.h"
 #include "scan/tag_extractor.h"
@@ -53,14 +54,12 @@ bool Same(const webtrawl::RefList& a, const webtrawl::RefList& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::uint8_t knobs = data[0];
-  const std::size_t most = 1 + data[1] % 64;
+  webtrawl::fuzz::FuzzFile input;
   // No file longer than the slide, so that no tag can end the run.
-  std::string_view html(reinterpret_cast<const char*>(data + 2),
-                        std::min<std::size_t>(size - 2, webtrawl::scan::kMaxSlide));
-  std::vector<std::size_t> sizes;
-  for (std::size_t i = 0; i < html.size(); ++i) sizes.push_back(1 + (html[i] * 7 + i) % most);
+  if (!webtrawl::fuzz::ReadFuzzFile(data, size, webtrawl::scan::kMaxSlide, input)) return 0;
+  const std::uint8_t knobs = input.knobs;
+  const std::string_view html = input.html;
+  const std::vector<std::size_t>& sizes = input.sizes;
 
   Outcome whole = Read(html, {}, knobs);
   Outcome pieces = Read(html, sizes, knobs);
