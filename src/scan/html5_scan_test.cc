@@ -53,6 +53,18 @@ struct Case {
   std::string report = "";
 };
 
+// Each case read alone under /M gives its links, anchors and report.
+template <std::size_t N>
+void ExpectEach(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const Outcome got = ReadHtml5(c.html);
+    EXPECT_EQ(got.links, c.links);
+    EXPECT_EQ(got.anchors, c.anchors);
+    EXPECT_EQ(got.report, c.report);
+  }
+}
+
 TEST(IngestHtml5, TakesTheLinksOfTodaysHtml) {
   const Case cases[] = {
       {R"(<a class="c" href="x.htm">)", {"1:x.htm"}},
@@ -87,13 +99,7 @@ TEST(IngestHtml5, TakesTheLinksOfTodaysHtml) {
       // A tag longer than the classic scan takes.
       {"<a title=\"" + std::string(300, 't') + "\" href=\"far.htm\">", {"1:far.htm"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.html);
-    const Outcome got = ReadHtml5(c.html);
-    EXPECT_EQ(got.links, c.links);
-    EXPECT_EQ(got.anchors, c.anchors);
-    EXPECT_EQ(got.report, c.report);
-  }
+  ExpectEach(cases);
 }
 
 TEST(IngestHtml5, TakesIdOnAnyElementAndNameOnA) {
@@ -112,13 +118,7 @@ TEST(IngestHtml5, TakesIdOnAnyElementAndNameOnA) {
        {"1:a%20b", "1:Sec:1?x", "1:!x", "1:<init>()"}},
       {R"(<p id="">)", {}, {"1:"}, "@ a.htm    1 \"\" value empty <cr>"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.html);
-    const Outcome got = ReadHtml5(c.html);
-    EXPECT_EQ(got.links, c.links);
-    EXPECT_EQ(got.anchors, c.anchors);
-    EXPECT_EQ(got.report, c.report);
-  }
+  ExpectEach(cases);
 }
 
 TEST(IngestHtml5, ReportsOnlyWhatIsOddInHtml5) {
