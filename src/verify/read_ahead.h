@@ -8,11 +8,13 @@
 //   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
 //   scan in order; the walk replays the record into its own report, so the lines, counts and
 //   pauses come in the order the scan made them.
-// - The walk still probes, opens and closes every file through the layer, so what the report shows
-//   about opening (errors, the traces) is its own. Before it uses a record it asks the layer for
-//   the identity of what it opened (volume, index, size, last-write time) and uses the record only
-//   when the worker read that same file; otherwise, and when the worker could not read the file
-//   whole, the walk reads and scans it itself.
+// - The walk still probes every file through the layer, so what the report shows about a missing
+//   or odd name is its own. It uses a record only when the worker read the very file that the
+//   walk would open (the same volume, index, size and last-write time): when its probe gives that
+//   identity (FileLayer::IdentifyFound) the walk does not open the file at all, since the open
+//   could show nothing the worker's did not; otherwise it opens the file and asks the identity of
+//   what it opened. A file that differs, or that the worker could not read whole, the walk reads
+//   and scans itself, through the layer, as with one thread.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
 //   prefix and CRD the file starts with. A root pass with other options than the last drops
 //   everything of the last one; a record is handed out only for the link prefix and CRD it was
