@@ -234,12 +234,11 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
   }
 }
 
-std::vector<std::string_view> ScanRecord::LinkTexts() const {
-  std::vector<std::string_view> links;
+void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
+  links.clear();
   for (const Entry& e : entries_) {
     if (e.kind == Kind::kLink) links.push_back(View(e.text));
   }
-  return links;
 }
 
 // --- ReadAhead ---
@@ -291,15 +290,16 @@ void ReadAhead::Begin(const Options& options) {
   work_.notify_all();
 }
 
-bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& wanted) {
+bool ReadAhead::Askable(std::string_view name) {
   if (name.empty() || name.ends_with('/')) return false;
   const std::size_t slash = name.rfind('/');
-  if (!IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1))) return false;
-  platform::PosixName posix = platform::ToPosix(name);
-  if (posix.error != 0 || posix.null_device || posix.path.empty()) return false;
-  wanted.name = name;
-  wanted.path = std::move(posix.path);
-  wanted.CRD = CRD;
+  return IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& wanted) {
+  if (!Askable(name)) return false;
+  wanted.name.assign(name);
+  wanted.CRD.assign(CRD);
   wanted.hash = HashOf(name);
   return true;
 }
@@ -335,11 +335,10 @@ void ReadAhead::HashSet::Clear() {
   used_ = 0;
 }
 
-std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::string_view>& links,
-                                                     std::string_view CRD) {
-  std::vector<Wanted> wanted;
-  Resolution resolved;
-  Wanted one;
+std::size_t ReadAhead::Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+                                  std::vector<Wanted>& wanted) {
+  thread_local Resolution resolved;
+  std::size_t count = 0;
   for (std::string_view text : links) {
     const std::string_view filePart = text.substr(0, text.find('#'));
     if (filePart.empty()) continue;
@@ -347,9 +346,10 @@ std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::stri
     // A climb out and back in is folded by the walk against the working directory, which only
     // the walk may ask for: such a name is left to it.
     if (ClimbsOut(resolved)) continue;
-    if (Candidate(resolved.name, resolved.crd, one)) wanted.push_back(std::move(one));
+    if (count == wanted.size()) wanted.emplace_back();
+    if (Candidate(resolved.name, resolved.crd, wanted[count])) ++count;
   }
-  return wanted;
+  return count;
 }
 
 void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::string_view CRD,
@@ -357,33 +357,38 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
   std::vector<Wanted> wanted(1);
   if (!Candidate(name, CRD, wanted[0])) return;
   std::lock_guard lock(mutex_);
-  QueueLocked(wanted, LinkPrefix, depth);
+  QueueLocked(wanted, 1, LinkPrefix, depth);
 }
 
 void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
                           std::string_view CRD, std::uint32_t depth) {
   if (threads_.empty() || links.empty()) return;
-  std::vector<Wanted> wanted = Successors(links, CRD);
+  std::vector<Wanted> wanted;
+  const std::size_t count = Successors(links, CRD, wanted);
   std::lock_guard lock(mutex_);
-  QueueLocked(wanted, LinkPrefix, depth + 1);
+  QueueLocked(wanted, count, LinkPrefix, depth + 1);
 }
 
-void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix,
-                            std::uint32_t depth) {
+void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
+                            std::string_view LinkPrefix, std::uint32_t depth) {
   if (stopping_ || threads_.empty() || depth >= options_->SeekDepth) return;
   std::size_t queued = 0;
-  // The first on top: the walk goes down the first link first.
-  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
-    if (asked_.Insert(it->hash)) continue;
+  // The first on top: the walk goes down the first link first. Most links name what was asked
+  // for before, so the path to open is made only for a name that is new.
+  for (std::size_t i = count; i-- > 0;) {
+    Wanted& one = wanted[i];
+    if (asked_.Insert(one.hash)) continue;
+    platform::PosixName posix = platform::ToPosix(one.name);
+    if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
     auto task = std::make_shared<Task>();
-    task->name = std::move(it->name);
-    task->path = std::move(it->path);
+    task->name = one.name;
+    task->path = std::move(posix.path);
     task->LinkPrefix = LinkPrefix;
-    task->CRD = std::move(it->CRD);
+    task->CRD = one.CRD;
     task->depth = depth;
     task->pass = pass_;
-    task->hash = it->hash;
-    tasks_.emplace(it->hash, task);
+    task->hash = one.hash;
+    tasks_.emplace(one.hash, task);
     stack_.push_back(std::move(task));
     ++queued;
   }
@@ -400,7 +405,10 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
                                             std::string_view CRD) {
   if (threads_.empty()) return nullptr;
   const std::uint64_t hash = HashOf(name);
+  // Freed, if at all, once the lock is let go.
+  std::vector<std::unique_ptr<ScanRecord>> unused;
   std::unique_lock lock(mutex_);
+  ReturnSparesLocked(unused);
   asked_.Insert(hash);
   auto it = tasks_.find(hash);
   if (it == tasks_.end()) return nullptr;
@@ -428,17 +436,27 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
-  if (record == nullptr) return;
-  const std::size_t bytes = record->capacity();
-  if (bytes > kMaxSpareBytes) return;
-  std::lock_guard lock(mutex_);
-  if (threads_.empty() || spares_bytes_ + bytes > kMaxSparesBytes) return;
-  spares_bytes_ += bytes;
-  spares_.push_back(std::move(record));
+  if (record == nullptr || threads_.empty() || record->capacity() > kMaxSpareBytes) return;
+  // Handed over at the next Take, under the lock it takes anyway.
+  returned_.push_back(std::move(record));
+}
+
+void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused) {
+  for (std::unique_ptr<ScanRecord>& record : returned_) {
+    const std::size_t bytes = record->capacity();
+    if (spares_bytes_ + bytes > kMaxSparesBytes) {
+      unused.push_back(std::move(record));
+      continue;
+    }
+    spares_bytes_ += bytes;
+    spares_.push_back(std::move(record));
+  }
+  returned_.clear();
 }
 
 void ReadAhead::Drop(std::string_view name) {
-  if (threads_.empty()) return;
+  // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
+  if (threads_.empty() || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
   std::lock_guard lock(mutex_);
   asked_.Insert(hash);
@@ -469,6 +487,11 @@ void ReadAhead::Release(const ScanRecord& record) {
 }
 
 void ReadAhead::Work() {
+  // Kept from one file to the next, so that finding the successors takes no allocation once
+  // they have grown.
+  std::vector<std::string_view> links;
+  std::vector<Wanted> next;
+  std::string prefix;
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
@@ -490,20 +513,20 @@ void ReadAhead::Work() {
     }
     lock.unlock();
     std::unique_ptr<ScanRecord> record;
-    std::vector<Wanted> next;
-    std::string prefix;
+    std::size_t next_count = 0;
     try {
       record = Read(*task, *options, std::move(spare));
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
       if (record != nullptr && task->depth + 1 < options->SeekDepth) {
-        next = Successors(record->LinkTexts(), record->CRD);
-        prefix = record->LinkPrefix;
+        record->LinkTexts(links);
+        next_count = Successors(links, record->CRD, next);
+        prefix.assign(record->LinkPrefix);
       }
     } catch (const std::bad_alloc&) {
       // The walk reads the file itself, and meets the shortage where the run would have.
       record.reset();
-      next.clear();
+      next_count = 0;
     }
     lock.lock();
     --running_;
@@ -511,7 +534,7 @@ void ReadAhead::Work() {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
-      QueueLocked(next, prefix, task->depth + 1);
+      QueueLocked(next, next_count, prefix, task->depth + 1);
     } else if (task->state == State::kRunning) {
       // Of a pass gone by.
       task->state = State::kCancelled;

@@ -91,8 +91,8 @@ class ScanRecord final : public scan::ScanReport {
   const std::string& start_crd() const { return start_crd_; }
   std::string LinkPrefix;
   std::string CRD;
-  // The links recorded, in order, as the walk verifies them.
-  std::vector<std::string_view> LinkTexts() const;
+  // The links recorded, in order, as the walk verifies them, into `links`.
+  void LinkTexts(std::vector<std::string_view>& links) const;
   // About what the record holds on the heap.
   std::size_t bytes() const { return bytes_; }
   // What it has taken from the heap, used or not.
@@ -188,7 +188,8 @@ class ReadAhead {
   // else null, and the walk reads it itself. Either way the name is not asked for again.
   std::unique_ptr<ScanRecord> Take(std::string_view name, std::string_view LinkPrefix,
                                    std::string_view CRD);
-  // Gives back a record the walk has replayed, to be used again.
+  // Gives back a record the walk has replayed, to be used again. Takes no lock: only the thread
+  // that calls Take may call it.
   void Recycle(std::unique_ptr<ScanRecord> record);
 
   // The walk reaches the new name `name` and does not read it: its record, if any, is dropped,
@@ -217,10 +218,9 @@ class ReadAhead {
   };
   using TaskPtr = std::shared_ptr<Task>;
 
-  // A name worth reading ahead, with the path the emulation would open and the name's hash.
+  // A name worth reading ahead, with the name's hash.
   struct Wanted {
     std::string name;
-    std::string path;
     std::string CRD;
     std::uint64_t hash = 0;
   };
@@ -239,20 +239,28 @@ class ReadAhead {
     std::size_t used_ = 0;
   };
   static std::uint64_t HashOf(std::string_view name);
-  // What of `name` is worth reading ahead (HTML, not a directory, a path to open), or false. Needs
-  // no lock.
+  // Whether `name` is one that may be read ahead at all: a file, not a directory, named as HTML.
+  static bool Askable(std::string_view name);
+  // What of `name` is worth reading ahead (HTML, not a directory), or false. Needs no lock.
   static bool Candidate(std::string_view name, std::string_view CRD, Wanted& wanted);
-  // The candidates among the targets of `links`, resolved from `CRD`, in order. Needs no lock.
-  static std::vector<Wanted> Successors(const std::vector<std::string_view>& links,
-                                        std::string_view CRD);
+  // The candidates among the targets of `links`, resolved from `CRD`, in order: the first of
+  // `wanted`, whose other elements are left as they were (their memory is used again), and
+  // their number. Needs no lock.
+  static std::size_t Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+                                std::vector<Wanted>& wanted);
 
   void Work();
   // Reads and scans `task`'s file into `spare` (or a new record when null); null when it cannot
   // be read whole.
   std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
                                    std::unique_ptr<ScanRecord> spare);
-  // With mutex_ held: queues those of `wanted` not asked for before, the first on top.
-  void QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix, std::uint32_t depth);
+  // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
+  // with a path to open, the first on top.
+  void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,
+                   std::uint32_t depth);
+  // With mutex_ held: the records given back since the last call become spares, as far as there
+  // is room; those beyond it go to `unused`, to be freed without the lock.
+  void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
   // With mutex_ held: a record leaves the waiting ones.
   void Release(const ScanRecord& record);
 
@@ -269,6 +277,7 @@ class ReadAhead {
   // Records given back, to be used again: none that grew big, and at most kMaxSparesBytes of
   // them, enough for the records that wait to be taken in the usual run.
   std::vector<std::unique_ptr<ScanRecord>> spares_;
+  std::vector<std::unique_ptr<ScanRecord>> returned_;  // by Recycle, not yet spares; the walk's
   std::size_t spares_bytes_ = 0;
   static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
   static constexpr std::size_t kMaxSparesBytes = std::size_t{16} << 20;
