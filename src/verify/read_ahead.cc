@@ -270,7 +270,7 @@ void ReadAhead::Stop() {
   threads_.clear();
   std::lock_guard lock(mutex_);
   stack_.clear();
-  tasks_.clear();
+  asked_.Clear();
   waiting_bytes_ = 0;
 }
 
@@ -281,10 +281,9 @@ void ReadAhead::Begin(const Options& options) {
   options_ = std::make_shared<const Options>(options);
   for (TaskPtr& task : stack_) task->state = State::kCancelled;
   stack_.clear();
-  for (auto& [name, task] : tasks_) {
-    if (task->state == State::kRunning) task->state = State::kCancelled;
-  }
-  tasks_.clear();
+  asked_.ForEachTask([](Task& task) {
+    if (task.state == State::kRunning) task.state = State::kCancelled;
+  });
   asked_.Clear();
   waiting_bytes_ = 0;
   work_.notify_all();
@@ -308,30 +307,48 @@ std::uint64_t ReadAhead::HashOf(std::string_view name) {
   return std::hash<std::string_view>()(name);
 }
 
-bool ReadAhead::HashSet::Insert(std::uint64_t hash) {
+std::size_t ReadAhead::Asked::Home(std::uint64_t hash) const {
+  // The low bits of a string hash may be weak; the high ones are folded in.
+  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
+}
+
+ReadAhead::Asked::Slot& ReadAhead::Asked::Insert(std::uint64_t hash, bool& before) {
   if (hash == 0) hash = 1;
   if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
     old.swap(slots_);
     used_ = 0;
-    for (std::uint64_t h : old) {
-      if (h != 0) Insert(h);
+    bool ignored;
+    for (Slot& slot : old) {
+      if (slot.hash != 0) Insert(slot.hash, ignored).task = std::move(slot.task);
     }
   }
   const std::size_t mask = slots_.size() - 1;
-  // The low bits of a string hash may be weak; the high ones are folded in.
-  for (std::size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == hash) return true;
-    if (slots_[i] == 0) {
-      slots_[i] = hash;
-      ++used_;
-      return false;
+  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.hash == hash || slot.hash == 0) {
+      before = slot.hash == hash;
+      if (!before) {
+        slot.hash = hash;
+        ++used_;
+      }
+      return slot;
     }
   }
 }
 
-void ReadAhead::HashSet::Clear() {
-  std::fill(slots_.begin(), slots_.end(), 0);
+ReadAhead::Asked::Slot* ReadAhead::Asked::Find(std::uint64_t hash) {
+  if (hash == 0) hash = 1;
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash) return &slots_[i];
+    if (slots_[i].hash == 0) return nullptr;
+  }
+}
+
+void ReadAhead::Asked::Clear() {
+  std::fill(slots_.begin(), slots_.end(), Slot{});
   used_ = 0;
 }
 
@@ -377,7 +394,9 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
   // for before, so the path to open is made only for a name that is new.
   for (std::size_t i = count; i-- > 0;) {
     Wanted& one = wanted[i];
-    if (asked_.Insert(one.hash)) continue;
+    bool before;
+    Asked::Slot& slot = asked_.Insert(one.hash, before);
+    if (before) continue;
     platform::PosixName posix = platform::ToPosix(one.name);
     if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
     auto task = std::make_shared<Task>();
@@ -388,13 +407,16 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     task->depth = depth;
     task->pass = pass_;
     task->hash = one.hash;
-    tasks_.emplace(one.hash, task);
+    slot.task = task;
     stack_.push_back(std::move(task));
     ++queued;
   }
   while (stack_.size() > kMaxRequests) {
     stack_.front()->state = State::kCancelled;
-    tasks_.erase(stack_.front()->hash);
+    if (Asked::Slot* slot = asked_.Find(stack_.front()->hash);
+        slot && slot->task == stack_.front()) {
+      slot->task.reset();
+    }
     stack_.pop_front();
   }
   // As many wake as there is new work for; a wake with nothing to do costs two switches.
@@ -409,12 +431,10 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
   std::vector<std::unique_ptr<ScanRecord>> unused;
   std::unique_lock lock(mutex_);
   ReturnSparesLocked(unused);
-  asked_.Insert(hash);
-  auto it = tasks_.find(hash);
-  if (it == tasks_.end()) return nullptr;
-  TaskPtr task = it->second;
-  if (task->name != name) return nullptr;  // another name of the same hash
-  tasks_.erase(it);
+  bool before;
+  Asked::Slot& slot = asked_.Insert(hash, before);
+  if (slot.task == nullptr || slot.task->name != name) return nullptr;  // or another of its hash
+  const TaskPtr task = std::move(slot.task);
   if (task->state == State::kQueued) {
     // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
     task->state = State::kCancelled;
@@ -458,16 +478,19 @@ void ReadAhead::Drop(std::string_view name) {
   // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
   if (threads_.empty() || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
-  std::lock_guard lock(mutex_);
-  asked_.Insert(hash);
-  auto it = tasks_.find(hash);
-  if (it == tasks_.end() || it->second->name != name) return;
-  TaskPtr task = it->second;
-  tasks_.erase(it);
-  if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
-  // A worker still on it sees the state and keeps nothing.
-  task->state = State::kCancelled;
-  task->record.reset();
+  std::unique_ptr<ScanRecord> record;
+  {
+    std::lock_guard lock(mutex_);
+    bool before;
+    Asked::Slot& slot = asked_.Insert(hash, before);
+    if (slot.task == nullptr || slot.task->name != name) return;
+    const TaskPtr task = std::move(slot.task);
+    if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
+    // A worker still on it sees the state and keeps nothing.
+    task->state = State::kCancelled;
+    record = std::move(task->record);
+  }
+  Recycle(std::move(record));
 }
 
 void ReadAhead::Settle() {

@@ -43,7 +43,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "common/file_node.h"
@@ -224,18 +223,33 @@ class ReadAhead {
     std::string CRD;
     std::uint64_t hash = 0;
   };
-  // The names asked for, by their hashes: open addressing in a table of a power of two slots, at
-  // most half full, so that the many links to a name already asked for are turned away under the
-  // lock in a probe or two, with no allocation. Two names of one hash are taken for one, and the
-  // second is not read ahead: the walk then reads it itself.
-  class HashSet {
+  // The names asked for, by their hashes, each with its task from when it is queued until the walk
+  // takes or drops it: open addressing in a table of a power of two slots, at most half full, so
+  // that the many links to a name already asked for are turned away under the lock in a probe or
+  // two, and the walk finds its task in the same probe, with no allocation. Two names of one hash
+  // are taken for one, and the second is not read ahead: the walk then reads it itself.
+  class Asked {
    public:
-    // Whether `hash` was in the set; it is afterwards.
-    bool Insert(std::uint64_t hash);
+    struct Slot {
+      std::uint64_t hash = 0;  // 0 is an empty slot; a hash of 0 is kept as 1
+      TaskPtr task;
+    };
+    // The slot of `hash`, with `before` telling whether it was there; valid until the next
+    // Insert.
+    Slot& Insert(std::uint64_t hash, bool& before);
+    // The slot of `hash`, or null.
+    Slot* Find(std::uint64_t hash);
     void Clear();
+    template <typename F>
+    void ForEachTask(F f) {
+      for (Slot& slot : slots_) {
+        if (slot.task != nullptr) f(*slot.task);
+      }
+    }
 
    private:
-    std::vector<std::uint64_t> slots_;  // 0 is an empty slot; a hash of 0 is kept as 1
+    std::size_t Home(std::uint64_t hash) const;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
   };
   static std::uint64_t HashOf(std::string_view name);
@@ -270,9 +284,8 @@ class ReadAhead {
   std::atomic<bool> stopping_ = false;
   std::uint64_t pass_ = 0;
   std::shared_ptr<const Options> options_;
-  std::deque<TaskPtr> stack_;                         // the back is the top
-  std::unordered_map<std::uint64_t, TaskPtr> tasks_;  // by the hash of the name
-  HashSet asked_;
+  std::deque<TaskPtr> stack_;  // the back is the top
+  Asked asked_;
   std::size_t waiting_bytes_ = 0;
   // Records given back, to be used again: none that grew big, and at most kMaxSparesBytes of
   // them, enough for the records that wait to be taken in the usual run.

@@ -206,6 +206,26 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
   EXPECT_EQ(ahead.Take("../out.htm", "", "../"), nullptr);
 }
 
+// The names asked for outgrow their first table: what was read before it grew is still handed out.
+TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
+  std::string links;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    links += "<a href=\"" + name + "\">";
+    File(name, "");
+  }
+  File("a.htm", links);
+  ReadAhead ahead(2);
+  ahead.Begin(Options{});
+  ahead.Want("a.htm", "", "", 0);
+  ahead.Settle();
+  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    EXPECT_NE(ahead.Take(name, "", ""), nullptr) << name;
+  }
+}
+
 // A record the walk gives back serves the next file a worker reads: once there are records
 // enough, reading ahead takes no memory of its own.
 TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
