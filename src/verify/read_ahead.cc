@@ -535,6 +535,11 @@ void ReadAhead::Work() {
       spares_bytes_ -= std::min(spares_bytes_, spare->capacity());
     }
     lock.unlock();
+    // What a page of very many links needed is not kept for the rest of the run.
+    if (next.size() > kKeptSuccessors) {
+      std::vector<Wanted>().swap(next);
+      std::vector<std::string_view>().swap(links);
+    }
     std::unique_ptr<ScanRecord> record;
     std::size_t next_count = 0;
     try {

@@ -293,6 +293,8 @@ class ReadAhead {
   std::vector<std::unique_ptr<ScanRecord>> returned_;  // by Recycle, not yet spares; the walk's
   std::size_t spares_bytes_ = 0;
   static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
+  // The successors a worker keeps room for from one file to the next.
+  static constexpr std::size_t kKeptSuccessors = 4096;
   static constexpr std::size_t kMaxSparesBytes = std::size_t{16} << 20;
   unsigned idle_ = 0;          // workers waiting on work_
   unsigned running_ = 0;       // workers reading
