@@ -31,7 +31,9 @@
 //   bits. No entry: 2 or 3 by the rule of dos_error.h, for a pattern that matches nothing too
 //   (2 when its directory exists). 714Eh returns a search handle from 100h up (the lowest free)
 //   that 71A1h closes (6 for a handle that is not open); there is no find-next, so a search
-//   holds nothing. The find data's short name field (130h) always holds the short name.
+//   holds nothing. The find data's short name field (130h) holds the short name, unless the
+//   caller turned aliases off (set_long_search_aliases): 714Eh then leaves the field empty for a
+//   name that is not 8.3, as on a volume that keeps no short names.
 // - Short names (short_names.h) are computed from the directory as it is at the time of the call;
 //   the listings behind them are kept while the directory stays unchanged (directory_cache.h).
 //   7160h CL=1 replaces every component of the full path by its short name, CL=2 by the entry's
@@ -100,6 +102,11 @@ class PosixDos : public DosBackEnd {
   // From the stat of the search, which the open of the same name would use.
   bool FoundFileInformation(const std::string& name, unsigned char* info) override;
 
+  // On by default. A caller that never reads the short name field of 714Eh turns it off: the
+  // alias of a name that is not 8.3 needs the directory looked at (one more system call a
+  // search, and its listing read when it changed), which is then spared.
+  void set_long_search_aliases(bool on) { long_search_aliases_ = on; }
+
  private:
   using Kind = FileKind;
   struct OpenFile : OpenFileState {
@@ -140,6 +147,7 @@ class PosixDos : public DosBackEnd {
   };
   Probe probe_;
   bool probe_fresh_ = false;  // probe_ was made by the call before this one
+  bool long_search_aliases_ = true;
 };
 
 }  // namespace webtrawl::platform

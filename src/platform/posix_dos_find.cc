@@ -222,7 +222,8 @@ void PosixDos::FindLong(Regs& r) {
   } else if (!HasWildcards(component)) {
     // The checker's probe of every link comes here: one stat of the name as given (so "sub//"
     // is the directory sub and "a.htm/" no file), and for the alias of a name that is not 8.3
-    // the directory's listing, taken from the disk only when the directory changed.
+    // (when aliases are wanted) the directory's listing, taken from the disk only when the
+    // directory changed.
     if (pn.path.empty()) return Fail(r, kFileNotFound);
     if (::stat(pn.path.c_str(), &found.st) != 0) return Fail(r, DosError(errno, pn.path));
     probe_ = Probe{pn.path, found.st, true};
@@ -233,10 +234,12 @@ void PosixDos::FindLong(Regs& r) {
     if (IsValid83(found.long_name) || found.long_name == "." || found.long_name == ".." ||
         found.long_name == "\\") {
       found.short_name = UpStr(found.long_name);
-    } else if (const DirectoryListing* listing =
-                   directories_.Listing(std::string(DirectoryPart(entry)))) {
-      const std::size_t at = listing->Find(found.long_name);
-      if (at < listing->names.size()) found.short_name = listing->short_names[at];
+    } else if (long_search_aliases_) {
+      if (const DirectoryListing* listing =
+              directories_.Listing(std::string(DirectoryPart(entry)))) {
+        const std::size_t at = listing->Find(found.long_name);
+        if (at < listing->names.size()) found.short_name = listing->short_names[at];
+      }
     }
   } else {
     std::string dir(DirectoryPart(pn.path));

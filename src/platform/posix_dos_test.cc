@@ -74,6 +74,13 @@ class PosixDosTest : public ::testing::Test {
 
   // A long-name search (714Eh, mask 37h, DOS times) for `name` into `data`, its handle closed
   // again; the answer of the search.
+  // The short name field of what 714Eh finds under `name`.
+  std::string LongSearchAlias(const std::string& name) {
+    unsigned char data[find_data::kSize] = {};
+    EXPECT_FALSE(FindLongAndClose(name, data).carry) << name;
+    return std::string(reinterpret_cast<const char*>(data + find_data::kShortName));
+  }
+
   Regs FindLongAndClose(const std::string& name, unsigned char (&data)[find_data::kSize]) {
     Regs r;
     r.cx = 0x37;
@@ -916,18 +923,23 @@ TEST_F(PosixDosTest, LongFindFirst) {
 
 // The listings behind the aliases are kept between searches; a new entry must still be seen.
 TEST_F(PosixDosTest, NewFileInAListedDirectoryGetsItsAlias) {
-  auto short_name = [this](const std::string& name) {
-    unsigned char data[find_data::kSize] = {};
-    EXPECT_FALSE(FindLongAndClose(name, data).carry) << name;
-    return std::string(reinterpret_cast<const char*>(data + find_data::kShortName));
-  };
   timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, "Long Directory", old, 0), 0);
-  EXPECT_EQ(short_name("Long Directory\\long file name.html"), "LONGFI~1.HTM");
-  EXPECT_EQ(short_name("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(LongSearchAlias("Long Directory\\long file name.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(LongSearchAlias("Long Directory\\long file name.html"), "LONGFI~1.HTM");
   File("Long Directory/long file a.html", "a");
-  EXPECT_EQ(short_name("Long Directory\\long file a.html"), "LONGFI~1.HTM");
-  EXPECT_EQ(short_name("Long Directory\\long file name.html"), "LONGFI~2.HTM");
+  EXPECT_EQ(LongSearchAlias("Long Directory\\long file a.html"), "LONGFI~1.HTM");
+  EXPECT_EQ(LongSearchAlias("Long Directory\\long file name.html"), "LONGFI~2.HTM");
+}
+
+// Without aliases a long search gives a name that is not 8.3 no short name, and an 8.3 name
+// still its own.
+TEST_F(PosixDosTest, LongSearchWithoutAliases) {
+  dos_.set_long_search_aliases(false);
+  EXPECT_EQ(LongSearchAlias("Long Directory\\long file name.html"), "");
+  EXPECT_EQ(LongSearchAlias("index.htm"), "INDEX.HTM");
+  dos_.set_long_search_aliases(true);
+  EXPECT_EQ(LongSearchAlias("Long Directory\\long file name.html"), "LONGFI~1.HTM");
 }
 
 TEST_F(PosixDosTest, ShortFindFirst) {

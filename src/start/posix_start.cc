@@ -63,6 +63,10 @@ PosixStart::PosixStart(ConsoleSink& sink, int out_of_memory_status, std::vector<
       out_of_memory_end_(console, out_of_memory_status),
       dos(console, std::move(args), ProgramPath(argc, argv, fallback_name), Environment()),
       files(dos, console),
-      run(console) {}
+      run(console) {
+  // The file layer keeps only the long name of what a long search finds, so the alias of each
+  // name the checker probes would be worked out for nothing.
+  dos.set_long_search_aliases(false);
+}
 
 }  // namespace webtrawl::start
