@@ -43,6 +43,15 @@ class RefList {
   std::vector<RefEntry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<RefEntry>::const_iterator end() const { return entries_.end(); }
 
+  // Asks for the entries and the newest texts to be brought into the cache ahead of a look at
+  // them; changes nothing, and reads nothing but the list itself.
+  void Warm() const {
+    if (entries_.empty()) return;
+    __builtin_prefetch(entries_.data());
+    __builtin_prefetch(&entries_.back());
+    __builtin_prefetch(free_ - 1);
+  }
+
  private:
   // A copy of `text` in the chunks.
   std::string_view Keep(std::string_view text);

@@ -144,7 +144,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                                          std::string_view filePart, const LinkAt& link,
-                                         std::uint32_t depth) {
+                                         std::uint32_t depth, LinkLookahead::Ready* ready) {
   Console& out = run_.console;
   const Options& options = run_.options;
   NameStep step;
@@ -159,10 +159,16 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.WriteLine("\"");
   }
   if (HasTrebleDot(filePart)) LinkProblem(link, ProblemKind::kTrebleDot);
-  Resolution& resolved = resolved_;
-  ResolveName(CRD, filePart, resolved);
-  if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
-  if (FileNode* known = registry_.Find(resolved.name)) {
+  Resolution& resolved = ready != nullptr ? ready->resolved : resolved_;
+  std::size_t hash = 0;
+  if (ready != nullptr) {
+    hash = ready->hash;
+  } else {
+    ResolveName(CRD, filePart, resolved);
+    if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
+    hash = Registry::Hash(resolved.name);
+  }
+  if (FileNode* known = registry_.Find(resolved.name, hash)) {
     if (!known->exists) {
       LinkProblem(link, ProblemKind::kAlreadyNotFound, options.CheckAlreadyNotFound == kStop);
     } else if (options.Volubility >= 4) {
@@ -353,12 +359,15 @@ void Checker::Walk(std::size_t bottom) {
       out.Write(text);
       out.Write("\":");
     }
+    // Reached for every link, so that the links after it are worked out in turn.
+    LinkLookahead::Ready* ready =
+        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_);
     if (filePart.empty()) {
       SeekAnchor(at, FragmentOf(text, run_.options.Html5Mode), level.node);
       level.next_link++;
       continue;
     }
-    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth);
+    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth, ready);
     if (step.down) {
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point
@@ -381,6 +390,7 @@ void Checker::BeginVerify(Level& level) {
     out.WriteLine("\" :-");
   }
   stats.FilesTested++;
+  lookahead_.Forget();
   if (options.Volubility == 1 || options.Volubility == 2) {
     out.Write(" LinkSeek");
     out.Write(RightAligned(stats.FilesTested, 4));

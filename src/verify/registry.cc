@@ -19,7 +19,9 @@ void SortByText(const RefList& anchors, std::vector<std::uint32_t>& order) {
 
 }  // namespace
 
-std::size_t Registry::TextHash::operator()(std::string_view text) const {
+// Eight bytes a step, mixed at the end so that the low bits, which choose the slot, depend on every
+// byte.
+std::size_t Registry::Hash(std::string_view text) {
   constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
   std::uint64_t h = text.size() * kStep;
   const char* p = text.data();
@@ -42,14 +44,26 @@ std::size_t Registry::TextHash::operator()(std::string_view text) const {
   return static_cast<std::size_t>(h);
 }
 
-FileNode* Registry::Find(std::string_view name) {
+FileNode* Registry::Find(std::string_view name, std::size_t hash) {
   if (slots_.empty()) return nullptr;
-  const std::size_t hash = TextHash()(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.node == nullptr) return nullptr;
     if (slot.hash == hash && slot.node->name == name) return slot.node;
+  }
+}
+
+void Registry::WarmSlot(std::size_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
+FileNode* Registry::Guess(std::size_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.node == nullptr || slot.hash == hash) return slot.node;
   }
 }
 
@@ -64,7 +78,7 @@ FileNode& Registry::NewNode(std::string_view name) {
       if (slot.node != nullptr) Insert(slot.hash, slot.node);
     }
   }
-  Insert(TextHash()(node.name), &node);
+  Insert(Hash(node.name), &node);
   return node;
 }
 

@@ -18,8 +18,18 @@ namespace webtrawl::verify {
 
 class Registry {
  public:
-  // The node named exactly `name`, or null.
-  FileNode* Find(std::string_view name);
+  // The hash by which the registry files `name`; Find with it gives what Find without it gives.
+  static std::size_t Hash(std::string_view name);
+
+  // The node named exactly `name`, or null; `hash` must be Hash(name).
+  FileNode* Find(std::string_view name) { return Find(name, Hash(name)); }
+  FileNode* Find(std::string_view name, std::size_t hash);
+
+  // Hints for a lookup to come, which change nothing and may be wrong: WarmSlot asks for the
+  // memory where Find(…, hash) starts to look to be brought near, and Guess returns the first node
+  // whose name has that hash (whatever its name), or null, reading only the table.
+  void WarmSlot(std::size_t hash) const;
+  FileNode* Guess(std::size_t hash) const;
 
   // A new node for `name` with no links, no anchors and both flags clear; the newest node.
   FileNode& NewNode(std::string_view name);
@@ -44,12 +54,6 @@ class Registry {
  private:
   std::deque<FileNode> nodes_;
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
-  // A hash of eight bytes a step, mixed at the end so that the low bits, which choose the slot,
-  // depend on every byte.
-  struct TextHash {
-    std::size_t operator()(std::string_view text) const;
-  };
-
   // The nodes by name: open addressing with linear probing in a table of a power of two slots,
   // at most half full. A slot keeps the name's hash beside the node, so a probe touches the
   // name itself only when the hashes agree; the names are the nodes' own.
