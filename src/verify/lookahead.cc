@@ -12,8 +12,9 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
   } else if (i + kAhead < count) {
     Prepare(node, i + kAhead, crd, registry);
   }
-  // The slot of the link two on was asked for a link ago: the node it points at is asked for now.
-  if (Entry* entry = At(i + 2); entry != nullptr && entry->ready) {
+  // The slot of a link nearer its turn was asked for some links ago: the node it points at is
+  // asked for now.
+  if (Entry* entry = At(i + kNodeAhead); entry != nullptr && entry->ready) {
     entry->guess = registry.Guess(entry->value.hash);
     if (entry->guess != nullptr) {
       const char* at = reinterpret_cast<const char*>(entry->guess);
@@ -21,8 +22,8 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
       __builtin_prefetch(at + 64);
     }
   }
-  // The next link's node was asked for a link ago: what a lookup reads through it is asked for now.
-  if (Entry* entry = At(i + 1); entry != nullptr && entry->guess != nullptr) {
+  // And nearer still, what a lookup reads through the node.
+  if (Entry* entry = At(i + kAnchorsAhead); entry != nullptr && entry->guess != nullptr) {
     __builtin_prefetch(entry->guess->name.data());
     entry->guess->anchors.Warm();
   }

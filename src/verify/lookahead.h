@@ -36,7 +36,12 @@ class LinkLookahead {
   void Forget() { owner_ = nullptr; }
 
  private:
+  // How many links ahead of its turn a link is resolved and its slot asked for, its node asked
+  // for, and its anchors asked for: each read is asked for a link before the next depends on it.
+  // Measured, further ahead gains nothing, and a file's first links then go without.
   static constexpr std::size_t kAhead = 3;
+  static constexpr std::size_t kNodeAhead = 2;
+  static constexpr std::size_t kAnchorsAhead = 1;
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Entry {
     std::size_t index = kNone;  // the link worked out here
