@@ -40,9 +40,10 @@ void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_vie
   const std::string_view filePart = text.substr(0, text.find('#'));
   entry.ready = false;
   if (filePart.empty()) return;
-  ResolveName(crd, filePart, entry.value.resolved);
-  if (ClimbsOut(entry.value.resolved)) return;
-  entry.value.hash = Registry::Hash(entry.value.resolved.name);
+  ResolvedName(crd, filePart, entry.value.name);
+  // A climb out of the working directory is folded by the walk (Reenter).
+  if (entry.value.name.starts_with("../")) return;
+  entry.value.hash = Registry::Hash(entry.value.name);
   registry.WarmSlot(entry.value.hash);
   entry.ready = true;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "common/file_node.h"
@@ -18,10 +19,10 @@ namespace webtrawl::verify {
 
 class LinkLookahead {
  public:
-  // A link's file part resolved (ResolveName) from the CRD of its file, and the hash of the
-  // resolved name (Registry::Hash).
+  // The name of a link's file part resolved (ResolvedName) from the CRD of its file, and its
+  // hash (Registry::Hash).
   struct Ready {
-    Resolution resolved;
+    std::string name;
     std::size_t hash = 0;
   };
 

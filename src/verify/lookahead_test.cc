@@ -23,9 +23,7 @@ void ExpectResolved(const LinkLookahead::Ready* ready, const FileNode& node, std
   ASSERT_NE(ready, nullptr) << i;
   const std::string_view text = node.links[i].text;
   const Resolution expected = ResolveName(crd, text.substr(0, text.find('#')));
-  EXPECT_EQ(ready->resolved.name, expected.name) << i;
-  EXPECT_EQ(ready->resolved.crd, expected.crd) << i;
-  EXPECT_EQ(ready->resolved.baseName, expected.baseName) << i;
+  EXPECT_EQ(ready->name, expected.name) << i;
   EXPECT_EQ(ready->hash, Registry::Hash(expected.name)) << i;
 }
 
@@ -34,8 +32,17 @@ void ExpectResolved(const LinkLookahead::Ready* ready, const FileNode& node, std
 TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
   const std::string crd = "dir/";
   const FileNode node = NodeWithLinks({
-      "a.htm", "b.htm#s1", "#top", "sub/../c.htm", "../../out.htm", "/root.htm", "../up.htm#x",
-      "d/e/f.htm", "g.htm", "h.htm", "a.htm",
+      "a.htm",
+      "b.htm#s1",
+      "#top",
+      "sub/../c.htm",
+      "../../out.htm",
+      "/root.htm",
+      "../up.htm#x",
+      "d/e/f.htm",
+      "g.htm",
+      "h.htm",
+      "a.htm",
   });
   Registry registry;
   registry.NewNode("dir/b.htm");
@@ -55,8 +62,8 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
 // Another file's links in between, or Forget, make it start afresh: the link it comes back to
 // is the walk's own, and those after it are worked out for the right file again.
 TEST(LinkLookahead, StartsAfreshAfterAnotherFileOrForget) {
-  const FileNode parent = NodeWithLinks({"p0.htm", "p1.htm", "p2.htm", "p3.htm", "p4.htm",
-                                         "p5.htm", "p6.htm", "p7.htm", "p8.htm", "p9.htm"});
+  const FileNode parent = NodeWithLinks({"p0.htm", "p1.htm", "p2.htm", "p3.htm", "p4.htm", "p5.htm",
+                                         "p6.htm", "p7.htm", "p8.htm", "p9.htm"});
   const FileNode child = NodeWithLinks({"c0.htm", "c1.htm", "c2.htm", "c3.htm", "c4.htm"});
   Registry registry;
   LinkLookahead ahead;
