@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/short_string.h"
+
 namespace webtrawl::verify {
 namespace {
 
@@ -50,7 +52,7 @@ FileNode* Registry::Find(std::string_view name, std::size_t hash) {
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.node == nullptr) return nullptr;
-    if (slot.hash == hash && slot.node->name == name) return slot.node;
+    if (slot.hash == hash && SameBytes(slot.node->name, name)) return slot.node;
   }
 }
 
@@ -103,7 +105,7 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
   const RefList& anchors = node.anchors;
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
-      if (anchors[i].text == text) return static_cast<long>(i);
+      if (SameBytes(anchors[i].text, text)) return static_cast<long>(i);
     }
     return -1;
   }
