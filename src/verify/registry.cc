@@ -70,7 +70,14 @@ FileNode* Registry::Guess(std::size_t hash) const {
 }
 
 FileNode& Registry::NewNode(std::string_view name) {
-  FileNode& node = nodes_.emplace_back();
+  if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
+    const std::size_t size =
+        blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * blocks_.back().size);
+    blocks_.push_back({std::make_unique<FileNode[]>(size), size, 0});
+  }
+  Block& block = blocks_.back();
+  FileNode& node = block.nodes[block.used++];
+  ++count_;
   node.name = name;
   if (2 * (used_ + 1) > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
@@ -96,7 +103,7 @@ FileNode& Registry::ReplaceWith(std::string_view name) {
   slots_.clear();
   used_ = 0;
   anchor_index_.clear();
-  first_ = nodes_.size();
+  first_ = count_;
   return NewNode(name);
 }
 

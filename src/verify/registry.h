@@ -4,9 +4,10 @@
 #ifndef WEBTRAWL_VERIFY_REGISTRY_H_
 #define WEBTRAWL_VERIFY_REGISTRY_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,7 +41,12 @@ class Registry {
   // The nodes, newest first.
   template <typename Visit>
   void ForEachNewestFirst(Visit&& visit) {
-    for (std::size_t i = nodes_.size(); i-- > first_;) visit(nodes_[i]);
+    std::size_t end = count_;  // the index after the last node of the block
+    for (std::size_t b = blocks_.size(); b-- > 0 && end > first_;) {
+      const std::size_t begin = end - std::min(end, blocks_[b].used);
+      for (std::size_t i = end; i-- > std::max(begin, first_);) visit(blocks_[b].nodes[i - begin]);
+      end = begin;
+    }
   }
 
   // The index of the first anchor of `node` whose text is exactly `text`, or -1. The node's anchors
@@ -52,7 +58,18 @@ class Registry {
   static void NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal);
 
  private:
-  std::deque<FileNode> nodes_;
+  // The nodes, in blocks that never move, each twice the one before up to a size at which the
+  // allocations no longer count: nodes made one after the other lie side by side, apart from the
+  // lists and names of their files, so that the walk's lookups touch few pages.
+  struct Block {
+    std::unique_ptr<FileNode[]> nodes;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  static constexpr std::size_t kFirstBlock = 16;
+  static constexpr std::size_t kLargestBlock = 1024;
+  std::vector<Block> blocks_;
+  std::size_t count_ = 0;  // nodes made
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
   // The nodes by name: open addressing with linear probing in a table of a power of two slots,
   // at most half full. A slot keeps the name's hash beside the node, so a probe touches the
