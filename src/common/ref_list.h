@@ -60,7 +60,7 @@ class RefList {
     if (entries_.empty()) return;
     __builtin_prefetch(entries_.data());
     __builtin_prefetch(&entries_.back());
-    __builtin_prefetch(free_ - 1);
+    if (free_ != nullptr) __builtin_prefetch(free_ - 1);  // none when every text is empty
   }
 
  private:
