@@ -10,12 +10,14 @@
 namespace webtrawl {
 
 // One known file or directory.
+// What a lookup of a link's target reads (the name, the flags, the anchors) comes first, so that
+// it lies in the node's first two cache lines.
 struct FileNode {
   std::string name;       // the resolved name; a directory keeps its trailing "/"
-  RefList links;          // in source order; emptied as they are verified
-  RefList anchors;        // in source order; kept to the end of the run
   bool exists = false;    // the probe found what the name asks for
   bool ingested = false;  // the file was read to its end
+  RefList anchors;        // in source order; kept to the end of the run
+  RefList links;          // in source order; emptied as they are verified
 };
 
 }  // namespace webtrawl

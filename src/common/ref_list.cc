@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace webtrawl {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 // allocations no longer count.
 constexpr std::size_t kFirstChunk = 128;
 constexpr std::size_t kLargestChunk = 64 * 1024;
+// What Clear keeps at most: the entries and the text of a file of a few hundred links.
+constexpr std::size_t kKeptEntries = 256;
+constexpr std::size_t kKeptChunk = 4096;
 
 }  // namespace
 
@@ -20,10 +24,56 @@ RefList::RefList(const RefList& other) {
 RefList& RefList::operator=(const RefList& other) {
   if (this == &other) return *this;
   RefList copy;
-  copy.entries_.reserve(other.size());
-  for (const RefEntry& entry : other) copy.push_back(entry);
+  copy.Append(other);
   *this = std::move(copy);
   return *this;
+}
+
+void RefList::Append(const RefList& other) {
+  if (other.empty()) return;
+  std::size_t text = 0;
+  for (const RefEntry& entry : other) text += entry.text.size();
+  entries_.reserve(entries_.size() + other.size());
+  if (text > room_) NewChunk(text);
+  for (const RefEntry& entry : other) push_back(entry);
+}
+
+RefList& RefList::operator=(RefList&& other) noexcept {
+  if (this == &other) return *this;
+  entries_ = std::move(other.entries_);
+  chunks_ = std::move(other.chunks_);
+  free_ = std::exchange(other.free_, nullptr);
+  room_ = std::exchange(other.room_, 0);
+  next_chunk_ = std::exchange(other.next_chunk_, 0);
+  newest_size_ = std::exchange(other.newest_size_, 0);
+  other.entries_.clear();
+  other.chunks_.clear();
+  return *this;
+}
+
+void RefList::NewChunk(std::size_t size) {
+  chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+  free_ = chunks_.back().get();
+  room_ = size;
+  newest_size_ = size;
+}
+
+void RefList::Clear() {
+  if (entries_.capacity() > kKeptEntries) {
+    entries_ = {};
+  } else {
+    entries_.clear();
+  }
+  if (chunks_.empty() || newest_size_ > kKeptChunk) {
+    chunks_.clear();
+    free_ = nullptr;
+    room_ = 0;
+    next_chunk_ = 0;
+    return;
+  }
+  chunks_.erase(chunks_.begin(), chunks_.end() - 1);
+  free_ = chunks_.back().get();
+  room_ = newest_size_;
 }
 
 void RefList::push_back(const RefEntry& entry) {
@@ -34,10 +84,7 @@ std::string_view RefList::Keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > room_) {
     next_chunk_ = std::min(kLargestChunk, next_chunk_ == 0 ? kFirstChunk : 2 * next_chunk_);
-    const std::size_t size = std::max(next_chunk_, text.size());
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    free_ = chunks_.back().get();
-    room_ = size;
+    NewChunk(std::max(next_chunk_, text.size()));
   }
   char* const at = free_;
   std::memcpy(at, text.data(), text.size());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace webtrawl {
@@ -24,11 +25,21 @@ struct RefEntry {
 class RefList {
  public:
   RefList() = default;
-  RefList(RefList&&) noexcept = default;
-  RefList& operator=(RefList&&) noexcept = default;
+  // A list moved from is empty, and takes entries of its own again.
+  RefList(RefList&& other) noexcept { *this = std::move(other); }
+  RefList& operator=(RefList&& other) noexcept;
   // A copy keeps texts of its own.
   RefList(const RefList& other);
   RefList& operator=(const RefList& other);
+
+  // Appends copies of the entries of `other`, whose texts take one new piece of storage of
+  // their length at most.
+  void Append(const RefList& other);
+
+  // Empties the list, keeping some of its storage for the entries to come: what a file of
+  // ordinary size needs, no more, so that a list used again costs no allocation and holds no
+  // more than such a file's. The texts of the entries it held are no longer valid.
+  void Clear();
 
   // Appends `entry`, its text copied into the list's storage: the stored entry's text stays valid
   // until the list is cleared, assigned or destroyed, and no earlier entry's text moves.
@@ -43,15 +54,27 @@ class RefList {
   std::vector<RefEntry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<RefEntry>::const_iterator end() const { return entries_.end(); }
 
+  // Asks for the entries and the newest texts to be brought into the cache ahead of a look at
+  // them; changes nothing, and reads nothing but the list itself.
+  void Warm() const {
+    if (entries_.empty()) return;
+    __builtin_prefetch(entries_.data());
+    __builtin_prefetch(&entries_.back());
+    if (free_ != nullptr) __builtin_prefetch(free_ - 1);  // none when every text is empty
+  }
+
  private:
   // A copy of `text` in the chunks.
   std::string_view Keep(std::string_view text);
+  // Makes a chunk of `size` bytes the newest.
+  void NewChunk(std::size_t size);
 
   std::vector<RefEntry> entries_;
   std::vector<std::unique_ptr<char[]>> chunks_;
   char* free_ = nullptr;  // the unused end of the newest chunk
   std::size_t room_ = 0;  // its length
   std::size_t next_chunk_ = 0;
+  std::size_t newest_size_ = 0;  // the length of the newest chunk
 };
 
 }  // namespace webtrawl

@@ -48,5 +48,77 @@ TEST(RefList, CopiesMovesAndEmpties) {
   EXPECT_EQ(copy[0].text, "first.htm");
 }
 
+// Appended entries follow those already there, with texts of their own, however the list they
+// come from stored them.
+TEST(RefList, AppendCopiesEntriesAfterThoseThere) {
+  RefList from;
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < 300; ++i) {
+    texts.push_back(i % 50 == 0 ? std::string() : std::string(i % 90, 'q') + std::to_string(i));
+    from.push_back({texts.back(), static_cast<std::uint32_t>(i + 7)});
+  }
+  RefList to;
+  to.push_back({"before", 1});
+  to.Append(from);
+  to.Append(RefList());
+  to.push_back({"after", 2});
+  from = {};
+  ASSERT_EQ(to.size(), texts.size() + 2);
+  EXPECT_EQ(to[0].text, "before");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(to[i + 1].text, texts[i]) << i;
+    EXPECT_EQ(to[i + 1].line, i + 7) << i;
+  }
+  EXPECT_EQ(to.back().text, "after");
+}
+
+// A list moved from takes entries of its own: they land in no storage of the list it moved to.
+TEST(RefList, AListMovedFromStartsAfresh) {
+  RefList from;
+  from.push_back({"a.htm", 1});
+  RefList to = std::move(from);
+  EXPECT_TRUE(
+      from.empty());  // NOLINT(bugprone-use-after-move): what a moved list holds is the point
+  from.push_back({"bbbbb", 2});
+  to.push_back({"ddddd", 4});
+  RefList assigned;
+  assigned = std::move(from);
+  from.push_back({"ccccc", 3});
+  assigned.push_back({"eeeee", 5});
+  EXPECT_EQ(to[0].text, "a.htm");
+  EXPECT_EQ(to[1].text, "ddddd");
+  EXPECT_EQ(assigned[0].text, "bbbbb");
+  EXPECT_EQ(assigned[1].text, "eeeee");
+  EXPECT_EQ(from[0].text, "ccccc");
+  EXPECT_EQ(from.size(), 1u);
+}
+
+// A cleared list is empty and is filled again like a new one; a small one keeps its storage, and
+// one that grew large lets the excess go, with its texts as good either way.
+TEST(RefList, ClearedListsAreFilledAgainAsNew) {
+  for (const std::size_t count : {3u, 40u, 5000u}) {
+    SCOPED_TRACE(count);
+    RefList list;
+    for (std::size_t round = 0; round < 3; ++round) {
+      std::vector<std::string> texts;
+      for (std::size_t i = 0; i < count; ++i) {
+        texts.push_back(std::to_string(round) + "/p" + std::to_string(i * 7919) + ".htm");
+        list.push_back({texts.back(), static_cast<std::uint32_t>(i + 1)});
+      }
+      ASSERT_EQ(list.size(), count);
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(list[i].text, texts[i]) << i;
+      const char* const first = list[0].text.data();
+      list.Clear();
+      EXPECT_TRUE(list.empty());
+      list.push_back({"again.htm", 1});
+      ASSERT_EQ(list[0].text, "again.htm");
+      if (count == 3) {
+        EXPECT_EQ(list[0].text.data(), first);  // the one chunk, used again
+      }
+      list.Clear();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,40 @@ inline std::string Cut(std::string_view s, std::size_t max = kMaxString) {
 // Cuts `s` in place to at most `max` characters.
 inline void CutTo(std::string& s, std::size_t max) {
   if (s.size() > max) s.resize(max);
+}
+
+namespace detail {
+template <typename Word>
+Word LoadWord(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+}  // namespace detail
+
+// True when `a` and `b` have the same length and the same bytes: a == b, without a library call
+// for the names and anchors of up to 16 bytes that most comparisons are about.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  using detail::LoadWord;
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* const p = a.data();
+  const char* const q = b.data();
+  // Two loads from each, at the front and at the back, overlapping when the length is not twice
+  // the width: every byte is looked at, and none outside.
+  if (n > 16) return std::memcmp(p, q, n) == 0;
+  if (n >= 8) {
+    return LoadWord<std::uint64_t>(p) == LoadWord<std::uint64_t>(q) &&
+           LoadWord<std::uint64_t>(p + n - 8) == LoadWord<std::uint64_t>(q + n - 8);
+  }
+  if (n >= 4) {
+    return LoadWord<std::uint32_t>(p) == LoadWord<std::uint32_t>(q) &&
+           LoadWord<std::uint32_t>(p + n - 4) == LoadWord<std::uint32_t>(q + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
 }
 
 // `c` with a to z turned into A to Z; every other byte, 128 and above included, stays.

@@ -46,5 +46,26 @@ TEST(ContainsUpper, AnswersAsTheSearchOfAnUpperCasedCopy) {
   }
 }
 
+// Equal texts of every length up to past the widest load, and texts that differ in one byte
+// anywhere or in their length only.
+TEST(SameBytes, IsEqualityOfLengthAndEveryByte) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    const std::string a(n, 'm');
+    std::string b = a;  // equal, elsewhere in memory
+    EXPECT_TRUE(SameBytes(a, b)) << n;
+    EXPECT_FALSE(SameBytes(a, a + 'm')) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      b[at] = 'n';
+      EXPECT_FALSE(SameBytes(a, b)) << n << " " << at;
+      EXPECT_FALSE(SameBytes(b, a)) << n << " " << at;
+      b[at] = 'm';
+    }
+  }
+  // Only the bytes inside count: a view into a longer text is compared as itself.
+  const std::string text = "p1.htm#s0p1.htm#s1";
+  EXPECT_TRUE(SameBytes(std::string_view(text).substr(0, 8), std::string_view(text).substr(9, 8)));
+  EXPECT_FALSE(SameBytes(std::string_view(text).substr(0, 9), std::string_view(text).substr(9, 9)));
+}
+
 }  // namespace
 }  // namespace webtrawl

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "scan/scan_report.h"
 
@@ -24,6 +25,19 @@ enum class RefKind : std::uint8_t { None = 0, Link = 1, Anchor = 2, Base = 3 };
 // tag, which stands on `line` of the scan's file; then hands the value, in the case it was written
 // in, to ClassifyValue. The bytes of `tag` may be rewritten; nothing outside it is touched.
 void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
+
+// False when a tag whose first character is `first` is one ScanTag passes over whatever follows
+// (so also when `first` is a control byte, which the tag extractor turns into a space): a cheap
+// test that lets most tags of a page go untouched.
+inline bool MayHoldValue(char first) {
+  constexpr std::uint32_t kFirsts = [] {
+    std::uint32_t bits = 0;
+    for (const char c : std::string_view("ABEFHILMPS")) bits |= std::uint32_t{1} << (c - 'A');
+    return bits;
+  }();
+  const unsigned letter = static_cast<unsigned char>(first | 0x20) - unsigned{'a'};
+  return letter < 26 && ((kFirsts >> letter) & 1) != 0;
+}
 
 // ScanTag without the classification: recognises `tag` and narrows it to the value, reporting the
 // problems of the tag as ScanTag does. Returns the kind; on None `tag` is left at some part of

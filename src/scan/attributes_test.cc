@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/short_string.h"
 #include "testing/scan_in_run.h"
 #include "testing/scan_test_support.h"
 #include "testing/string_sink.h"
@@ -135,6 +136,35 @@ TEST(FindValue, LooksAtTheFirst255CharactersOnly) {
   std::string text = "IMG " + std::string(251, 'x') + "SRC=\"y.gif\"";
   std::span<char> tag(text);
   EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None);
+}
+
+// The tag extractor passes over a tag whose first character fails MayHoldValue: no such tag, in
+// any spelling of a recognised one, is taken or reported, while every recognised one passes.
+TEST(FindValue, TakesNoTagThatMayHoldValueRulesOut) {
+  const char* const recognised[] = {
+      R"(A HREF="x.htm")",        R"(H2 ID="s")",         R"(IMG SRC="x.gif")",
+      R"(SCRIPT SRC="s.js")",     R"(FRAME SRC="f.htm")", R"(IFRAME SRC="f.htm")",
+      R"(EMBED SRC="e.swf")",     R"(AREA HREF="m.htm")", R"(LINK HREF="s.css")",
+      R"(APPLET CODE="a.class")", R"(META URL=next.htm)", R"(PARAM NAME="x" VALUE="url.htm")",
+      R"(BASE HREF="x/")",        R"(A NAME=top)",        R"(A CLASS="odd")",
+  };
+  for (const char* text : recognised) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(MayHoldValue(text[0]));
+    EXPECT_TRUE(MayHoldValue(UpChar(text[0]) + ('a' - 'A')));
+    for (int byte = 0; byte < 256; ++byte) {
+      if (MayHoldValue(static_cast<char>(byte))) continue;
+      testing::StringConsole console;
+      RunContext run(console);
+      run.options.LookInParam = true;
+      FileNode node;
+      std::string changed = text;
+      changed[0] = static_cast<char>(byte);
+      std::span<char> tag(changed);
+      EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None) << byte;
+      EXPECT_EQ(console.Captured(), "") << byte;
+    }
+  }
 }
 
 class ScanTagTest : public ScanTest {};

@@ -4,13 +4,32 @@
 
 namespace webtrawl::scan {
 
+thread_local RunReport::Gathered RunReport::shared_;
+
+RunReport::RunReport(RunContext& run, FileNode& node)
+    : run_(run), node_(node), gathered_(shared_.taken ? &own_ : &shared_) {
+  gathered_->taken = true;
+}
+
+RunReport::~RunReport() {
+  HandOver();
+  gathered_->taken = false;
+}
+
+void RunReport::HandOver() {
+  node_.links.Append(gathered_->links);
+  node_.anchors.Append(gathered_->anchors);
+  gathered_->links.Clear();
+  gathered_->anchors.Clear();
+}
+
 void RunReport::Link(RefEntry link) {
-  node_.links.push_back(link);
+  gathered_->links.push_back(link);
   ++run_.stats.RelativeCitesSeen;
 }
 
 void RunReport::Anchor(RefEntry anchor) {
-  node_.anchors.push_back(anchor);
+  gathered_->anchors.push_back(anchor);
   ++run_.stats.AnchorsSeen;
 }
 
@@ -69,6 +88,7 @@ void RunReport::Trace(std::string_view text) {
 }
 
 void RunReport::FileRead() {
+  HandOver();
   node_.ingested = true;
 }
 

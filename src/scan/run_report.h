@@ -13,9 +13,14 @@ namespace webtrawl::scan {
 class RunReport final : public ScanReport {
  public:
   // Reports on `node`, the node of the file being read, in `run`.
-  RunReport(RunContext& run, FileNode& node) : run_(run), node_(node) {}
+  RunReport(RunContext& run, FileNode& node);
+  // What is gathered and not yet on the node goes there.
+  ~RunReport() override;
+  RunReport(const RunReport&) = delete;
+  RunReport& operator=(const RunReport&) = delete;
 
-  // At the back of node.links or node.anchors; counts RelativeCitesSeen or AnchorsSeen.
+  // Counts RelativeCitesSeen or AnchorsSeen, and gathers the entry for the back of node.links or
+  // node.anchors, where it stands once the file is read (FileRead) or the report ends.
   void Link(RefEntry link) override;
   void Anchor(RefEntry anchor) override;
   // WriteProblem, then the kind's counter (none for kBaseNotFullyHandled).
@@ -24,15 +29,28 @@ class RunReport final : public ScanReport {
   void FarUrl() override;  // counts FarURLs
   void Note(std::string_view text, bool stop) override;
   void Trace(std::string_view text) override;
-  void FileRead() override;  // sets node.ingested
+  void FileRead() override;  // puts what was gathered on the node, and sets node.ingested
   // The too-wide message with `name` and `line`, then run.console.EndProgram().
   [[noreturn]] void TagTooWide(std::string_view name, std::uint32_t line) override;
 
  private:
   void Count(ProblemKind kind);
+  void HandOver();
+
+  // Where a file's links and anchors gather: each thread has one that keeps its storage from file
+  // to file, so that a file costs a few allocations rather than a few a link, and the node's lists
+  // are made once at their size. A second report alive on the thread gathers in its own.
+  struct Gathered {
+    RefList links;
+    RefList anchors;
+    bool taken = false;
+  };
+  static thread_local Gathered shared_;
 
   RunContext& run_;
   FileNode& node_;
+  Gathered own_;
+  Gathered* gathered_;
 };
 
 }  // namespace webtrawl::scan

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "testing/program_end.h"
 #include "testing/string_sink.h"
@@ -76,6 +78,44 @@ TEST(RunReport, RecordsOnTheNodeCountsAndEndsAtATagTooWide) {
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.output,
             "\r\n*** File a.htm Line 9 Problem; < ... > too wide for buffer slide?\r\n");
+}
+
+// Two reports alive on one thread keep their files' entries apart; what one gathered reaches its
+// node when the file is read, or else when the report ends, and nothing of it reaches the next.
+TEST(RunReport, EachReportPutsItsOwnEntriesOnItsOwnNode) {
+  StringConsole console;
+  RunContext run(console);
+  FileNode first;
+  FileNode second;
+  FileNode third;
+  {
+    RunReport a(run, first);
+    RunReport b(run, second);
+    a.Link({"a1.htm", 1});
+    b.Link({"b1.htm", 1});
+    a.Anchor({"x", 2});
+    b.Link({"b2.htm", 3});
+    a.FileRead();
+    a.Link({"a2.htm", 4});  // after the end: goes on as the report ends
+  }
+  {
+    RunReport c(run, third);
+    c.Anchor({"y", 5});
+  }
+  auto texts = [](const RefList& list) {
+    std::vector<std::string_view> out;
+    for (const RefEntry& entry : list) out.push_back(entry.text);
+    return out;
+  };
+  using Texts = std::vector<std::string_view>;
+  EXPECT_EQ(texts(first.links), (Texts{"a1.htm", "a2.htm"}));
+  EXPECT_EQ(texts(first.anchors), (Texts{"x"}));
+  EXPECT_EQ(texts(second.links), (Texts{"b1.htm", "b2.htm"}));
+  EXPECT_TRUE(second.anchors.empty());
+  EXPECT_TRUE(third.links.empty());
+  EXPECT_EQ(texts(third.anchors), (Texts{"y"}));
+  EXPECT_TRUE(first.ingested);
+  EXPECT_FALSE(second.ingested);
 }
 
 }  // namespace

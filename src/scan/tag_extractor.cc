@@ -248,7 +248,7 @@ class Extractor {
   // Hands on the tag whose ">" is at `close`, when it is long enough to hold a checked value.
   void Complete(char* close) {
     const std::size_t length = static_cast<std::size_t>(close - tag_start_) - 1;
-    if (length < kMinTagLength) return;
+    if (length < kMinTagLength || !MayHoldValue(tag_start_[1])) return;
     std::span<char> tag(tag_start_ + 1, std::min(length, kMaxString));
     ControlsToSpaces(tag.data(), tag.size());
     ScanTag(scan_, tag, tag_line_ + CountBits(tag_lf_before_));

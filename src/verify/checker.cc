@@ -14,12 +14,15 @@ namespace {
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
 
-// The fragment of a link's text: what follows its first "#", cut to the length of an anchor
-// unless it is to be taken `whole`.
-std::string_view FragmentOf(std::string_view text, bool whole) {
-  const std::size_t hash = text.find('#');
+// The fragment of a link's text whose first "#" stands at `hash` (npos: none): what follows it,
+// cut to the length of an anchor unless it is to be taken `whole`.
+std::string_view FragmentAt(std::string_view text, std::size_t hash, bool whole) {
   if (hash == std::string_view::npos) return {};
   return text.substr(hash + 1).substr(0, whole ? std::string_view::npos : kMaxAnchor);
+}
+
+std::string_view FragmentOf(std::string_view text, bool whole) {
+  return FragmentAt(text, text.find('#'), whole);
 }
 
 // HTML5 takes a fragment "top", in any case, to the top of the page when no anchor has its name.
@@ -144,7 +147,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                                          std::string_view filePart, const LinkAt& link,
-                                         std::uint32_t depth) {
+                                         std::uint32_t depth, LinkLookahead::Ready* ready) {
   Console& out = run_.console;
   const Options& options = run_.options;
   NameStep step;
@@ -160,9 +163,18 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   }
   if (HasTrebleDot(filePart)) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
-  ResolveName(CRD, filePart, resolved);
-  if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
-  if (FileNode* known = registry_.Find(resolved.name)) {
+  std::string_view name;
+  std::size_t hash = 0;
+  if (ready != nullptr) {
+    name = ready->name;
+    hash = ready->hash;
+  } else {
+    ResolveName(CRD, filePart, resolved);
+    if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
+    name = resolved.name;
+    hash = Registry::Hash(name);
+  }
+  if (FileNode* known = registry_.Find(name, hash)) {
     if (!known->exists) {
       LinkProblem(link, ProblemKind::kAlreadyNotFound, options.CheckAlreadyNotFound == kStop);
     } else if (options.Volubility >= 4) {
@@ -172,6 +184,9 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     return step;
   }
   step.new_name = true;
+  // Only the name was worked out ahead; a new one needs its parts, which are as the walk finds
+  // them.
+  if (ready != nullptr) ResolveName(CRD, filePart, resolved);
   if (options.Volubility >= 4) {
     out.Write("\r\n TestName \"");
     out.Write(resolved.name);
@@ -355,7 +370,9 @@ void Checker::Walk(std::size_t bottom) {
     // entries, and nodes do not move.
     const RefEntry& link = level.node->links[level.next_link];
     const std::string_view text = link.text;
-    const std::string_view filePart = text.substr(0, text.find('#'));
+    const std::size_t hash = text.find('#');
+    const std::string_view filePart = text.substr(0, hash);
+    const std::string_view fragment = FragmentAt(text, hash, run_.options.Html5Mode);
     const LinkAt at{level.name, link.line, text};
     if (run_.options.Volubility >= 4) {
       Console& out = run_.console;
@@ -365,12 +382,15 @@ void Checker::Walk(std::size_t bottom) {
       out.Write(text);
       out.Write("\":");
     }
+    // Reached for every link, so that the links after it are worked out in turn.
+    LinkLookahead::Ready* ready =
+        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_);
     if (filePart.empty()) {
-      SeekAnchor(at, FragmentOf(text, run_.options.Html5Mode), level.node);
+      SeekAnchor(at, fragment, level.node);
       level.next_link++;
       continue;
     }
-    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth);
+    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth, ready);
     if (step.down) {
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point
@@ -378,7 +398,7 @@ void Checker::Walk(std::size_t bottom) {
       continue;
     }
     if (step.new_name) FinishTestName(step.joined);
-    SeekAnchor(at, FragmentOf(text, run_.options.Html5Mode), step.node);
+    SeekAnchor(at, fragment, step.node);
     level.next_link++;
   }
 }
@@ -393,6 +413,7 @@ void Checker::BeginVerify(Level& level) {
     out.WriteLine("\" :-");
   }
   stats.FilesTested++;
+  lookahead_.Forget();
   if (options.Volubility == 1 || options.Volubility == 2) {
     out.Write(" LinkSeek");
     out.Write(RightAligned(stats.FilesTested, 4));

@@ -19,6 +19,7 @@
 #include "common/problem.h"
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
+#include "verify/lookahead.h"
 #include "verify/read_ahead.h"
 #include "verify/registry.h"
 #include "verify/resolve.h"
@@ -93,8 +94,10 @@ class Checker {
     std::optional<Level> down;  // the new file was read: the level that must now verify it
     std::string joined;         // CRD and file part as the trace shows them (Volubility 5 only)
   };
+  // `ready`, when set, is `filePart` resolved from `CRD` already, with its hash.
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                         std::string_view filePart, const LinkAt& link, std::uint32_t depth);
+                         std::string_view filePart, const LinkAt& link, std::uint32_t depth,
+                         LinkLookahead::Ready* ready = nullptr);
   void FinishTestName(const std::string& joined);
   // The working directory as a "/"-separated path from the root of the file system, asked of the
   // layer the first time it is needed and kept; empty when it cannot be had.
@@ -139,6 +142,7 @@ class Checker {
   std::vector<Level> levels_;
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
+  LinkLookahead lookahead_;
   std::optional<std::string> working_directory_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/short_string.h"
+
 namespace webtrawl::verify {
 namespace {
 
@@ -19,7 +21,9 @@ void SortByText(const RefList& anchors, std::vector<std::uint32_t>& order) {
 
 }  // namespace
 
-std::size_t Registry::TextHash::operator()(std::string_view text) const {
+// Eight bytes a step, mixed at the end so that the low bits, which choose the slot, depend on every
+// byte.
+std::size_t Registry::Hash(std::string_view text) {
   constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
   std::uint64_t h = text.size() * kStep;
   const char* p = text.data();
@@ -42,19 +46,38 @@ std::size_t Registry::TextHash::operator()(std::string_view text) const {
   return static_cast<std::size_t>(h);
 }
 
-FileNode* Registry::Find(std::string_view name) {
+FileNode* Registry::Find(std::string_view name, std::size_t hash) {
   if (slots_.empty()) return nullptr;
-  const std::size_t hash = TextHash()(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.node == nullptr) return nullptr;
-    if (slot.hash == hash && slot.node->name == name) return slot.node;
+    if (slot.hash == hash && SameBytes(slot.node->name, name)) return slot.node;
+  }
+}
+
+void Registry::WarmSlot(std::size_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
+FileNode* Registry::Guess(std::size_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.node == nullptr || slot.hash == hash) return slot.node;
   }
 }
 
 FileNode& Registry::NewNode(std::string_view name) {
-  FileNode& node = nodes_.emplace_back();
+  if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
+    const std::size_t size =
+        blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * blocks_.back().size);
+    blocks_.push_back({std::make_unique<FileNode[]>(size), size, 0});
+  }
+  Block& block = blocks_.back();
+  FileNode& node = block.nodes[block.used++];
+  ++count_;
   node.name = name;
   if (2 * (used_ + 1) > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
@@ -64,7 +87,7 @@ FileNode& Registry::NewNode(std::string_view name) {
       if (slot.node != nullptr) Insert(slot.hash, slot.node);
     }
   }
-  Insert(TextHash()(node.name), &node);
+  Insert(Hash(node.name), &node);
   return node;
 }
 
@@ -80,7 +103,7 @@ FileNode& Registry::ReplaceWith(std::string_view name) {
   slots_.clear();
   used_ = 0;
   anchor_index_.clear();
-  first_ = nodes_.size();
+  first_ = count_;
   return NewNode(name);
 }
 
@@ -89,7 +112,7 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
   const RefList& anchors = node.anchors;
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
-      if (anchors[i].text == text) return static_cast<long>(i);
+      if (SameBytes(anchors[i].text, text)) return static_cast<long>(i);
     }
     return -1;
   }

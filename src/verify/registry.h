@@ -4,9 +4,10 @@
 #ifndef WEBTRAWL_VERIFY_REGISTRY_H_
 #define WEBTRAWL_VERIFY_REGISTRY_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,8 +19,18 @@ namespace webtrawl::verify {
 
 class Registry {
  public:
-  // The node named exactly `name`, or null.
-  FileNode* Find(std::string_view name);
+  // The hash by which the registry files `name`; Find with it gives what Find without it gives.
+  static std::size_t Hash(std::string_view name);
+
+  // The node named exactly `name`, or null; `hash` must be Hash(name).
+  FileNode* Find(std::string_view name) { return Find(name, Hash(name)); }
+  FileNode* Find(std::string_view name, std::size_t hash);
+
+  // Hints for a lookup to come, which change nothing and may be wrong: WarmSlot asks for the
+  // memory where Find(…, hash) starts to look to be brought near, and Guess returns the first node
+  // whose name has that hash (whatever its name), or null, reading only the table.
+  void WarmSlot(std::size_t hash) const;
+  FileNode* Guess(std::size_t hash) const;
 
   // A new node for `name` with no links, no anchors and both flags clear; the newest node.
   FileNode& NewNode(std::string_view name);
@@ -30,7 +41,12 @@ class Registry {
   // The nodes, newest first.
   template <typename Visit>
   void ForEachNewestFirst(Visit&& visit) {
-    for (std::size_t i = nodes_.size(); i-- > first_;) visit(nodes_[i]);
+    std::size_t end = count_;  // the index after the last node of the block
+    for (std::size_t b = blocks_.size(); b-- > 0 && end > first_;) {
+      const std::size_t begin = end - std::min(end, blocks_[b].used);
+      for (std::size_t i = end; i-- > std::max(begin, first_);) visit(blocks_[b].nodes[i - begin]);
+      end = begin;
+    }
   }
 
   // The index of the first anchor of `node` whose text is exactly `text`, or -1. The node's anchors
@@ -42,14 +58,19 @@ class Registry {
   static void NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal);
 
  private:
-  std::deque<FileNode> nodes_;
-  std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
-  // A hash of eight bytes a step, mixed at the end so that the low bits, which choose the slot,
-  // depend on every byte.
-  struct TextHash {
-    std::size_t operator()(std::string_view text) const;
+  // The nodes, in blocks that never move, each twice the one before up to a size at which the
+  // allocations no longer count: nodes made one after the other lie side by side, apart from the
+  // lists and names of their files, so that the walk's lookups touch few pages.
+  struct Block {
+    std::unique_ptr<FileNode[]> nodes;
+    std::size_t size = 0;
+    std::size_t used = 0;
   };
-
+  static constexpr std::size_t kFirstBlock = 16;
+  static constexpr std::size_t kLargestBlock = 1024;
+  std::vector<Block> blocks_;
+  std::size_t count_ = 0;  // nodes made
+  std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
   // The nodes by name: open addressing with linear probing in a table of a power of two slots,
   // at most half full. A slot keeps the name's hash beside the node, so a probe touches the
   // name itself only when the hashes agree; the names are the nodes' own.

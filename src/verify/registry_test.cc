@@ -150,6 +150,23 @@ TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
   EXPECT_EQ(registry.Find(std::string(41, 'd')), nullptr);
 }
 
+// The hints point where a lookup will go, and a lookup with the hash is a lookup without it.
+TEST(Registry, HashedLookupAndHintsAgreeWithFind) {
+  Registry registry;
+  EXPECT_EQ(registry.Guess(Registry::Hash("a.htm")), nullptr);
+  registry.WarmSlot(Registry::Hash("a.htm"));  // no table yet: nothing to touch
+  std::vector<FileNode*> made;
+  for (int i = 0; i < 300; ++i) made.push_back(&registry.NewNode("d/p" + std::to_string(i)));
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "d/p" + std::to_string(i);
+    const std::size_t hash = Registry::Hash(name);
+    registry.WarmSlot(hash);
+    EXPECT_EQ(registry.Guess(hash), made[i]) << name;
+    EXPECT_EQ(registry.Find(name, hash), made[i]) << name;
+    EXPECT_EQ(registry.Find(name + "x", Registry::Hash(name + "x")), nullptr) << name;
+  }
+}
+
 // Each anchor is paired with the next one of the same text only, in a short file (compared pair
 // by pair) and in a long one (sorted).
 TEST(Registry, NextEqualAnchorsPairsEachWithTheNextEqualOne) {

@@ -29,6 +29,12 @@ Resolution ResolveName(std::string_view crd, std::string_view filePart) {
 }
 
 void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r) {
+  const std::size_t directory = ResolvedName(crd, filePart, r.name);
+  r.crd.assign(r.name, 0, directory);
+  r.baseName.assign(r.name, directory);
+}
+
+std::size_t ResolvedName(std::string_view crd, std::string_view filePart, std::string& name) {
   if (filePart.starts_with('/')) {
     filePart.remove_prefix(1);
     crd = {};
@@ -48,14 +54,14 @@ void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r)
     keep = last;
     written.remove_prefix(3);
   }
-  r.crd.assign(crd.substr(0, keep));
-  r.crd.append(written);
+  name.assign(crd.substr(0, keep));
+  name.append(written);
   // The directory of a file is already clean, so only a file part with a dot component needs the
   // cleaning pass.
-  if (HasDotComponent(written)) CleanDotSegments(r.crd);
-  r.baseName.assign(filePart.substr(base_start));
-  r.name.assign(r.crd);
-  r.name.append(r.baseName);
+  if (HasDotComponent(written)) CleanDotSegments(name);
+  const std::size_t directory = name.size();
+  name.append(filePart.substr(base_start));
+  return directory;
 }
 
 bool ClimbsOut(const Resolution& r) {

@@ -8,6 +8,7 @@
 #ifndef WEBTRAWL_VERIFY_RESOLVE_H_
 #define WEBTRAWL_VERIFY_RESOLVE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ struct Resolution {
 Resolution ResolveName(std::string_view crd, std::string_view filePart);
 // The same into `r`, whose strings keep their storage from one call to the next.
 void ResolveName(std::string_view crd, std::string_view filePart, Resolution& r);
+// The name alone into `name` (its storage kept), for a caller that needs nothing else of most
+// names; returns the length of its directory part, the `crd` of ResolveName.
+std::size_t ResolvedName(std::string_view crd, std::string_view filePart, std::string& name);
 
 // True when the resolved directory climbs above the working directory ("../" at its front).
 bool ClimbsOut(const Resolution& r);

@@ -27,6 +27,9 @@ void ExpectEachResolves(const Case (&cases)[N]) {
       EXPECT_EQ(r.crd, c.crd_after);
       EXPECT_EQ(r.baseName, c.baseName);
     }
+    std::string name = "left over";
+    EXPECT_EQ(ResolvedName(c.crd, c.filePart, name), std::string_view(c.crd_after).size());
+    EXPECT_EQ(name, c.name);
   }
 }
 

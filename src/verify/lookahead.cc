@@ -1,0 +1,51 @@
+#include "verify/lookahead.h"
+
+namespace webtrawl::verify {
+
+LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
+                                           std::string_view crd, const Registry& registry) {
+  const std::size_t count = node.links.size();
+  if (&node != owner_) {
+    owner_ = &node;
+    for (Entry& entry : ring_) entry.index = kNone;
+    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k) Prepare(node, k, crd, registry);
+  } else if (i + kAhead < count) {
+    Prepare(node, i + kAhead, crd, registry);
+  }
+  // The slot of a link nearer its turn was asked for some links ago: the node it points at is
+  // asked for now.
+  if (Entry* entry = At(i + kNodeAhead); entry != nullptr && entry->ready) {
+    entry->guess = registry.Guess(entry->value.hash);
+    if (entry->guess != nullptr) {
+      const char* at = reinterpret_cast<const char*>(entry->guess);
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + 64);
+    }
+  }
+  // And nearer still, what a lookup reads through the node.
+  if (Entry* entry = At(i + kAnchorsAhead); entry != nullptr && entry->guess != nullptr) {
+    __builtin_prefetch(entry->guess->name.data());
+    entry->guess->anchors.Warm();
+  }
+  Entry* entry = At(i);
+  return entry != nullptr && entry->ready ? &entry->value : nullptr;
+}
+
+void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_view crd,
+                            const Registry& registry) {
+  Entry& entry = ring_[i % ring_.size()];
+  entry.index = i;
+  entry.guess = nullptr;
+  const std::string_view text = node.links[i].text;
+  const std::string_view filePart = text.substr(0, text.find('#'));
+  entry.ready = false;
+  if (filePart.empty()) return;
+  ResolvedName(crd, filePart, entry.value.name);
+  // A climb out of the working directory is folded by the walk (Reenter).
+  if (entry.value.name.starts_with("../")) return;
+  entry.value.hash = Registry::Hash(entry.value.name);
+  registry.WarmSlot(entry.value.hash);
+  entry.ready = true;
+}
+
+}  // namespace webtrawl::verify
