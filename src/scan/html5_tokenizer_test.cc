@@ -269,9 +269,10 @@ TEST(Html5Tokenizer, OnlyTheWantedAttributesAreKept) {
   class Wanting final : public Html5TagSink {
    public:
     void Tag(Html5Tag& tag) override { inner.Tag(tag); }
-    bool WantsValue(std::string_view element, std::string_view attribute) override {
-      return attribute == "href" || (element == "p" && attribute == "id");
+    Html5Interest Interest() const override {
+      return {.all_attributes = false, .attributes = wanted};
     }
+    const Html5WantedAttribute wanted[2] = {{"href", {}}, {"id", "p"}};
     RecordingSink inner;
   };
   const std::string_view html =
@@ -293,7 +294,7 @@ TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
   class NoEndTags final : public Html5TagSink {
    public:
     void Tag(Html5Tag& tag) override { inner.Tag(tag); }
-    bool WantsEndTags() const override { return false; }
+    Html5Interest Interest() const override { return {.end_tags = false, .attributes = {}}; }
     RecordingSink inner;
   };
   const std::string_view html =
