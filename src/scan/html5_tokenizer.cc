@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace webtrawl::scan {
 
@@ -143,6 +146,78 @@ const char* FindAny(const char* p, const char* end, char a, char b, char c) {
   return FindAny<false>(p, end, a, b, c);
 }
 
+// Marks "<" and the line feeds of the `windows` windows of 64 bytes at `data`, a bit a byte,
+// and the line feeds before each window, from 0 (`feeds` has windows + 1 entries).
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+[[gnu::target("avx2,popcnt")]] void MarkWindowsAvx2(const char* data, std::size_t windows,
+                                                    std::uint64_t* less_than,
+                                                    std::uint64_t* line_feeds,
+                                                    std::uint32_t* feeds) {
+  const __m256i lt = _mm256_set1_epi8('<');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  std::uint32_t count = 0;
+  for (std::size_t w = 0; w < windows; ++w) {
+    const char* p = data + 64 * w;
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    less_than[w] = Bits64(_mm256_cmpeq_epi8(lo, lt), _mm256_cmpeq_epi8(hi, lt));
+    const std::uint64_t feed_bits = Bits64(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf));
+    line_feeds[w] = feed_bits;
+    feeds[w] = count;
+    count += static_cast<std::uint32_t>(__builtin_popcountll(feed_bits));
+  }
+  feeds[windows] = count;
+}
+#endif
+
+void MarkWindowsPlain(const char* data, std::size_t windows, std::uint64_t* less_than,
+                      std::uint64_t* line_feeds, std::uint32_t* feeds) {
+  std::uint32_t count = 0;
+  for (std::size_t w = 0; w < windows; ++w) {
+    const char* p = data + 64 * w;
+    std::uint64_t lt = 0;
+    std::uint64_t lf = 0;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+      auto bits = [&](char c) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
+               << (16 * part);
+      };
+      lt |= bits('<');
+      lf |= bits('\n');
+    }
+#else
+    for (std::size_t i = 0; i < 64; ++i) {
+      lt |= static_cast<std::uint64_t>(p[i] == '<') << i;
+      lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+    }
+#endif
+    less_than[w] = lt;
+    line_feeds[w] = lf;
+    feeds[w] = count;
+    count += CountBits(lf);
+  }
+  feeds[windows] = count;
+}
+
+using MarkFunction = void (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
+                              std::uint32_t*);
+
+// The marks are made with the widest vectors the processor has, chosen once.
+const MarkFunction MarkWindows = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return &MarkWindowsAvx2;
+#endif
+  return &MarkWindowsPlain;
+}();
+
 // The bytes that end a tag's or an attribute's name, or need a look of their own in it: blanks,
 // "/", ">", "=" (only an attribute's name ends there), the capitals, and NUL.
 struct NameStops {
@@ -155,6 +230,31 @@ struct NameStops {
   }
 };
 constexpr NameStops kNameStops;
+
+// The first byte at or after `p` that is one of kNameStops, or `end`. Names are short and of
+// every length, so 16 bytes are looked at a time: a loop a byte at a time would mostly miss its
+// end once a name.
+const char* NameEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i letter = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+    const __m128i capital = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8('Z' - 'A')), letter);
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('>'), is('='))),
+            _mm_or_si128(_mm_or_si128(is('\t'), is('\r')), _mm_or_si128(is('\f'), is('/')))),
+        _mm_or_si128(is('\0'), capital));
+    if (const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit)); bits != 0) {
+      return p + __builtin_ctz(bits);
+    }
+    p += 16;
+  }
+#endif
+  while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
 
 // The bytes that end a tag's name read past, whatever the name holds: blanks, "/" and ">".
 struct NameEnds {
@@ -171,7 +271,7 @@ constexpr NameEnds kNameEnds;
 const char* ReadName(const char* p, const char* end, std::string& name, bool equals_ends) {
   for (;;) {
     const char* run = p;
-    while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+    p = NameEnd(p, end);
     name.append(run, static_cast<std::size_t>(p - run));
     if (p == end) return p;
     const char c = *p;
@@ -306,9 +406,9 @@ void Html5Tokenizer::Emit(const char* open) {
   }
 }
 
-const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
-  const char* stop = p;
-  while (stop < end && !kNameStops.stop[static_cast<unsigned char>(*stop)]) ++stop;
+[[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
+                                                                      const char* end) {
+  const char* stop = NameEnd(p, end);
   if (stop < end && stop > p && (IsSpace(*stop) || *stop == '/' || *stop == '>')) {
     fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
     return stop;
@@ -316,7 +416,8 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
   return ReadName(p, end, tag_name_, false);
 }
 
-const char* Html5Tokenizer::FastTag(const char* open, const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::FastTag(const char* open, const char* p,
+                                                                  const char* end) {
   StartTag(false);
   p = ReadTagName(p, end);
   for (;;) {
@@ -334,7 +435,7 @@ const char* Html5Tokenizer::FastTag(const char* open, const char* p, const char*
     if (*p == '=') return nullptr;
     // The name is looked at where it stands; only a wanted one is kept.
     const char* name = p;
-    while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+    p = NameEnd(p, end);
     if (p == end || *p == '\0' || (*p >= 'A' && *p <= 'Z')) return nullptr;
     const std::string_view name_text(name, static_cast<std::size_t>(p - name));
     Html5Attribute* attribute = nullptr;
@@ -381,7 +482,9 @@ const char* Html5Tokenizer::FastTag(const char* open, const char* p, const char*
   return p + 1;
 }
 
-const char* Html5Tokenizer::FastEndTag(const char* open, const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::FastEndTag(const char* open,
+                                                                     const char* p,
+                                                                     const char* end) {
   if (!end_tags_wanted_) {
     // The name of an end tag no one wants is only read past.
     while (p < end && !kNameEnds.end[static_cast<unsigned char>(*p)]) ++p;
@@ -425,43 +528,18 @@ void Html5Tokenizer::EndNumericReference() {
 void Html5Tokenizer::Mark(const char* data, std::size_t size) {
   chunk_ = data;
   chunk_end_ = data + size;
-  std::uint32_t feeds = 0;
-  for (std::size_t at = 0, word = 0; at < size; at += 64, ++word) {
-    std::uint64_t lt = 0;
-    std::uint64_t lf = 0;
-    const std::size_t n = std::min<std::size_t>(64, size - at);
-#if defined(__SSE2__)
-    // The last window, when short, is looked at in a copy, so that no byte past the piece is read.
-    alignas(16) char tail[64];
-    const char* bytes = data + at;
-    if (n < 64) {
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, bytes, n);
-      bytes = tail;
-    }
-    const __m128i vlt = _mm_set1_epi8('<');
-    const __m128i vlf = _mm_set1_epi8('\n');
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-      lt |= static_cast<std::uint64_t>(
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlt))))
-            << (16 * part);
-      lf |= static_cast<std::uint64_t>(
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf))))
-            << (16 * part);
-    }
-#else
-    for (std::size_t i = 0; i < n; ++i) {
-      lt |= static_cast<std::uint64_t>(data[at + i] == '<') << i;
-      lf |= static_cast<std::uint64_t>(data[at + i] == '\n') << i;
-    }
-#endif
-    less_than_[word] = lt;
-    line_feeds_[word] = lf;
-    feeds_before_[word] = feeds;
-    feeds += CountBits(lf);
+  const std::size_t whole = size / 64;
+  MarkWindows(data, whole, less_than_, line_feeds_, feeds_before_);
+  std::uint32_t feeds = feeds_before_[whole];
+  if (const std::size_t n = size % 64; n != 0) {
+    // The last window, short, is looked at in a copy, so that no byte past the piece is read.
+    alignas(32) char tail[64] = {};
+    std::memcpy(tail, data + whole * 64, n);
+    MarkWindows(tail, 1, less_than_ + whole, line_feeds_ + whole, feeds_before_ + whole);
+    feeds_before_[whole] = feeds;
+    feeds += feeds_before_[whole + 1];
+    feeds_before_[whole + 1] = feeds;
   }
-  feeds_before_[(size + 63) / 64] = feeds;
 }
 
 const char* Html5Tokenizer::NextLessThan(const char* p) const {
