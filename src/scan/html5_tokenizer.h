@@ -99,11 +99,11 @@ class Html5Tokenizer {
 
   // Reads a piece of at most kChunk bytes.
   void FeedChunk(const char* data, std::size_t size);
-  // Marks where "<" and the line feeds stand in the chunk, a bit a byte, 64 bytes a word, and
-  // the line feeds before each word.
+  // Marks where "<", the line feeds and the bytes that end names stand in the chunk, a bit a byte,
+  // 64 bytes a word, and the line feeds before each word.
   void Mark(const char* data, std::size_t size);
-  // The first "<" at or after `p` in the chunk, or its end.
-  const char* NextLessThan(const char* p) const;
+  // The first byte marked in `marks` at or after `p` in the chunk, or its end.
+  const char* NextMarked(const std::uint64_t* marks, const char* p) const;
   // The line of the byte at `p` in the chunk.
   std::uint32_t LineAt(const char* p) const;
 
@@ -151,8 +151,10 @@ class Html5Tokenizer {
   // The chunk being read and its marks.
   const char* chunk_ = nullptr;
   const char* chunk_end_ = nullptr;
-  std::uint64_t less_than_[kWindows] = {};
-  std::uint64_t line_feeds_[kWindows] = {};
+  // With a word more, in which the first bit is marked.
+  std::uint64_t less_than_[kWindows + 1] = {};
+  std::uint64_t line_feeds_[kWindows + 1] = {};
+  std::uint64_t name_stops_[kWindows + 1] = {};  // the bytes that end a name
   std::uint32_t feeds_before_[kWindows + 1] = {};
 
   std::string tag_name_;
