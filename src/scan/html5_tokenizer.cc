@@ -325,11 +325,6 @@ const char* ReadName(const char* p, const char* end, std::string& name, bool equ
   }
 }
 
-bool IsRawTextElement(std::string_view name) {
-  return (name[0] == 's' && name == "style") ||
-         (name[0] == 't' && (name == "textarea" || name == "title"));
-}
-
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -381,13 +376,10 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
   number_ = 0;
 }
 
-bool Html5Tokenizer::Wanted(std::string_view name) const {
-  if (all_wanted_) return true;
-  if (name.empty()) return false;
-  for (unsigned bits = wanted_by_length_[std::min<std::size_t>(name.size(), 31)]; bits != 0;
-       bits &= bits - 1) {
+bool Html5Tokenizer::WantedAmong(unsigned bits, std::string_view name) const {
+  for (; bits != 0; bits &= bits - 1) {
     const Html5WantedAttribute& w = wanted_[__builtin_ctz(bits)];
-    if (w.name.size() == name.size() && w.name[0] == name[0] &&
+    if (w.name.size() == name.size() && !name.empty() && w.name[0] == name[0] &&
         std::memcmp(w.name.data(), name.data(), name.size()) == 0 &&
         (w.element.empty() || w.element == TagName())) {
       return true;
@@ -432,19 +424,32 @@ void Html5Tokenizer::Emit(const char* open) {
     tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
     sink_->Tag(tag);
   }
-  if (tag_end_) return;
-  const std::string_view name = TagName();
-  if (name[0] == 's' && name == "script") {
-    raw_name_ = name;
-    state_ = State::kScript;
-  } else if (IsRawTextElement(name)) {
-    raw_name_ = name;
-    state_ = State::kRawText;
-  }
+  if (!tag_end_) EnterContents(TagName());
 }
 
-[[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
-                                                                      const char* end) {
+void Html5Tokenizer::EnterContents(std::string_view name) {
+  // Told apart by length and first letter first: almost no tag is one of them.
+  switch (name.size()) {
+    case 5:
+      if (name[0] == 's' ? name == "style" : name[0] == 't' && name == "title") break;
+      return;
+    case 6:
+      if (name[0] == 's' && name == "script") {
+        raw_name_ = name;
+        state_ = State::kScript;
+      }
+      return;
+    case 8:
+      if (name[0] == 't' && name == "textarea") break;
+      return;
+    default:
+      return;
+  }
+  raw_name_ = name;
+  state_ = State::kRawText;
+}
+
+const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
   const char* stop = NextMarked(name_stops_, p);
   if (stop < end && stop > p && (IsSpace(*stop) || *stop == '/' || *stop == '>')) {
     fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
@@ -515,7 +520,11 @@ void Html5Tokenizer::Emit(const char* open) {
       if (attribute != nullptr) attribute->value.assign(value, static_cast<std::size_t>(p - value));
     }
   }
-  Emit(open);
+  if (count_ == 0 && !bare_tags_wanted_) {
+    EnterContents(TagName());  // nothing to hand on
+  } else {
+    Emit(open);
+  }
   return p + 1;
 }
 

@@ -111,10 +111,19 @@ class Html5Tokenizer {
   void StartAttribute();
   void EndAttributeName();
   // Whether the attribute `name` of the tag being read is kept.
-  bool Wanted(std::string_view name) const;
+  bool Wanted(std::string_view name) const {
+    if (all_wanted_) return true;
+    const unsigned bits = wanted_by_length_[name.size() < 31 ? name.size() : 31];
+    return bits != 0 && WantedAmong(bits, name);
+  }
+  // Whether `name` is one of the wanted attributes whose bits are `bits`.
+  bool WantedAmong(unsigned bits, std::string_view name) const;
   // The tag is whole: hands it on, when the sink wants it, with the line of its "<" at `open` in
   // the chunk (or, when null, tag_line_).
   void Emit(const char* open);
+  // After the start tag `name`: its contents are text when it is script, style, textarea or
+  // title.
+  void EnterContents(std::string_view name);
   // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
   // `end` and holds only names without capitals or NUL, blanks, "/" and values of which those
   // kept hold no character reference or NUL: emits it and returns the byte after its ">".
