@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scan/html5_marks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace webtrawl::scan {
@@ -97,14 +96,6 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-std::uint32_t CountBits(std::uint64_t bits) {
-  // Inline: the baseline x86-64 target has no population count instruction.
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
-}
-
 // The bits of the positions below `bit` (0 to 63).
 std::uint64_t Below(std::size_t bit) {
   return (std::uint64_t{1} << bit) - 1;
@@ -146,128 +137,6 @@ const char* FindAny(const char* p, const char* end, char a, char b, char c) {
   return FindAny<false>(p, end, a, b, c);
 }
 
-// The bytes that end a tag's or an attribute's name, or need a look of their own in it: blanks,
-// "/", ">", "=" (only an attribute's name ends there), the capitals, and NUL.
-struct NameStops {
-  bool stop[256] = {};
-  constexpr NameStops() {
-    for (char c : {' ', '\n', '\t', '\f', '\r', '/', '>', '=', '\0'}) {
-      stop[static_cast<unsigned char>(c)] = true;
-    }
-    for (int c = 'A'; c <= 'Z'; ++c) stop[c] = true;
-  }
-};
-constexpr NameStops kNameStops;
-
-// Marks "<", the line feeds and the bytes of kNameStops of the `windows` windows of 64 bytes at
-// `data`, a bit a byte, and the line feeds before each window, from 0 (`feeds` has windows + 1
-// entries).
-#if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
-         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
-}
-
-// The bytes of kNameStops, by a look-up of each half of the byte: a byte is one when the groups
-// its low half may be in (a bit a group) meet the group of its high half.
-// The groups: 1, 0 to 1Fh; 2, 20h to 2Fh; 4, 30h to 3Fh; 8 and 16, the capitals.
-constexpr char kStopsByLow[16] = {0x13, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
-                                  0x18, 0x19, 0x19, 0x08, 0x09, 0x0D, 0x0C, 0x0A};
-constexpr char kStopsByHigh[16] = {0x01, 0x00, 0x02, 0x04, 0x08, 0x10};
-
-constexpr bool StopsByHalvesAgree() {
-  for (int c = 0; c < 256; ++c) {
-    const bool by_halves = (kStopsByLow[c & 15] & kStopsByHigh[c >> 4]) != 0;
-    if (by_halves != kNameStops.stop[c]) return false;
-  }
-  return true;
-}
-static_assert(StopsByHalvesAgree());
-
-[[gnu::target("avx2")]] inline __m256i StopBytes(__m256i v) {
-  const __m256i by_low =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kStopsByLow)));
-  const __m256i by_high =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kStopsByHigh)));
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(v, nibble));
-  const __m256i high =
-      _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-  return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()),
-                          _mm256_set1_epi8(-1));
-}
-
-[[gnu::target("avx2,popcnt")]] void MarkWindowsAvx2(const char* data, std::size_t windows,
-                                                    std::uint64_t* less_than,
-                                                    std::uint64_t* line_feeds,
-                                                    std::uint64_t* name_stops,
-                                                    std::uint32_t* feeds) {
-  const __m256i lt = _mm256_set1_epi8('<');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  std::uint32_t count = 0;
-  for (std::size_t w = 0; w < windows; ++w) {
-    const char* p = data + 64 * w;
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    less_than[w] = Bits64(_mm256_cmpeq_epi8(lo, lt), _mm256_cmpeq_epi8(hi, lt));
-    name_stops[w] = Bits64(StopBytes(lo), StopBytes(hi));
-    const std::uint64_t feed_bits = Bits64(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf));
-    line_feeds[w] = feed_bits;
-    feeds[w] = count;
-    count += static_cast<std::uint32_t>(__builtin_popcountll(feed_bits));
-  }
-  feeds[windows] = count;
-}
-#endif
-
-void MarkWindowsPlain(const char* data, std::size_t windows, std::uint64_t* less_than,
-                      std::uint64_t* line_feeds, std::uint64_t* name_stops, std::uint32_t* feeds) {
-  std::uint32_t count = 0;
-  for (std::size_t w = 0; w < windows; ++w) {
-    const char* p = data + 64 * w;
-    std::uint64_t lt = 0;
-    std::uint64_t lf = 0;
-    std::uint64_t stops = 0;
-    for (std::size_t i = 0; i < 64; ++i) {
-      stops |= static_cast<std::uint64_t>(kNameStops.stop[static_cast<unsigned char>(p[i])]) << i;
-    }
-#if defined(__SSE2__)
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-      auto bits = [&](char c) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
-               << (16 * part);
-      };
-      lt |= bits('<');
-      lf |= bits('\n');
-    }
-#else
-    for (std::size_t i = 0; i < 64; ++i) {
-      lt |= static_cast<std::uint64_t>(p[i] == '<') << i;
-      lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-    }
-#endif
-    less_than[w] = lt;
-    line_feeds[w] = lf;
-    name_stops[w] = stops;
-    feeds[w] = count;
-    count += CountBits(lf);
-  }
-  feeds[windows] = count;
-}
-
-using MarkFunction = void (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*,
-                              std::uint64_t*, std::uint32_t*);
-
-// The marks are made with the widest vectors the processor has, chosen once.
-const MarkFunction MarkWindows = [] {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return &MarkWindowsAvx2;
-#endif
-  return &MarkWindowsPlain;
-}();
-
 // The first byte at or after `p` that is one of kNameStops, or `end`. Names are short and of
 // every length, so 16 bytes are looked at a time: a loop a byte at a time would mostly miss its
 // end once a name.
@@ -289,7 +158,7 @@ const char* NameEnd(const char* p, const char* end) {
     p += 16;
   }
 #endif
-  while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
+  while (p < end && !IsNameStop(*p)) ++p;
   return p;
 }
 
@@ -575,14 +444,15 @@ void Html5Tokenizer::Mark(const char* data, std::size_t size) {
   chunk_ = data;
   chunk_end_ = data + size;
   const std::size_t whole = size / 64;
-  MarkWindows(data, whole, less_than_, line_feeds_, name_stops_, feeds_before_);
+  MarkWindows(data, whole, {less_than_, line_feeds_, name_stops_, feeds_before_});
   std::uint32_t feeds = feeds_before_[whole];
   if (const std::size_t n = size % 64; n != 0) {
     // The last window, short, is looked at in a copy, so that no byte past the piece is read.
     alignas(32) char tail[64] = {};
     std::memcpy(tail, data + whole * 64, n);
-    MarkWindows(tail, 1, less_than_ + whole, line_feeds_ + whole, name_stops_ + whole,
-                feeds_before_ + whole);
+    MarkWindows(
+        tail, 1,
+        {less_than_ + whole, line_feeds_ + whole, name_stops_ + whole, feeds_before_ + whole});
     feeds_before_[whole] = feeds;
     feeds += feeds_before_[whole + 1];
     feeds_before_[whole + 1] = feeds;
@@ -604,7 +474,7 @@ const char* Html5Tokenizer::NextMarked(const std::uint64_t* marks, const char* p
 std::uint32_t Html5Tokenizer::LineAt(const char* p) const {
   const auto at = static_cast<std::size_t>(p - chunk_);
   const std::size_t word = at / 64;
-  return line_ + feeds_before_[word] + CountBits(line_feeds_[word] & Below(at % 64));
+  return line_ + feeds_before_[word] + CountLineFeeds(line_feeds_[word] & Below(at % 64));
 }
 
 void Html5Tokenizer::Feed(const char* data, std::size_t size) {
