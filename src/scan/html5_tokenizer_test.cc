@@ -298,7 +298,7 @@ TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
     RecordingSink inner;
   };
   const std::string_view html =
-      "<p></p><b></B ><script>a</b></script><i></i x=\">\"><title></p></title><u>";
+      "<p></p><b></B ><script>a</b></script><i></i x=\"><a>\"><title></p></title><u>";
   for (std::size_t piece : {0, 1, 3}) {
     NoEndTags sink;
     Html5Tokenizer tokenizer(sink);
@@ -307,6 +307,35 @@ TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
       tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
     }
     EXPECT_EQ(sink.inner.tags, (Tags{"1:p", "1:b", "1:script", "1:i", "1:title", "1:u"})) << piece;
+  }
+}
+
+// A sink that wants only the tags that keep an attribute sees no other, however the tag is read,
+// and what such a tag holds still counts: the contents of script and the like are text, and a
+// quoted ">" does not end a tag.
+TEST(Html5Tokenizer, BareTagsOnlyWhenWanted) {
+  class OnlyKept final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    Html5Interest Interest() const override {
+      return {.end_tags = false, .bare_tags = false, .all_attributes = false, .attributes = wanted};
+    }
+    const Html5WantedAttribute wanted[1] = {{"href", {}}};
+    RecordingSink inner;
+  };
+  const std::string_view html =
+      "<p><a class=x href=1><b title=\"<a href=2>\" id=3><script><a href=4></script>"
+      "<A HREF=5><br/><a href=\"6\"/><textarea class=y><a href=7></textarea><i href='&amp;'>";
+  for (std::size_t piece : {0, 1, 3}) {
+    OnlyKept sink;
+    Html5Tokenizer tokenizer(sink);
+    const std::size_t step = piece == 0 ? html.size() : piece;
+    for (std::size_t at = 0; at < html.size(); at += step) {
+      tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
+    }
+    EXPECT_EQ(sink.inner.tags,
+              (Tags{"1:a href=1", "1:a href=5", "1:a href=\"6\"/", "1:i href=\"&\""}))
+        << piece;
   }
 }
 
