@@ -1,7 +1,8 @@
 // The scan of a real tree held in memory, the classic reading against the HTML5 one, so that
 // the cost per byte of each is seen on the pages people write, without the walk or the disk.
 // The tree is the one WEBTRAWL_BENCH_TREE names (default: the PostgreSQL 15 manual); its .html
-// and .htm files are read once, before timing. Reports bytes per second.
+// and .htm files are read once, before timing. Each is timed as written and with its tags in
+// capitals, as older pages write them. Reports bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -47,13 +48,41 @@ const std::vector<std::string>& Tree() {
   return files;
 }
 
+// The tree with everything in its tags but quoted values in capitals.
+const std::vector<std::string>& UpperTree() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> out = Tree();
+    for (std::string& html : out) {
+      bool in_tag = false;
+      char quote = 0;
+      for (char& c : html) {
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (in_tag) {
+          if (c == '"' || c == '\'') quote = c;
+          if (c == '>') in_tag = false;
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        } else if (c == '<') {
+          in_tag = true;
+        }
+      }
+    }
+    return out;
+  }();
+  return files;
+}
+
+const std::vector<std::string>& TreeOf(const benchmark::State& state) {
+  return state.range(1) != 0 ? UpperTree() : Tree();
+}
+
 std::int64_t TreeBytes() {
   std::int64_t n = 0;
   for (const std::string& f : Tree()) n += static_cast<std::int64_t>(f.size());
   return n;
 }
 
-// Argument: 1 for the HTML5 mode.
+// Arguments: 1 for the HTML5 mode, 1 for the tags in capitals.
 void BM_ScanTree(benchmark::State& state) {
   const bool html5 = state.range(0) != 0;
   if (Tree().empty()) state.SkipWithError("no tree");
@@ -63,7 +92,7 @@ void BM_ScanTree(benchmark::State& state) {
     run.options.Volubility = 1;
     run.options.Check83 = webtrawl::kMiss;
     run.options.CheckUpperCase = webtrawl::kMiss;
-    for (const std::string& html : Tree()) {
+    for (const std::string& html : TreeOf(state)) {
       FileNode node;
       node.name = "index.htm";
       std::string prefix;
@@ -81,7 +110,7 @@ void BM_ScanTree(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * TreeBytes());
 }
-BENCHMARK(BM_ScanTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanTree)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The HTML5 reader alone, with a sink that wants the link attributes and keeps nothing.
 class CountingSink final : public webtrawl::scan::Html5TagSink {
@@ -95,12 +124,14 @@ class CountingSink final : public webtrawl::scan::Html5TagSink {
   std::size_t tags = 0;
 };
 
+// Argument: 1 for the tags in capitals.
 void BM_TokenizeTree(benchmark::State& state) {
   if (Tree().empty()) state.SkipWithError("no tree");
   webtrawl::scan::Html5Tokenizer tokenizer;
+  const std::vector<std::string>& tree = state.range(0) != 0 ? UpperTree() : Tree();
   for (auto _ : state) {
     CountingSink sink;
-    for (const std::string& html : Tree()) {
+    for (const std::string& html : tree) {
       tokenizer.Start(sink);
       for (std::size_t at = 0; at < html.size(); at += webtrawl::scan::kBlockSize) {
         tokenizer.Feed(html.data() + at, std::min(webtrawl::scan::kBlockSize, html.size() - at));
@@ -111,7 +142,7 @@ void BM_TokenizeTree(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * TreeBytes());
 }
-BENCHMARK(BM_TokenizeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizeTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -137,61 +137,57 @@ const char* FindAny(const char* p, const char* end, char a, char b, char c) {
   return FindAny<false>(p, end, a, b, c);
 }
 
-// The first byte at or after `p` that is one of kNameStops, or `end`. Names are short and of
-// every length, so 16 bytes are looked at a time: a loop a byte at a time would mostly miss its
-// end once a name.
-const char* NameEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i letter = _mm_sub_epi8(v, _mm_set1_epi8('A'));
-    const __m128i capital = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8('Z' - 'A')), letter);
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('>'), is('='))),
-            _mm_or_si128(_mm_or_si128(is('\t'), is('\r')), _mm_or_si128(is('\f'), is('/')))),
-        _mm_or_si128(is('\0'), capital));
-    if (const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit)); bits != 0) {
-      return p + __builtin_ctz(bits);
-    }
-    p += 16;
-  }
-#endif
-  while (p < end && !IsNameStop(*p)) ++p;
-  return p;
-}
-
-// The bytes that end a tag's name read past, whatever the name holds: blanks, "/" and ">".
+// The bytes that end a tag's name, whatever it holds: blanks, "/" and ">"; and those that end an
+// attribute's name: the same and "=".
 struct NameEnds {
   bool end[256] = {};
-  constexpr NameEnds() {
+  constexpr explicit NameEnds(bool equals) {
     for (char c : {' ', '\n', '\t', '\f', '\r', '/', '>'})
       end[static_cast<unsigned char>(c)] = true;
+    end[static_cast<unsigned char>('=')] = equals;
   }
 };
-constexpr NameEnds kNameEnds;
+constexpr NameEnds kNameEnds(false);
+constexpr NameEnds kAttributeNameEnds(true);
 
 // Appends the name characters from `p` on to `name`, lower-cased and NUL as U+FFFD, up to a blank,
 // "/", ">" or (when `equals_ends`) "="; returns where it stopped.
 const char* ReadName(const char* p, const char* end, std::string& name, bool equals_ends) {
-  for (;;) {
-    const char* run = p;
-    p = NameEnd(p, end);
-    name.append(run, static_cast<std::size_t>(p - run));
-    if (p == end) return p;
-    const char c = *p;
-    if (c >= 'A' && c <= 'Z') {
-      name += static_cast<char>(c + 32);
-    } else if (c == '\0') {
-      name += kReplacement;
-    } else if (c == '=' && !equals_ends) {
-      name += c;
-    } else {
-      return p;
-    }
-    ++p;
+#if defined(__SSE2__)
+  // Names written in capitals are common on older pages: 16 bytes at a time are lower-cased and
+  // looked at for the name's end.
+  const __m128i equals = equals_ends ? _mm_set1_epi8('=') : _mm_set1_epi8('/');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\t'), is('\r'))),
+        _mm_or_si128(_mm_or_si128(is('\f'), is('/')),
+                     _mm_or_si128(is('>'), _mm_cmpeq_epi8(v, equals))));
+    const auto end_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(ends));
+    const std::uint32_t length =
+        end_bits != 0 ? static_cast<std::uint32_t>(__builtin_ctz(end_bits)) : 16;
+    const auto nul_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(is('\0')));
+    if ((nul_bits & ((1u << length) - 1)) != 0) break;
+    const __m128i letter = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+    const __m128i capital = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8('Z' - 'A')), letter);
+    alignas(16) char lowered[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lowered),
+                    _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8(0x20))));
+    name.append(lowered, length);
+    p += length;
+    if (end_bits != 0) return p;
   }
+#endif
+  const bool* const ends = equals_ends ? kAttributeNameEnds.end : kNameEnds.end;
+  for (; p < end && !ends[static_cast<unsigned char>(*p)]; ++p) {
+    if (*p == '\0') {
+      name += kReplacement;
+    } else {
+      name += Lower(*p);
+    }
+  }
+  return p;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -347,8 +343,14 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
     // The name is looked at where it stands; only a wanted one is kept.
     const char* name = p;
     p = NextMarked(name_stops_, p);
-    if (p == end || *p == '\0' || (*p >= 'A' && *p <= 'Z')) return nullptr;
-    const std::string_view name_text(name, static_cast<std::size_t>(p - name));
+    std::string_view name_text(name, static_cast<std::size_t>(p - name));
+    if (p != end && (*p == '\0' || (*p >= 'A' && *p <= 'Z'))) {
+      // Written with capitals (or a NUL): read lower-cased into a copy.
+      lowered_.assign(name_text);
+      p = ReadName(p, end, lowered_, true);
+      name_text = lowered_;
+    }
+    if (p == end) return nullptr;
     Html5Attribute* attribute = nullptr;
     if (Wanted(name_text)) {
       bool repeated = false;

@@ -125,8 +125,8 @@ class Html5Tokenizer {
   // title.
   void EnterContents(std::string_view name);
   // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
-  // `end` and holds only names without capitals or NUL, blanks, "/" and values of which those
-  // kept hold no character reference or NUL: emits it and returns the byte after its ">".
+  // `end` and holds only names, blanks, "/" and values of which those kept hold no character
+  // reference or NUL: emits it and returns the byte after its ">".
   // Otherwise returns null with the state as it was.
   const char* FastTag(const char* open, const char* p, const char* end);
   // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
@@ -169,6 +169,8 @@ class Html5Tokenizer {
   std::string tag_name_;
   // The name where it stands in the piece being read, for a tag read in one go; empty otherwise.
   std::string_view fast_name_;
+  // An attribute's name written with capitals, lower-cased, in a tag read in one go.
+  std::string lowered_;
   bool tag_end_ = false;
   bool self_closing_ = false;
   // The tag's attributes: the first count_ are in use; the rest keep their storage for the next

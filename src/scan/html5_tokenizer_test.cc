@@ -86,6 +86,13 @@ TEST(Html5Tokenizer, TagsAndAttributes) {
       {std::string_view("<DiV I\0D=x>", 11),
        {"1:div i\xEF\xBF\xBD"
         "d=x"}},
+      // The same with enough after them to be read 16 bytes at a time.
+      {std::string_view("<DiV I\0D=x class='0123456789abcdef'>", 37),
+       {"1:div i\xEF\xBF\xBD"
+        "d=x class=\"0123456789abcdef\""}},
+      {std::string_view("<P\0Q class='0123456789abcdef'>", 30),
+       {"1:p\xEF\xBF\xBD"
+        "q class=\"0123456789abcdef\""}},
       {std::string_view("<a href=\"a\0b\">", 14),
        {"1:a href=\"a\xEF\xBF\xBD"
         "b\""}},
