@@ -216,12 +216,12 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
   bare_tags_wanted_ = interest.bare_tags;
   all_wanted_ = interest.all_attributes;
   std::fill(std::begin(wanted_by_length_), std::end(wanted_by_length_), 0);
+  wanted_ = interest.attributes;
   if (!all_wanted_) {
-    const std::size_t n = std::min(interest.attributes.size(), Html5TagSink::kMaxWanted);
-    for (std::size_t i = 0; i < n; ++i) {
-      wanted_[i] = interest.attributes[i];
+    // The 32nd bit stands for all the attributes from the 32nd on.
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
       wanted_by_length_[std::min<std::size_t>(wanted_[i].name.size(), 31)] |=
-          static_cast<std::uint16_t>(1u << i);
+          std::uint32_t{1} << std::min<std::size_t>(i, 31);
     }
   }
   fast_name_ = {};
@@ -241,12 +241,15 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
   number_ = 0;
 }
 
-bool Html5Tokenizer::WantedAmong(unsigned bits, std::string_view name) const {
+bool Html5Tokenizer::WantedAmong(std::uint32_t bits, std::string_view name) const {
+  auto is = [&](const Html5WantedAttribute& w) {
+    return w.name.size() == name.size() && !name.empty() && w.name[0] == name[0] &&
+           std::memcmp(w.name.data(), name.data(), name.size()) == 0 &&
+           (w.element.empty() || w.element == TagName());
+  };
   for (; bits != 0; bits &= bits - 1) {
-    const Html5WantedAttribute& w = wanted_[__builtin_ctz(bits)];
-    if (w.name.size() == name.size() && !name.empty() && w.name[0] == name[0] &&
-        std::memcmp(w.name.data(), name.data(), name.size()) == 0 &&
-        (w.element.empty() || w.element == TagName())) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(bits));
+    if (i < 31 ? is(wanted_[i]) : std::any_of(wanted_.begin() + 31, wanted_.end(), is)) {
       return true;
     }
   }

@@ -50,16 +50,14 @@ struct Html5Interest {
   // Start tags of which no attribute is kept; the reader still reads them, and the contents of
   // script and the like are still text, but they are not handed on.
   bool bare_tags = true;
-  // When not `all_attributes`, the attributes kept (at most kMaxWanted); any other is read past,
-  // its value not copied, and left out of the tag.
+  // When not `all_attributes`, the attributes kept; any other is read past, its value not copied,
+  // and left out of the tag.
   bool all_attributes = true;
   std::span<const Html5WantedAttribute> attributes;
 };
 
 class Html5TagSink {
  public:
-  static constexpr std::size_t kMaxWanted = 16;
-
   virtual ~Html5TagSink() = default;
   // A tag, whole. What `tag` refers to is only valid during the call; the values of its
   // attributes may be changed or used up in place (the reader keeps their storage for the tags
@@ -113,11 +111,11 @@ class Html5Tokenizer {
   // Whether the attribute `name` of the tag being read is kept.
   bool Wanted(std::string_view name) const {
     if (all_wanted_) return true;
-    const unsigned bits = wanted_by_length_[name.size() < 31 ? name.size() : 31];
+    const std::uint32_t bits = wanted_by_length_[name.size() < 31 ? name.size() : 31];
     return bits != 0 && WantedAmong(bits, name);
   }
   // Whether `name` is one of the wanted attributes whose bits are `bits`.
-  bool WantedAmong(unsigned bits, std::string_view name) const;
+  bool WantedAmong(std::uint32_t bits, std::string_view name) const;
   // The tag is whole: hands it on, when the sink wants it, with the line of its "<" at `open` in
   // the chunk (or, when null, tag_line_).
   void Emit(const char* open);
@@ -126,8 +124,8 @@ class Html5Tokenizer {
   void EnterContents(std::string_view name);
   // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
   // `end` and holds only names, blanks, "/" and values of which those kept hold no character
-  // reference or NUL: emits it and returns the byte after its ">".
-  // Otherwise returns null with the state as it was.
+  // reference or NUL: emits it and returns the byte after its ">". Otherwise returns null with
+  // the state as it was.
   const char* FastTag(const char* open, const char* p, const char* end);
   // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
   // and returns the byte after the ">". Otherwise returns null with the state as it was.
@@ -148,9 +146,9 @@ class Html5Tokenizer {
   bool bare_tags_wanted_ = true;
   bool all_wanted_ = true;
   // The attributes kept, and by the length of their names (the last for 31 and longer) the bits
-  // of those of that length.
-  Html5WantedAttribute wanted_[Html5TagSink::kMaxWanted] = {};
-  std::uint16_t wanted_by_length_[32] = {};
+  // of those of that length, a bit an attribute.
+  std::span<const Html5WantedAttribute> wanted_;
+  std::uint32_t wanted_by_length_[32] = {};
 
   State state_{};
   State return_state_{};    // the attribute value state a character reference returns to

@@ -295,6 +295,29 @@ TEST(Html5Tokenizer, OnlyTheWantedAttributesAreKept) {
   }
 }
 
+// However many attributes a sink wants, each is kept and no other.
+TEST(Html5Tokenizer, ManyWantedAttributes) {
+  class ManyWanted final : public Html5TagSink {
+   public:
+    ManyWanted() {
+      for (int i = 0; i < 40; ++i) names.push_back("a" + std::to_string(i));
+      for (const std::string& n : names) wanted.push_back({n, {}});
+    }
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    Html5Interest Interest() const override {
+      return {.all_attributes = false, .attributes = wanted};
+    }
+    std::vector<std::string> names;
+    std::vector<Html5WantedAttribute> wanted;
+    RecordingSink inner;
+  };
+  ManyWanted sink;
+  Html5Tokenizer tokenizer(sink);
+  const std::string_view html = "<p a39=1 b=2 a5=3 a40=4 a30=5 a31=6 A32=7>";
+  tokenizer.Feed(html.data(), html.size());
+  EXPECT_EQ(sink.inner.tags, (Tags{"1:p a39=1 a5=3 a30=5 a31=6 a32=7"}));
+}
+
 // A sink that wants no end tags sees none, read in one go or a state at a time, and the end tags
 // still end the contents of script and the like.
 TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
