@@ -133,22 +133,41 @@ void FileLayer::GetTimeStamp(const FileRef& f, std::uint32_t& time) {
   time = Stamp(r);
 }
 
-bool FileLayer::Identify(const BinaryFile& f, FileIdentity& id) {
+namespace {
+
+FileIdentity IdentityIn(const unsigned char* data) {
   namespace info = platform::file_info;
+  FileIdentity id;
+  id.volume = platform::Get32(data + info::kVolumeSerial);
+  id.index = std::uint64_t{platform::Get32(data + info::kIndexHigh)} << 32 |
+             platform::Get32(data + info::kIndexLow);
+  id.size = std::uint64_t{platform::Get32(data + info::kSizeHigh)} << 32 |
+            platform::Get32(data + info::kSizeLow);
+  id.last_write = platform::Get64(data + info::kLastWriteTime);
+  return id;
+}
+
+}  // namespace
+
+bool FileLayer::Identify(const BinaryFile& f, FileIdentity& id) {
   if (f.mode != FileMode::kInOut) return false;
-  std::array<unsigned char, info::kSize> data{};
+  std::array<unsigned char, platform::file_info::kSize> data{};
   platform::Regs r;
   r.ax = 0x71A6;
   r.bx = f.handle;
   r.ds_dx = data.data();
   dos_.Int21(r);
   if (r.carry) return false;
-  id.volume = platform::Get32(data.data() + info::kVolumeSerial);
-  id.index = std::uint64_t{platform::Get32(data.data() + info::kIndexHigh)} << 32 |
-             platform::Get32(data.data() + info::kIndexLow);
-  id.size = std::uint64_t{platform::Get32(data.data() + info::kSizeHigh)} << 32 |
-            platform::Get32(data.data() + info::kSizeLow);
-  id.last_write = platform::Get64(data.data() + info::kLastWriteTime);
+  id = IdentityIn(data.data());
+  return true;
+}
+
+bool FileLayer::IdentifyFound(std::string_view name, FileIdentity& id) {
+  // Only when an open would hand the platform the very name that was sought.
+  if (!(features_ & kFindFeature) || !IsLong(kAssignBinary) || !IsLong(kOpenBinary)) return false;
+  std::array<unsigned char, platform::file_info::kSize> data{};
+  if (!dos_.FoundFileInformation(std::string(name), data.data())) return false;
+  id = IdentityIn(data.data());
   return true;
 }
 

@@ -27,6 +27,23 @@ int OpenFlags(int access) {
   }
 }
 
+// The 71A6h information of what `st` describes.
+void FillFileInformation(unsigned char* info, const struct stat& st) {
+  std::memset(info, 0, file_info::kSize);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  const auto index = static_cast<std::uint64_t>(st.st_ino);
+  Put32(info + file_info::kAttributes, AttributesOf(st));
+  Put64(info + file_info::kCreationTime, FileTimeOf(st.st_mtim));
+  Put64(info + file_info::kAccessTime, FileTimeOf(st.st_atim));
+  Put64(info + file_info::kLastWriteTime, FileTimeOf(st.st_mtim));
+  Put32(info + file_info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
+  Put32(info + file_info::kSizeHigh, static_cast<std::uint32_t>(size >> 32));
+  Put32(info + file_info::kSizeLow, static_cast<std::uint32_t>(size));
+  Put32(info + file_info::kLinks, static_cast<std::uint32_t>(st.st_nlink));
+  Put32(info + file_info::kIndexHigh, static_cast<std::uint32_t>(index >> 32));
+  Put32(info + file_info::kIndexLow, static_cast<std::uint32_t>(index));
+}
+
 }  // namespace
 
 PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
@@ -256,8 +273,6 @@ void PosixDos::HandleInfo(Regs& r) {
   OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
   if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
-  unsigned char* info = static_cast<unsigned char*>(r.ds_dx);
-  std::memset(info, 0, file_info::kSize);
   struct stat st = {};
   if (file != nullptr && file->kind == Kind::kFile) {
     if (::fstat(file->fd, &st) != 0) return Fail(r, DosError(errno, ""));
@@ -265,19 +280,16 @@ void PosixDos::HandleInfo(Regs& r) {
     st.st_mode = S_IFCHR | 0666;
     st.st_mtim = st.st_atim = Now();
   }
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  const auto index = static_cast<std::uint64_t>(st.st_ino);
-  Put32(info + file_info::kAttributes, AttributesOf(st));
-  Put64(info + file_info::kCreationTime, FileTimeOf(st.st_mtim));
-  Put64(info + file_info::kAccessTime, FileTimeOf(st.st_atim));
-  Put64(info + file_info::kLastWriteTime, FileTimeOf(st.st_mtim));
-  Put32(info + file_info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
-  Put32(info + file_info::kSizeHigh, static_cast<std::uint32_t>(size >> 32));
-  Put32(info + file_info::kSizeLow, static_cast<std::uint32_t>(size));
-  Put32(info + file_info::kLinks, static_cast<std::uint32_t>(st.st_nlink));
-  Put32(info + file_info::kIndexHigh, static_cast<std::uint32_t>(index >> 32));
-  Put32(info + file_info::kIndexLow, static_cast<std::uint32_t>(index));
+  FillFileInformation(static_cast<unsigned char*>(r.ds_dx), st);
   Succeed(r);
+}
+
+bool PosixDos::FoundFileInformation(const std::string& name, unsigned char* info) {
+  if (!probe_.ready || info == nullptr || !S_ISREG(probe_.st.st_mode)) return false;
+  const PosixName pn = ToPosix(name);
+  if (pn.error != 0 || pn.null_device || pn.path != probe_.path) return false;
+  FillFileInformation(info, probe_.st);
+  return true;
 }
 
 void PosixDos::FileTimeConvert(Regs& r) {

@@ -97,6 +97,8 @@ class PosixDos : public DosBackEnd {
 
   // Ends what the last direct search looked at, unless the call closes that search.
   void Int21(Regs& r) override;
+  // From the stat of the search, which the open of the same name would use.
+  bool FoundFileInformation(const std::string& name, unsigned char* info) override;
 
  private:
   using Kind = FileKind;

@@ -260,19 +260,33 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     return made;
   }
   if (trace) out.Write(" Opening ");
-  files_.AssignBinary(file_, resolvedName);
-  files_.OpenBinary(file_, 1);
-  if (int code = files_.IoResult(); code != 0) {
-    stats.Filenames.Missing++;
-    if (trace) out.LineEnd();
-    LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
-    return made;
+  const bool html = IsHtmlName(resolved.baseName);
+  const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
+  std::unique_ptr<ScanRecord> ahead;
+  if (read && ahead_ != nullptr) {
+    ahead = ahead_->Take(resolvedName, LinkPrefix, resolved.crd);
+    forget.ahead = nullptr;
+  }
+  // A worker's scan serves only when the file it read is the one the walk would open. When the
+  // search just made tells that, the file is not opened again: its open could show nothing the
+  // worker's did not, and the report says what it says of an opened file.
+  lfn::FileIdentity found;
+  const bool opened =
+      ahead == nullptr || !files_.IdentifyFound(probe_name, found) || found != ahead->identity;
+  if (opened) {
+    files_.AssignBinary(file_, resolvedName);
+    files_.OpenBinary(file_, 1);
+    if (int code = files_.IoResult(); code != 0) {
+      if (ahead_ != nullptr) ahead_->Recycle(std::move(ahead));
+      stats.Filenames.Missing++;
+      if (trace) out.LineEnd();
+      LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
+      return made;
+    }
   }
   stats.Filenames.Found++;
   node->exists = true;
-  const bool html = IsHtmlName(resolved.baseName);
   if (!html) stats.NotHTM++;
-  const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
   int read_error = 0;
   if (read) {
     Level level;
@@ -282,14 +296,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     level.CRD = resolved.crd;
     level.depth = depth + 1;
     scan::RunReport report(run_, *node);
-    std::unique_ptr<ScanRecord> ahead;
-    if (ahead_ != nullptr) {
-      ahead = ahead_->Take(resolvedName, level.LinkPrefix, level.CRD);
-      forget.ahead = nullptr;
-    }
-    // A worker's scan serves only when the file it read is the one opened here.
-    lfn::FileIdentity opened;
-    if (ahead != nullptr && files_.Identify(file_, opened) && opened == ahead->identity) {
+    lfn::FileIdentity identity;
+    if (ahead != nullptr &&
+        (!opened || (files_.Identify(file_, identity) && identity == ahead->identity))) {
       ahead->Replay(report);
       level.LinkPrefix = ahead->LinkPrefix;
       level.CRD = ahead->CRD;
@@ -299,8 +308,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
       ScanFile(file_scan, blocks);
       read_error = blocks.error();
-      // What it links to is read ahead while the walk verifies it.
       if (ahead_ != nullptr) {
+        ahead_->Recycle(std::move(ahead));
+        // What it links to is read ahead while the walk verifies it.
         std::vector<std::string_view> links;
         links.reserve(node->links.size());
         for (const RefEntry& entry : node->links) links.push_back(entry.text);
@@ -309,10 +319,12 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     }
     made.down = std::move(level);
   }
-  files_.CloseBinary(file_);
-  // A failed close of a file opened for reading loses nothing, and must not be taken for an error
-  // of the list file.
-  files_.IoResult();
+  if (opened) {
+    files_.CloseBinary(file_);
+    // A failed close of a file opened for reading loses nothing, and must not be taken for an
+    // error of the list file.
+    files_.IoResult();
+  }
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.

@@ -62,9 +62,11 @@ TEST(Checker, AReadThatFailsKeepsWhatWasReadBeforeIt) {
 }
 
 #if !defined(_WIN32)  // nothing is read ahead there
-// A file read ahead serves the walk only when the file the walk opens is the one the worker read:
-// with the same identity the walk replays the worker's scan and reads nothing itself; with
-// another (the file changed in between) it reads the file itself.
+// A file read ahead serves the walk only when the file the walk would open is the one the worker
+// read: with the same identity the walk replays the worker's scan and reads nothing itself; with
+// another (the file changed in between) it reads the file itself. The identity comes from the
+// walk's own search when the platform gives it, and the file is then not opened at all; else from
+// the file the walk opened.
 TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
   namespace fs = std::filesystem;
   const fs::path old = fs::current_path();
@@ -75,32 +77,44 @@ TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
   std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n";
   struct stat st {};
   ASSERT_EQ(::stat("b.htm", &st), 0);
-  for (bool same : {true, false}) {
-    SCOPED_TRACE(same ? "the same file" : "another file");
-    ScriptedWalk walk(1);
-    walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
-    walk.Page("b.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
-    walk.sl.dos.Queue(0x714E, testing::Fail(2));
-    namespace info = platform::file_info;
-    std::string data(info::kSize, '\0');
-    platform::Put32(data.data() + info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
-    platform::Put32(data.data() + info::kIndexLow, static_cast<std::uint32_t>(st.st_ino));
-    platform::Put32(data.data() + info::kIndexHigh, static_cast<std::uint32_t>(st.st_ino >> 32));
-    platform::Put32(data.data() + info::kSizeLow, static_cast<std::uint32_t>(st.st_size + !same));
-    platform::Put64(data.data() + info::kLastWriteTime, platform::FileTimeOf(st.st_mtim));
-    testing::Answer identity;
-    identity.out = data;
-    walk.sl.dos.Queue(0x71A6, identity);
-    ReadAhead ahead(1);
-    ahead.Begin(walk.run.options);
-    ahead.Want("b.htm", "", "", 1);
-    ahead.Settle();
-    EXPECT_EQ(walk.Report(&ahead),
-              "Doing index.htm\r\n"
-              " LinkSeek   1,   1; index.htm\r\n"
-              " LinkSeek   2,   2; b.htm\r\n"
-              "@ b.htm    1 \"" +
-                  std::string(same ? "ahead.htm" : "walk.htm") + "\": file not found\r\n");
+  for (bool by_search : {true, false}) {
+    for (bool same : {true, false}) {
+      SCOPED_TRACE(std::string(by_search ? "by the search, " : "by the open, ") +
+                   (same ? "the same file" : "another file"));
+      ScriptedWalk walk(1);
+      walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+      walk.Page("b.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
+      walk.sl.dos.Queue(0x714E, testing::Fail(2));
+      namespace info = platform::file_info;
+      std::string data(info::kSize, '\0');
+      platform::Put32(data.data() + info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
+      platform::Put32(data.data() + info::kIndexLow, static_cast<std::uint32_t>(st.st_ino));
+      platform::Put32(data.data() + info::kIndexHigh, static_cast<std::uint32_t>(st.st_ino >> 32));
+      platform::Put32(data.data() + info::kSizeLow, static_cast<std::uint32_t>(st.st_size + !same));
+      platform::Put64(data.data() + info::kLastWriteTime, platform::FileTimeOf(st.st_mtim));
+      if (by_search) {
+        walk.sl.dos.QueueFound(data);
+      } else {
+        testing::Answer identity;
+        identity.out = data;
+        walk.sl.dos.Queue(0x71A6, identity);
+      }
+      ReadAhead ahead(1);
+      ahead.Begin(walk.run.options);
+      ahead.Want("b.htm", "", "", 1);
+      ahead.Settle();
+      EXPECT_EQ(walk.Report(&ahead),
+                "Doing index.htm\r\n"
+                " LinkSeek   1,   1; index.htm\r\n"
+                " LinkSeek   2,   2; b.htm\r\n"
+                "@ b.htm    1 \"" +
+                    std::string(same ? "ahead.htm" : "walk.htm") + "\": file not found\r\n");
+      std::size_t opens = 0;
+      for (const testing::Call& call : walk.sl.dos.Calls()) {
+        opens += call.regs.ax == 0x716C && call.ds_si == "b.htm";
+      }
+      EXPECT_EQ(opens, by_search && same ? 0u : 1u);
+    }
   }
   fs::current_path(old);
   fs::remove_all(dir);

@@ -234,12 +234,11 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
   }
 }
 
-std::vector<std::string_view> ScanRecord::LinkTexts() const {
-  std::vector<std::string_view> links;
+void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
+  links.clear();
   for (const Entry& e : entries_) {
     if (e.kind == Kind::kLink) links.push_back(View(e.text));
   }
-  return links;
 }
 
 // --- ReadAhead ---
@@ -271,7 +270,7 @@ void ReadAhead::Stop() {
   threads_.clear();
   std::lock_guard lock(mutex_);
   stack_.clear();
-  tasks_.clear();
+  asked_.Clear();
   waiting_bytes_ = 0;
 }
 
@@ -282,24 +281,24 @@ void ReadAhead::Begin(const Options& options) {
   options_ = std::make_shared<const Options>(options);
   for (TaskPtr& task : stack_) task->state = State::kCancelled;
   stack_.clear();
-  for (auto& [name, task] : tasks_) {
-    if (task->state == State::kRunning) task->state = State::kCancelled;
-  }
-  tasks_.clear();
+  asked_.ForEachTask([](Task& task) {
+    if (task.state == State::kRunning) task.state = State::kCancelled;
+  });
   asked_.Clear();
   waiting_bytes_ = 0;
   work_.notify_all();
 }
 
-bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& wanted) {
+bool ReadAhead::Askable(std::string_view name) {
   if (name.empty() || name.ends_with('/')) return false;
   const std::size_t slash = name.rfind('/');
-  if (!IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1))) return false;
-  platform::PosixName posix = platform::ToPosix(name);
-  if (posix.error != 0 || posix.null_device || posix.path.empty()) return false;
-  wanted.name = name;
-  wanted.path = std::move(posix.path);
-  wanted.CRD = CRD;
+  return IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& wanted) {
+  if (!Askable(name)) return false;
+  wanted.name.assign(name);
+  wanted.CRD.assign(CRD);
   wanted.hash = HashOf(name);
   return true;
 }
@@ -308,38 +307,55 @@ std::uint64_t ReadAhead::HashOf(std::string_view name) {
   return std::hash<std::string_view>()(name);
 }
 
-bool ReadAhead::HashSet::Insert(std::uint64_t hash) {
+std::size_t ReadAhead::Asked::Home(std::uint64_t hash) const {
+  // The low bits of a string hash may be weak; the high ones are folded in.
+  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
+}
+
+ReadAhead::Asked::Slot& ReadAhead::Asked::Insert(std::uint64_t hash, bool& before) {
   if (hash == 0) hash = 1;
   if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_.size()), 0);
+    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
     old.swap(slots_);
     used_ = 0;
-    for (std::uint64_t h : old) {
-      if (h != 0) Insert(h);
+    bool ignored;
+    for (Slot& slot : old) {
+      if (slot.hash != 0) Insert(slot.hash, ignored).task = std::move(slot.task);
     }
   }
   const std::size_t mask = slots_.size() - 1;
-  // The low bits of a string hash may be weak; the high ones are folded in.
-  for (std::size_t i = (hash ^ (hash >> 29)) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == hash) return true;
-    if (slots_[i] == 0) {
-      slots_[i] = hash;
-      ++used_;
-      return false;
+  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.hash == hash || slot.hash == 0) {
+      before = slot.hash == hash;
+      if (!before) {
+        slot.hash = hash;
+        ++used_;
+      }
+      return slot;
     }
   }
 }
 
-void ReadAhead::HashSet::Clear() {
-  std::fill(slots_.begin(), slots_.end(), 0);
+ReadAhead::Asked::Slot* ReadAhead::Asked::Find(std::uint64_t hash) {
+  if (hash == 0) hash = 1;
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash) return &slots_[i];
+    if (slots_[i].hash == 0) return nullptr;
+  }
+}
+
+void ReadAhead::Asked::Clear() {
+  std::fill(slots_.begin(), slots_.end(), Slot{});
   used_ = 0;
 }
 
-std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::string_view>& links,
-                                                     std::string_view CRD) {
-  std::vector<Wanted> wanted;
-  Resolution resolved;
-  Wanted one;
+std::size_t ReadAhead::Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+                                  std::vector<Wanted>& wanted) {
+  thread_local Resolution resolved;
+  std::size_t count = 0;
   for (std::string_view text : links) {
     const std::string_view filePart = text.substr(0, text.find('#'));
     if (filePart.empty()) continue;
@@ -347,9 +363,10 @@ std::vector<ReadAhead::Wanted> ReadAhead::Successors(const std::vector<std::stri
     // A climb out and back in is folded by the walk against the working directory, which only
     // the walk may ask for: such a name is left to it.
     if (ClimbsOut(resolved)) continue;
-    if (Candidate(resolved.name, resolved.crd, one)) wanted.push_back(std::move(one));
+    if (count == wanted.size()) wanted.emplace_back();
+    if (Candidate(resolved.name, resolved.crd, wanted[count])) ++count;
   }
-  return wanted;
+  return count;
 }
 
 void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::string_view CRD,
@@ -357,39 +374,49 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
   std::vector<Wanted> wanted(1);
   if (!Candidate(name, CRD, wanted[0])) return;
   std::lock_guard lock(mutex_);
-  QueueLocked(wanted, LinkPrefix, depth);
+  QueueLocked(wanted, 1, LinkPrefix, depth);
 }
 
 void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
                           std::string_view CRD, std::uint32_t depth) {
   if (threads_.empty() || links.empty()) return;
-  std::vector<Wanted> wanted = Successors(links, CRD);
+  std::vector<Wanted> wanted;
+  const std::size_t count = Successors(links, CRD, wanted);
   std::lock_guard lock(mutex_);
-  QueueLocked(wanted, LinkPrefix, depth + 1);
+  QueueLocked(wanted, count, LinkPrefix, depth + 1);
 }
 
-void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix,
-                            std::uint32_t depth) {
+void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
+                            std::string_view LinkPrefix, std::uint32_t depth) {
   if (stopping_ || threads_.empty() || depth >= options_->SeekDepth) return;
   std::size_t queued = 0;
-  // The first on top: the walk goes down the first link first.
-  for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) {
-    if (asked_.Insert(it->hash)) continue;
+  // The first on top: the walk goes down the first link first. Most links name what was asked
+  // for before, so the path to open is made only for a name that is new.
+  for (std::size_t i = count; i-- > 0;) {
+    Wanted& one = wanted[i];
+    bool before;
+    Asked::Slot& slot = asked_.Insert(one.hash, before);
+    if (before) continue;
+    platform::PosixName posix = platform::ToPosix(one.name);
+    if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
     auto task = std::make_shared<Task>();
-    task->name = std::move(it->name);
-    task->path = std::move(it->path);
+    task->name = one.name;
+    task->path = std::move(posix.path);
     task->LinkPrefix = LinkPrefix;
-    task->CRD = std::move(it->CRD);
+    task->CRD = one.CRD;
     task->depth = depth;
     task->pass = pass_;
-    task->hash = it->hash;
-    tasks_.emplace(it->hash, task);
+    task->hash = one.hash;
+    slot.task = task;
     stack_.push_back(std::move(task));
     ++queued;
   }
   while (stack_.size() > kMaxRequests) {
     stack_.front()->state = State::kCancelled;
-    tasks_.erase(stack_.front()->hash);
+    if (Asked::Slot* slot = asked_.Find(stack_.front()->hash);
+        slot && slot->task == stack_.front()) {
+      slot->task.reset();
+    }
     stack_.pop_front();
   }
   // As many wake as there is new work for; a wake with nothing to do costs two switches.
@@ -400,13 +427,14 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
                                             std::string_view CRD) {
   if (threads_.empty()) return nullptr;
   const std::uint64_t hash = HashOf(name);
+  // Freed, if at all, once the lock is let go.
+  std::vector<std::unique_ptr<ScanRecord>> unused;
   std::unique_lock lock(mutex_);
-  asked_.Insert(hash);
-  auto it = tasks_.find(hash);
-  if (it == tasks_.end()) return nullptr;
-  TaskPtr task = it->second;
-  if (task->name != name) return nullptr;  // another name of the same hash
-  tasks_.erase(it);
+  ReturnSparesLocked(unused);
+  bool before;
+  Asked::Slot& slot = asked_.Insert(hash, before);
+  if (slot.task == nullptr || slot.task->name != name) return nullptr;  // or another of its hash
+  const TaskPtr task = std::move(slot.task);
   if (task->state == State::kQueued) {
     // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
     task->state = State::kCancelled;
@@ -428,28 +456,41 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
-  if (record == nullptr) return;
-  const std::size_t bytes = record->capacity();
-  if (bytes > kMaxSpareBytes) return;
-  std::lock_guard lock(mutex_);
-  if (threads_.empty() || spares_bytes_ + bytes > kMaxSparesBytes) return;
-  spares_bytes_ += bytes;
-  spares_.push_back(std::move(record));
+  if (record == nullptr || threads_.empty() || record->capacity() > kMaxSpareBytes) return;
+  // Handed over at the next Take, under the lock it takes anyway.
+  returned_.push_back(std::move(record));
+}
+
+void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused) {
+  for (std::unique_ptr<ScanRecord>& record : returned_) {
+    const std::size_t bytes = record->capacity();
+    if (spares_bytes_ + bytes > kMaxSparesBytes) {
+      unused.push_back(std::move(record));
+      continue;
+    }
+    spares_bytes_ += bytes;
+    spares_.push_back(std::move(record));
+  }
+  returned_.clear();
 }
 
 void ReadAhead::Drop(std::string_view name) {
-  if (threads_.empty()) return;
+  // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
+  if (threads_.empty() || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
-  std::lock_guard lock(mutex_);
-  asked_.Insert(hash);
-  auto it = tasks_.find(hash);
-  if (it == tasks_.end() || it->second->name != name) return;
-  TaskPtr task = it->second;
-  tasks_.erase(it);
-  if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
-  // A worker still on it sees the state and keeps nothing.
-  task->state = State::kCancelled;
-  task->record.reset();
+  std::unique_ptr<ScanRecord> record;
+  {
+    std::lock_guard lock(mutex_);
+    bool before;
+    Asked::Slot& slot = asked_.Insert(hash, before);
+    if (slot.task == nullptr || slot.task->name != name) return;
+    const TaskPtr task = std::move(slot.task);
+    if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
+    // A worker still on it sees the state and keeps nothing.
+    task->state = State::kCancelled;
+    record = std::move(task->record);
+  }
+  Recycle(std::move(record));
 }
 
 void ReadAhead::Settle() {
@@ -469,6 +510,11 @@ void ReadAhead::Release(const ScanRecord& record) {
 }
 
 void ReadAhead::Work() {
+  // Kept from one file to the next, so that finding the successors takes no allocation once
+  // they have grown.
+  std::vector<std::string_view> links;
+  std::vector<Wanted> next;
+  std::string prefix;
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
@@ -489,21 +535,26 @@ void ReadAhead::Work() {
       spares_bytes_ -= std::min(spares_bytes_, spare->capacity());
     }
     lock.unlock();
+    // What a page of very many links needed is not kept for the rest of the run.
+    if (next.size() > kKeptSuccessors) {
+      std::vector<Wanted>().swap(next);
+      std::vector<std::string_view>().swap(links);
+    }
     std::unique_ptr<ScanRecord> record;
-    std::vector<Wanted> next;
-    std::string prefix;
+    std::size_t next_count = 0;
     try {
       record = Read(*task, *options, std::move(spare));
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
       if (record != nullptr && task->depth + 1 < options->SeekDepth) {
-        next = Successors(record->LinkTexts(), record->CRD);
-        prefix = record->LinkPrefix;
+        record->LinkTexts(links);
+        next_count = Successors(links, record->CRD, next);
+        prefix.assign(record->LinkPrefix);
       }
     } catch (const std::bad_alloc&) {
       // The walk reads the file itself, and meets the shortage where the run would have.
       record.reset();
-      next.clear();
+      next_count = 0;
     }
     lock.lock();
     --running_;
@@ -511,7 +562,7 @@ void ReadAhead::Work() {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
-      QueueLocked(next, prefix, task->depth + 1);
+      QueueLocked(next, next_count, prefix, task->depth + 1);
     } else if (task->state == State::kRunning) {
       // Of a pass gone by.
       task->state = State::kCancelled;

@@ -8,11 +8,13 @@
 //   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
 //   scan in order; the walk replays the record into its own report, so the lines, counts and
 //   pauses come in the order the scan made them.
-// - The walk still probes, opens and closes every file through the layer, so what the report shows
-//   about opening (errors, the traces) is its own. Before it uses a record it asks the layer for
-//   the identity of what it opened (volume, index, size, last-write time) and uses the record only
-//   when the worker read that same file; otherwise, and when the worker could not read the file
-//   whole, the walk reads and scans it itself.
+// - The walk still probes every file through the layer, so what the report shows about a missing
+//   or odd name is its own. It uses a record only when the worker read the very file that the
+//   walk would open (the same volume, index, size and last-write time): when its probe gives that
+//   identity (FileLayer::IdentifyFound) the walk does not open the file at all, since the open
+//   could show nothing the worker's did not; otherwise it opens the file and asks the identity of
+//   what it opened. A file that differs, or that the worker could not read whole, the walk reads
+//   and scans itself, through the layer, as with one thread.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
 //   prefix and CRD the file starts with. A root pass with other options than the last drops
 //   everything of the last one; a record is handed out only for the link prefix and CRD it was
@@ -41,7 +43,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "common/file_node.h"
@@ -89,8 +90,8 @@ class ScanRecord final : public scan::ScanReport {
   const std::string& start_crd() const { return start_crd_; }
   std::string LinkPrefix;
   std::string CRD;
-  // The links recorded, in order, as the walk verifies them.
-  std::vector<std::string_view> LinkTexts() const;
+  // The links recorded, in order, as the walk verifies them, into `links`.
+  void LinkTexts(std::vector<std::string_view>& links) const;
   // About what the record holds on the heap.
   std::size_t bytes() const { return bytes_; }
   // What it has taken from the heap, used or not.
@@ -186,7 +187,8 @@ class ReadAhead {
   // else null, and the walk reads it itself. Either way the name is not asked for again.
   std::unique_ptr<ScanRecord> Take(std::string_view name, std::string_view LinkPrefix,
                                    std::string_view CRD);
-  // Gives back a record the walk has replayed, to be used again.
+  // Gives back a record the walk has replayed, to be used again. Takes no lock: only the thread
+  // that calls Take may call it.
   void Recycle(std::unique_ptr<ScanRecord> record);
 
   // The walk reaches the new name `name` and does not read it: its record, if any, is dropped,
@@ -215,42 +217,64 @@ class ReadAhead {
   };
   using TaskPtr = std::shared_ptr<Task>;
 
-  // A name worth reading ahead, with the path the emulation would open and the name's hash.
+  // A name worth reading ahead, with the name's hash.
   struct Wanted {
     std::string name;
-    std::string path;
     std::string CRD;
     std::uint64_t hash = 0;
   };
-  // The names asked for, by their hashes: open addressing in a table of a power of two slots, at
-  // most half full, so that the many links to a name already asked for are turned away under the
-  // lock in a probe or two, with no allocation. Two names of one hash are taken for one, and the
-  // second is not read ahead: the walk then reads it itself.
-  class HashSet {
+  // The names asked for, by their hashes, each with its task from when it is queued until the walk
+  // takes or drops it: open addressing in a table of a power of two slots, at most half full, so
+  // that the many links to a name already asked for are turned away under the lock in a probe or
+  // two, and the walk finds its task in the same probe, with no allocation. Two names of one hash
+  // are taken for one, and the second is not read ahead: the walk then reads it itself.
+  class Asked {
    public:
-    // Whether `hash` was in the set; it is afterwards.
-    bool Insert(std::uint64_t hash);
+    struct Slot {
+      std::uint64_t hash = 0;  // 0 is an empty slot; a hash of 0 is kept as 1
+      TaskPtr task;
+    };
+    // The slot of `hash`, with `before` telling whether it was there; valid until the next
+    // Insert.
+    Slot& Insert(std::uint64_t hash, bool& before);
+    // The slot of `hash`, or null.
+    Slot* Find(std::uint64_t hash);
     void Clear();
+    template <typename F>
+    void ForEachTask(F f) {
+      for (Slot& slot : slots_) {
+        if (slot.task != nullptr) f(*slot.task);
+      }
+    }
 
    private:
-    std::vector<std::uint64_t> slots_;  // 0 is an empty slot; a hash of 0 is kept as 1
+    std::size_t Home(std::uint64_t hash) const;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
   };
   static std::uint64_t HashOf(std::string_view name);
-  // What of `name` is worth reading ahead (HTML, not a directory, a path to open), or false. Needs
-  // no lock.
+  // Whether `name` is one that may be read ahead at all: a file, not a directory, named as HTML.
+  static bool Askable(std::string_view name);
+  // What of `name` is worth reading ahead (HTML, not a directory), or false. Needs no lock.
   static bool Candidate(std::string_view name, std::string_view CRD, Wanted& wanted);
-  // The candidates among the targets of `links`, resolved from `CRD`, in order. Needs no lock.
-  static std::vector<Wanted> Successors(const std::vector<std::string_view>& links,
-                                        std::string_view CRD);
+  // The candidates among the targets of `links`, resolved from `CRD`, in order: the first of
+  // `wanted`, whose other elements are left as they were (their memory is used again), and
+  // their number. Needs no lock.
+  static std::size_t Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+                                std::vector<Wanted>& wanted);
 
   void Work();
   // Reads and scans `task`'s file into `spare` (or a new record when null); null when it cannot
   // be read whole.
   std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
                                    std::unique_ptr<ScanRecord> spare);
-  // With mutex_ held: queues those of `wanted` not asked for before, the first on top.
-  void QueueLocked(std::vector<Wanted>& wanted, std::string_view LinkPrefix, std::uint32_t depth);
+  // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
+  // with a path to open, the first on top.
+  void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,
+                   std::uint32_t depth);
+  // With mutex_ held: the records given back since the last call become spares, as far as there
+  // is room; those beyond it go to `unused`, to be freed without the lock.
+  void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
   // With mutex_ held: a record leaves the waiting ones.
   void Release(const ScanRecord& record);
 
@@ -260,15 +284,17 @@ class ReadAhead {
   std::atomic<bool> stopping_ = false;
   std::uint64_t pass_ = 0;
   std::shared_ptr<const Options> options_;
-  std::deque<TaskPtr> stack_;                         // the back is the top
-  std::unordered_map<std::uint64_t, TaskPtr> tasks_;  // by the hash of the name
-  HashSet asked_;
+  std::deque<TaskPtr> stack_;  // the back is the top
+  Asked asked_;
   std::size_t waiting_bytes_ = 0;
   // Records given back, to be used again: none that grew big, and at most kMaxSparesBytes of
   // them, enough for the records that wait to be taken in the usual run.
   std::vector<std::unique_ptr<ScanRecord>> spares_;
+  std::vector<std::unique_ptr<ScanRecord>> returned_;  // by Recycle, not yet spares; the walk's
   std::size_t spares_bytes_ = 0;
   static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
+  // The successors a worker keeps room for from one file to the next.
+  static constexpr std::size_t kKeptSuccessors = 4096;
   static constexpr std::size_t kMaxSparesBytes = std::size_t{16} << 20;
   unsigned idle_ = 0;          // workers waiting on work_
   unsigned running_ = 0;       // workers reading

@@ -178,9 +178,11 @@ class ReadAheadTest : public ::testing::Test {
 // The file asked for is read and scanned; its links are followed, first link first, and what
 // they name is read too, from the link prefix and CRD the walk would give it.
 TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
-  File("a.htm", "<a href=\"sub/b.htm#x\"><a href=\"pic.png\"><a href=\"../out.htm\">");
+  File("a.htm",
+       "<a href=\"sub/b.htm#x\"><a href=\"pic.png\"><a href=\"../out.htm\"><a href=\"d.htm\">");
   File("sub/b.htm", "<a name=\"x\"><a href=\"c.htm\">");
   File("sub/c.htm", "<a href=\"../a.htm\">");
+  File("d.htm", "<a href=\"sub/b.htm\">");
   ReadAhead ahead(2);
   ahead.Begin(Options{});
   ahead.Want("a.htm", "", "", 0);
@@ -188,18 +190,67 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
   std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->identity, IdentityOf("a.htm"));
-  EXPECT_EQ(LinksOf(*a), "sub/b.htm#x@1 pic.png@1 ../out.htm@1 ");
+  EXPECT_EQ(LinksOf(*a), "sub/b.htm#x@1 pic.png@1 ../out.htm@1 d.htm@1 ");
   std::unique_ptr<ScanRecord> b = ahead.Take("sub/b.htm", "", "sub/");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(LinksOf(*b), "c.htm@1 ");
   std::unique_ptr<ScanRecord> c = ahead.Take("sub/c.htm", "", "sub/");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->identity, IdentityOf("sub/c.htm"));
+  // Every link is followed, not the first alone.
+  EXPECT_NE(ahead.Take("d.htm", "", ""), nullptr);
   // Taken once: never again, nor read anew.
   EXPECT_EQ(ahead.Take("sub/c.htm", "", "sub/"), nullptr);
   // Not HTML, or climbing out of the working directory: left to the walk.
   EXPECT_EQ(ahead.Take("pic.png", "", ""), nullptr);
   EXPECT_EQ(ahead.Take("../out.htm", "", "../"), nullptr);
+}
+
+// The names asked for outgrow their first table: what was read before it grew is still handed out.
+TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
+  std::string links;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    links += "<a href=\"" + name + "\">";
+    File(name, "");
+  }
+  File("a.htm", links);
+  ReadAhead ahead(2);
+  ahead.Begin(Options{});
+  ahead.Want("a.htm", "", "", 0);
+  ahead.Settle();
+  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    EXPECT_NE(ahead.Take(name, "", ""), nullptr) << name;
+  }
+}
+
+// A record the walk gives back serves the next file a worker reads: once there are records
+// enough, reading ahead takes no memory of its own.
+TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "<a href=\"b.htm#" + std::to_string(i) + "\">";
+  File("a.htm", many);
+  File("b.htm", "");
+  File("c.htm", "");
+  ReadAhead ahead(1);
+  ahead.Begin(Options{});
+  ahead.Want("a.htm", "", "", 0);
+  ahead.Settle();
+  std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
+  ASSERT_NE(a, nullptr);
+  // A record of its own would need no more than the few bytes of the empty file's name.
+  const std::size_t given_back = a->capacity();
+  ahead.Recycle(std::move(a));
+  ASSERT_NE(ahead.Take("b.htm", "", ""), nullptr);
+  ahead.Want("c.htm", "", "", 0);
+  ahead.Settle();
+  std::unique_ptr<ScanRecord> c = ahead.Take("c.htm", "", "");
+  ASSERT_NE(c, nullptr);
+  EXPECT_GE(c->capacity(), given_back);
+  EXPECT_EQ(c->name(), "c.htm");
+  EXPECT_EQ(LinksOf(*c), "");
 }
 
 // A record serves only the start it was scanned from: another link prefix or CRD, another root
