@@ -59,7 +59,9 @@ bool HasUpper(std::string_view s) {
 // name the knobs pick besides.
 class Recorder final : public webtrawl::scan::Html5TagSink {
  public:
-  Recorder(bool some, std::string extra) : some_(some), extra_(std::move(extra)) {}
+  Recorder(bool some, std::string extra) : some_(some), extra_(std::move(extra)) {
+    wanted_[5].name = extra_;
+  }
 
   void Tag(webtrawl::scan::Html5Tag& tag) override {
     SeenTag seen{std::string(tag.name), tag.end, tag.self_closing, tag.line, {}};
@@ -76,8 +78,8 @@ class Recorder final : public webtrawl::scan::Html5TagSink {
     tags.push_back(std::move(seen));
   }
 
-  bool WantsValue(std::string_view element, std::string_view attribute) override {
-    return Wants(element, attribute);
+  webtrawl::scan::Html5Interest Interest() const override {
+    return {.all_attributes = !some_, .attributes = wanted_};
   }
 
   bool Wants(std::string_view element, std::string_view attribute) const {
@@ -92,6 +94,8 @@ class Recorder final : public webtrawl::scan::Html5TagSink {
  private:
   bool some_;
   std::string extra_;
+  webtrawl::scan::Html5WantedAttribute wanted_[6] = {{"href", {}},   {"id", {}},      {"src", {}},
+                                                     {"srcset", {}}, {"content", {}}, {}};
 };
 
 std::vector<SeenTag> Tokenize(std::string_view html, const std::vector<std::size_t>& sizes,

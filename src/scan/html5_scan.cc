@@ -238,35 +238,24 @@ class TagScan {
   Html5Tag& tag_;
 };
 
+// Only the attributes that can give a link or an anchor; the others (class, style, title and the
+// like) are read past without a copy.
+constexpr Html5WantedAttribute kLinkAttributes[] = {
+    {"id", {}},         {"src", {}},         {"href", {}},
+    {"name", {}},       {"data", {}},        {"srcset", {}},
+    {"poster", {}},     {"content", "meta"}, {"http-equiv", "meta"},
+    {"value", "param"},  // last: only with LookInParam
+};
+
 class ScanSink final : public Html5TagSink {
  public:
   explicit ScanSink(FileScan& scan) : scan_(scan) {}
-  void Tag(Html5Tag& tag) override {
-    // A tag with none of the wanted attributes gives nothing, a param tag included.
-    if (!tag.end && !tag.attributes.empty()) ScanHtml5Tag(scan_, tag);
-  }
-  bool WantsEndTags() const override { return false; }
-  // Only the attributes that can give a link or an anchor; the others (class, style, title and
-  // the like) are read past without a copy.
-  bool WantsValue(std::string_view element, std::string_view attribute) override {
-    switch (attribute.size()) {
-      case 2:
-        return Is(attribute, "id");
-      case 3:
-        return Is(attribute, "src");
-      case 4:
-        return Is(attribute, "href") || Is(attribute, "name") || Is(attribute, "data");
-      case 5:
-        return Is(attribute, "value") && Is(element, "param") && scan_.options.LookInParam;
-      case 6:
-        return Is(attribute, "srcset") || Is(attribute, "poster");
-      case 7:
-        return Is(attribute, "content") && Is(element, "meta");
-      case 10:
-        return Is(attribute, "http-equiv") && Is(element, "meta");
-      default:
-        return false;
-    }
+  void Tag(Html5Tag& tag) override { ScanHtml5Tag(scan_, tag); }
+  // A tag with none of the wanted attributes gives nothing, a param tag included.
+  Html5Interest Interest() const override {
+    std::span<const Html5WantedAttribute> wanted = kLinkAttributes;
+    if (!scan_.options.LookInParam) wanted = wanted.first(wanted.size() - 1);
+    return {.end_tags = false, .bare_tags = false, .all_attributes = false, .attributes = wanted};
   }
 
  private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scan/html5_marks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -94,127 +96,98 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-std::uint32_t CountBits(std::uint32_t bits) {
-  // Inline: the baseline x86-64 target has no population count instruction.
-  bits -= (bits >> 1) & 0x55555555u;
-  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
-  return (((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+// The bits of the positions below `bit` (0 to 63).
+std::uint64_t Below(std::size_t bit) {
+  return (std::uint64_t{1} << bit) - 1;
 }
 
-// The first of the bytes `a`, `b` and `c` at or after `p`, or `end`, adding the line feeds before
-// it to `line`: one pass, 16 bytes at a time, since text and values are long and full of lines.
-// The line feeds of the bytes passed whole are summed in a vector, a byte a lane, and counted
-// once at the end; with kOne, `a` is the only byte looked for.
+// The first of the bytes `a`, `b` and `c` at or after `p`, or `end`: values are mostly short, so
+// 16 bytes are looked at a time with nothing to set up; with kOne, `a` is the only byte looked
+// for.
 template <bool kOne>
-const char* FindAny(const char* p, const char* end, char a, char b, char c, std::uint32_t& line) {
+const char* FindAny(const char* p, const char* end, char a, char b, char c) {
 #if defined(__SSE2__)
   const __m128i va = _mm_set1_epi8(a);
   const __m128i vb = _mm_set1_epi8(b);
   const __m128i vc = _mm_set1_epi8(c);
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  __m128i sums = zero;  // line feeds, a lane each; emptied before a lane can reach 255
-  unsigned passed = 0;
-  auto flush = [&] {
-    const __m128i total = _mm_sad_epu8(sums, zero);
-    line += static_cast<std::uint32_t>(_mm_cvtsi128_si32(total) +
-                                       _mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
-    sums = zero;
-    passed = 0;
-  };
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i hit = _mm_cmpeq_epi8(bytes, va);
     if constexpr (!kOne) {
       hit = _mm_or_si128(_mm_or_si128(hit, _mm_cmpeq_epi8(bytes, vb)), _mm_cmpeq_epi8(bytes, vc));
     }
-    const __m128i lfs = _mm_cmpeq_epi8(bytes, lf);
     if (const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(hit)); hits != 0) {
-      const unsigned at = static_cast<unsigned>(__builtin_ctz(hits));
-      const auto lf_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(lfs));
-      // Text between tags mostly holds no line feed or one.
-      if (const std::uint32_t before = lf_bits & ((1u << at) - 1); before != 0) {
-        line += (before & (before - 1)) == 0 ? 1 : CountBits(before);
-      }
-      if (passed != 0) flush();
-      return p + at;
+      return p + __builtin_ctz(hits);
     }
-    sums = _mm_sub_epi8(sums, lfs);
-    if (++passed == 255) flush();
     p += 16;
   }
-  if (passed != 0) flush();
 #endif
   for (; p < end; ++p) {
     const char x = *p;
     if (x == a || (!kOne && (x == b || x == c))) return p;
-    line += x == '\n';
   }
   return end;
 }
 
-const char* FindOne(const char* p, const char* end, char a, std::uint32_t& line) {
-  return FindAny<true>(p, end, a, a, a, line);
+const char* FindOne(const char* p, const char* end, char a) {
+  return FindAny<true>(p, end, a, a, a);
 }
 
-const char* FindAny(const char* p, const char* end, char a, char b, char c, std::uint32_t& line) {
-  return FindAny<false>(p, end, a, b, c, line);
+const char* FindAny(const char* p, const char* end, char a, char b, char c) {
+  return FindAny<false>(p, end, a, b, c);
 }
 
-std::uint32_t LineFeeds(const char* p, const char* end) {
-  std::uint32_t n = 0;
-  for (; p < end; ++p) n += *p == '\n';
-  return n;
-}
-
-// The bytes that end a tag's or an attribute's name, or need a look of their own in it: blanks,
-// "/", ">", "=" (only an attribute's name ends there), the capitals, and NUL.
-struct NameStops {
-  bool stop[256] = {};
-  constexpr NameStops() {
-    for (char c : {' ', '\n', '\t', '\f', '\r', '/', '>', '=', '\0'}) {
-      stop[static_cast<unsigned char>(c)] = true;
-    }
-    for (int c = 'A'; c <= 'Z'; ++c) stop[c] = true;
+// The bytes that end a tag's name, whatever it holds: blanks, "/" and ">"; and those that end an
+// attribute's name: the same and "=".
+struct NameEnds {
+  bool end[256] = {};
+  constexpr explicit NameEnds(bool equals) {
+    for (char c : {' ', '\n', '\t', '\f', '\r', '/', '>'})
+      end[static_cast<unsigned char>(c)] = true;
+    end[static_cast<unsigned char>('=')] = equals;
   }
 };
-constexpr NameStops kNameStops;
+constexpr NameEnds kNameEnds(false);
+constexpr NameEnds kAttributeNameEnds(true);
 
 // Appends the name characters from `p` on to `name`, lower-cased and NUL as U+FFFD, up to a blank,
 // "/", ">" or (when `equals_ends`) "="; returns where it stopped.
 const char* ReadName(const char* p, const char* end, std::string& name, bool equals_ends) {
-  for (;;) {
-    const char* run = p;
-    while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
-    name.append(run, static_cast<std::size_t>(p - run));
-    if (p == end) return p;
-    const char c = *p;
-    if (c >= 'A' && c <= 'Z') {
-      name += static_cast<char>(c + 32);
-    } else if (c == '\0') {
-      name += kReplacement;
-    } else if (c == '=' && !equals_ends) {
-      name += c;
-    } else {
-      return p;
-    }
-    ++p;
+#if defined(__SSE2__)
+  // Names written in capitals are common on older pages: 16 bytes at a time are lower-cased and
+  // looked at for the name's end.
+  const __m128i equals = equals_ends ? _mm_set1_epi8('=') : _mm_set1_epi8('/');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(' '), is('\n')), _mm_or_si128(is('\t'), is('\r'))),
+        _mm_or_si128(_mm_or_si128(is('\f'), is('/')),
+                     _mm_or_si128(is('>'), _mm_cmpeq_epi8(v, equals))));
+    const auto end_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(ends));
+    const std::uint32_t length =
+        end_bits != 0 ? static_cast<std::uint32_t>(__builtin_ctz(end_bits)) : 16;
+    const auto nul_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(is('\0')));
+    if ((nul_bits & ((1u << length) - 1)) != 0) break;
+    const __m128i letter = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+    const __m128i capital = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8('Z' - 'A')), letter);
+    alignas(16) char lowered[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lowered),
+                    _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8(0x20))));
+    name.append(lowered, length);
+    p += length;
+    if (end_bits != 0) return p;
   }
-}
-
-// The end of a value in `quote` from `p` on (or `end`), counting its line feeds.
-const char* SkipQuoted(const char* p, const char* end, char quote, std::uint32_t& line) {
-  return FindOne(p, end, quote, line);
-}
-
-// The next "<" at or after `p`, or `end`, counting the line feeds passed.
-const char* SkipToLessThan(const char* p, const char* end, std::uint32_t& line) {
-  return FindOne(p, end, '<', line);
-}
-
-bool IsRawTextElement(std::string_view name) {
-  return (name[0] == 's' && name == "style") ||
-         (name[0] == 't' && (name == "textarea" || name == "title"));
+#endif
+  const bool* const ends = equals_ends ? kAttributeNameEnds.end : kNameEnds.end;
+  for (; p < end && !ends[static_cast<unsigned char>(*p)]; ++p) {
+    if (*p == '\0') {
+      name += kReplacement;
+    } else {
+      name += Lower(*p);
+    }
+  }
+  return p;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -238,7 +211,19 @@ void Html5Tokenizer::StartTag(bool end) {
 
 void Html5Tokenizer::Start(Html5TagSink& sink) {
   sink_ = &sink;
-  end_tags_wanted_ = sink.WantsEndTags();
+  const Html5Interest interest = sink.Interest();
+  end_tags_wanted_ = interest.end_tags;
+  bare_tags_wanted_ = interest.bare_tags;
+  all_wanted_ = interest.all_attributes;
+  std::fill(std::begin(wanted_by_length_), std::end(wanted_by_length_), 0);
+  wanted_ = interest.attributes;
+  if (!all_wanted_) {
+    // The 32nd bit stands for all the attributes from the 32nd on.
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+      wanted_by_length_[std::min<std::size_t>(wanted_[i].name.size(), 31)] |=
+          std::uint32_t{1} << std::min<std::size_t>(i, 31);
+    }
+  }
   fast_name_ = {};
   state_ = State{};
   return_state_ = State{};
@@ -256,6 +241,21 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
   number_ = 0;
 }
 
+bool Html5Tokenizer::WantedAmong(std::uint32_t bits, std::string_view name) const {
+  auto is = [&](const Html5WantedAttribute& w) {
+    return w.name.size() == name.size() && !name.empty() && w.name[0] == name[0] &&
+           std::memcmp(w.name.data(), name.data(), name.size()) == 0 &&
+           (w.element.empty() || w.element == TagName());
+  };
+  for (; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(bits));
+    if (i < 31 ? is(wanted_[i]) : std::any_of(wanted_.begin() + 31, wanted_.end(), is)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void Html5Tokenizer::StartAttribute() {
   if (count_ == attributes_.size()) attributes_.emplace_back();
   current_ = &attributes_[count_++];
@@ -265,18 +265,13 @@ void Html5Tokenizer::StartAttribute() {
 }
 
 void Html5Tokenizer::EndAttributeName() {
-  // The first of two attributes with one name holds; the second is read and dropped.
-  for (std::size_t i = 0; i + 1 < count_; ++i) {
-    if (SameName(attributes_[i].name, current_->name)) {
-      scratch_.name.swap(current_->name);
-      scratch_.value.clear();
-      --count_;
-      current_ = &scratch_;
-      return;
-    }
+  // The first of two attributes with one name holds; the second is read and dropped, as is one
+  // whose value is not wanted.
+  bool keep = Wanted(current_->name);
+  for (std::size_t i = 0; keep && i + 1 < count_; ++i) {
+    keep = !SameName(attributes_[i].name, current_->name);
   }
-  // An attribute whose value is not wanted is not kept either.
-  if (!sink_->WantsValue(TagName(), current_->name)) {
+  if (!keep) {
     scratch_.name.swap(current_->name);
     scratch_.value.clear();
     --count_;
@@ -284,32 +279,46 @@ void Html5Tokenizer::EndAttributeName() {
   }
 }
 
-void Html5Tokenizer::Emit() {
+void Html5Tokenizer::Emit(const char* open) {
   state_ = State::kData;
-  // Half the tags of a page are end tags, and a sink that wants none costs nothing for them.
-  if (tag_end_ && !end_tags_wanted_) return;
-  const std::string_view name = TagName();
-  Html5Tag tag;
-  tag.name = name;
-  tag.end = tag_end_;
-  tag.self_closing = self_closing_;
-  tag.line = tag_line_;
-  tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
-  sink_->Tag(tag);
-  if (!tag_end_) {
-    if (name[0] == 's' && name == "script") {
-      raw_name_ = name;
-      state_ = State::kScript;
-    } else if (IsRawTextElement(name)) {
-      raw_name_ = name;
-      state_ = State::kRawText;
-    }
+  // Half the tags of a page are end tags, and most of the rest hold nothing the sink keeps: a
+  // sink that wants neither costs nothing for them.
+  if (tag_end_ ? end_tags_wanted_ : (count_ != 0 || bare_tags_wanted_)) {
+    Html5Tag tag;
+    tag.name = TagName();
+    tag.end = tag_end_;
+    tag.self_closing = self_closing_;
+    tag.line = open != nullptr ? LineAt(open) : tag_line_;
+    tag.attributes = std::span<Html5Attribute>(attributes_.data(), count_);
+    sink_->Tag(tag);
   }
+  if (!tag_end_) EnterContents(TagName());
+}
+
+void Html5Tokenizer::EnterContents(std::string_view name) {
+  // Told apart by length and first letter first: almost no tag is one of them.
+  switch (name.size()) {
+    case 5:
+      if (name[0] == 's' ? name == "style" : name[0] == 't' && name == "title") break;
+      return;
+    case 6:
+      if (name[0] == 's' && name == "script") {
+        raw_name_ = name;
+        state_ = State::kScript;
+      }
+      return;
+    case 8:
+      if (name[0] == 't' && name == "textarea") break;
+      return;
+    default:
+      return;
+  }
+  raw_name_ = name;
+  state_ = State::kRawText;
 }
 
 const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
-  const char* stop = p;
-  while (stop < end && !kNameStops.stop[static_cast<unsigned char>(*stop)]) ++stop;
+  const char* stop = NextMarked(name_stops_, p);
   if (stop < end && stop > p && (IsSpace(*stop) || *stop == '/' || *stop == '>')) {
     fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
     return stop;
@@ -317,12 +326,12 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
   return ReadName(p, end, tag_name_, false);
 }
 
-const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::FastTag(const char* open, const char* p,
+                                                                  const char* end) {
   StartTag(false);
   p = ReadTagName(p, end);
-  std::uint32_t lines = 0;
   for (;;) {
-    while (p < end && IsSpace(*p)) lines += *p++ == '\n';
+    while (p < end && IsSpace(*p)) ++p;
     if (p == end) return nullptr;
     if (*p == '>') break;
     if (*p == '/') {
@@ -336,49 +345,76 @@ const char* Html5Tokenizer::FastTag(const char* p, const char* end) {
     if (*p == '=') return nullptr;
     // The name is looked at where it stands; only a wanted one is kept.
     const char* name = p;
-    while (p < end && !kNameStops.stop[static_cast<unsigned char>(*p)]) ++p;
-    if (p == end || *p == '\0' || (*p >= 'A' && *p <= 'Z')) return nullptr;
-    const std::string_view name_text(name, static_cast<std::size_t>(p - name));
-    Html5Attribute* attribute = nullptr;
-    if (sink_->WantsValue(TagName(), name_text)) {
-      StartAttribute();
-      current_->name.assign(name_text);
-      EndAttributeName();
-      if (current_ != &scratch_) attribute = current_;
+    p = NextMarked(name_stops_, p);
+    std::string_view name_text(name, static_cast<std::size_t>(p - name));
+    if (p != end && (*p == '\0' || (*p >= 'A' && *p <= 'Z'))) {
+      // Written with capitals (or a NUL): read lower-cased into a copy.
+      lowered_.assign(name_text);
+      p = ReadName(p, end, lowered_, true);
+      name_text = lowered_;
     }
-    const char* name_end = p;
+    if (p == end) return nullptr;
+    Html5Attribute* attribute = nullptr;
+    if (Wanted(name_text)) {
+      bool repeated = false;
+      for (std::size_t i = 0; i < count_ && !repeated; ++i) {
+        repeated = attributes_[i].name == name_text;
+      }
+      if (!repeated) {
+        StartAttribute();
+        current_->name.assign(name_text);
+        attribute = current_;
+      }
+    }
     while (p < end && IsSpace(*p)) ++p;
     if (p == end) return nullptr;
-    if (*p != '=') {
-      p = name_end;  // the blanks are looked at again, for their line feeds
-      continue;
-    }
-    lines += LineFeeds(name_end, p);
+    if (*p != '=') continue;  // a name without a value
     ++p;
-    while (p < end && IsSpace(*p)) lines += *p++ == '\n';
+    while (p < end && IsSpace(*p)) ++p;
     if (p == end) return nullptr;
     const char quote = *p;
-    if (quote != '"' && quote != '\'') return nullptr;
-    const char* value = p + 1;
-    const char* close = attribute == nullptr ? FindOne(value, end, quote, lines)
-                                             : FindAny(value, end, quote, '&', '\0', lines);
-    if (close == end || *close != quote) return nullptr;
-    if (attribute != nullptr) {
-      attribute->value.assign(value, static_cast<std::size_t>(close - value));
-      attribute->quoted = true;
+    if (quote == '"' || quote == '\'') {
+      const char* value = p + 1;
+      const char* close =
+          attribute == nullptr ? FindOne(value, end, quote) : FindAny(value, end, quote, '&', '\0');
+      if (close == end || *close != quote) return nullptr;
+      if (attribute != nullptr) {
+        attribute->value.assign(value, static_cast<std::size_t>(close - value));
+        attribute->quoted = true;
+      }
+      p = close + 1;
+    } else if (quote != '>') {
+      // Unquoted, the value runs to a blank or ">".
+      const char* value = p;
+      while (p < end && !IsSpace(*p) && *p != '>') {
+        if (attribute != nullptr && (*p == '&' || *p == '\0')) return nullptr;
+        ++p;
+      }
+      if (p == end) return nullptr;
+      if (attribute != nullptr) attribute->value.assign(value, static_cast<std::size_t>(p - value));
     }
-    p = close + 1;
   }
-  line_ += lines;
-  Emit();
+  if (count_ == 0 && !bare_tags_wanted_) {
+    EnterContents(TagName());  // nothing to hand on
+  } else {
+    Emit(open);
+  }
   return p + 1;
 }
 
-const char* Html5Tokenizer::FastEndTag(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::FastEndTag(const char* open,
+                                                                     const char* p,
+                                                                     const char* end) {
+  if (!end_tags_wanted_) {
+    // The name of an end tag no one wants is only read past.
+    while (p < end && !kNameEnds.end[static_cast<unsigned char>(*p)]) ++p;
+    if (p == end || *p != '>') return nullptr;
+    return p + 1;
+  }
   StartTag(true);
   p = ReadTagName(p, end);
   if (p == end || *p != '>') return nullptr;
-  Emit();
+  Emit(open);
   return p + 1;
 }
 
@@ -409,28 +445,78 @@ void Html5Tokenizer::EndNumericReference() {
   AppendUtf8(current_->value, NumericRefCodePoint(number_));
 }
 
+void Html5Tokenizer::Mark(const char* data, std::size_t size) {
+  chunk_ = data;
+  chunk_end_ = data + size;
+  const std::size_t whole = size / 64;
+  MarkWindows(data, whole, {less_than_, line_feeds_, name_stops_, feeds_before_});
+  std::uint32_t feeds = feeds_before_[whole];
+  if (const std::size_t n = size % 64; n != 0) {
+    // The last window, short, is looked at in a copy, so that no byte past the piece is read.
+    alignas(32) char tail[64] = {};
+    std::memcpy(tail, data + whole * 64, n);
+    MarkWindows(
+        tail, 1,
+        {less_than_ + whole, line_feeds_ + whole, name_stops_ + whole, feeds_before_ + whole});
+    feeds_before_[whole] = feeds;
+    feeds += feeds_before_[whole + 1];
+    feeds_before_[whole + 1] = feeds;
+  }
+  const std::size_t words = (size + 63) / 64;
+  less_than_[words] = 1;
+  name_stops_[words] = 1;
+}
+
+const char* Html5Tokenizer::NextMarked(const std::uint64_t* marks, const char* p) const {
+  const auto at = static_cast<std::size_t>(p - chunk_);
+  std::size_t word = at / 64;
+  // The word after the chunk's last has a mark, so the search needs no other end.
+  std::uint64_t bits = marks[word] & ~Below(at % 64);
+  while (bits == 0) bits = marks[++word];
+  return std::min(chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), chunk_end_);
+}
+
+std::uint32_t Html5Tokenizer::LineAt(const char* p) const {
+  const auto at = static_cast<std::size_t>(p - chunk_);
+  const std::size_t word = at / 64;
+  return line_ + feeds_before_[word] + CountLineFeeds(line_feeds_[word] & Below(at % 64));
+}
+
 void Html5Tokenizer::Feed(const char* data, std::size_t size) {
+  while (size > kChunk) {
+    FeedChunk(data, kChunk);
+    data += kChunk;
+    size -= kChunk;
+  }
+  if (size != 0) FeedChunk(data, size);
+}
+
+void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
+  Mark(data, size);
   const char* p = data;
   const char* const end = data + size;
   while (p < end) {
     const char c = *p;
     switch (state_) {
       case State::kData:
-        // Most tags lie whole in the block and hold nothing out of the ordinary: they are read in
+        // Most tags lie whole in the chunk and hold nothing out of the ordinary: they are read in
         // one go, one after another while text follows them. Any other is read again from its "<"
         // a state at a time.
         for (;;) {
-          p = SkipToLessThan(p, end, line_);
-          if (p == end) break;
-          tag_line_ = line_;
-          ++p;
+          const char* open = NextMarked(less_than_, p);
+          if (open == end) {
+            p = end;
+            break;
+          }
+          p = open + 1;
           const char* after = nullptr;
           if (p < end && IsAlpha(*p)) {
-            after = FastTag(p, end);
+            after = FastTag(open, p, end);
           } else if (end - p >= 2 && p[0] == '/' && IsAlpha(p[1])) {
-            after = FastEndTag(p + 1, end);
+            after = FastEndTag(open, p + 1, end);
           }
           if (after == nullptr) {
+            tag_line_ = LineAt(open);
             state_ = State::kTagOpen;
             break;
           }
@@ -471,10 +557,9 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kTagName:
         p = ReadName(p, end, tag_name_, false);
         if (p == end) break;
-        if (*p == '\n') ++line_;
         if (*p == '>') {
           ++p;
-          Emit();
+          Emit(nullptr);
         } else {
           state_ = *p == '/' ? State::kSelfClosingStartTag : State::kBeforeAttributeName;
           ++p;
@@ -483,7 +568,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
 
       case State::kBeforeAttributeName:
         if (IsSpace(c)) {
-          if (c == '\n') ++line_;
           ++p;
         } else if (c == '/' || c == '>') {
           state_ = State::kAfterAttributeName;
@@ -511,7 +595,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
 
       case State::kAfterAttributeName:
         if (IsSpace(c)) {
-          if (c == '\n') ++line_;
           ++p;
         } else if (c == '/') {
           state_ = State::kSelfClosingStartTag;
@@ -521,7 +604,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
           ++p;
         } else if (c == '>') {
           ++p;
-          Emit();
+          Emit(nullptr);
         } else {
           StartAttribute();
           state_ = State::kAttributeName;
@@ -530,7 +613,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
 
       case State::kBeforeAttributeValue:
         if (IsSpace(c)) {
-          if (c == '\n') ++line_;
           ++p;
         } else if (c == '"') {
           current_->quoted = true;
@@ -542,7 +624,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
           ++p;
         } else if (c == '>') {
           ++p;
-          Emit();
+          Emit(nullptr);
         } else {
           state_ = State::kValueUnquoted;
         }
@@ -552,17 +634,14 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kValueSingleQuoted: {
         const char quote = state_ == State::kValueDoubleQuoted ? '"' : '\'';
         if (current_ == &scratch_) {
-          p = SkipQuoted(p, end, quote, line_);
+          p = FindOne(p, end, quote);
           if (p == end) break;
           state_ = State::kAfterValueQuoted;
           ++p;
           break;
         }
         const char* run = p;
-        while (p < end && *p != quote && *p != '&' && *p != '\0') {
-          if (*p == '\n') ++line_;
-          ++p;
-        }
+        p = FindAny(p, end, quote, '&', '\0');
         current_->value.append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;
         if (*p == quote) {
@@ -579,11 +658,10 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
 
       case State::kValueUnquoted:
         if (IsSpace(c)) {
-          if (c == '\n') ++line_;
           state_ = State::kBeforeAttributeName;
         } else if (c == '>') {
           ++p;
-          Emit();
+          Emit(nullptr);
           break;
         } else if (current_ == &scratch_) {
         } else if (c == '&') {
@@ -599,7 +677,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
 
       case State::kAfterValueQuoted:
         if (IsSpace(c)) {
-          if (c == '\n') ++line_;
           state_ = State::kBeforeAttributeName;
           ++p;
         } else if (c == '/') {
@@ -607,7 +684,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
           ++p;
         } else if (c == '>') {
           ++p;
-          Emit();
+          Emit(nullptr);
         } else {
           state_ = State::kBeforeAttributeName;
         }
@@ -617,7 +694,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         if (c == '>') {
           self_closing_ = true;
           ++p;
-          Emit();
+          Emit(nullptr);
         } else {
           state_ = State::kBeforeAttributeName;
         }
@@ -706,7 +783,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kBogusComment: {
         const void* found = std::memchr(p, '>', static_cast<std::size_t>(end - p));
         const char* stop = found ? static_cast<const char*>(found) : end;
-        line_ += LineFeeds(p, stop);
         p = stop;
         if (p == end) break;
         state_ = State::kData;
@@ -741,7 +817,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
       case State::kComment: {
         const void* found = std::memchr(p, '-', static_cast<std::size_t>(end - p));
         const char* stop = found ? static_cast<const char*>(found) : end;
-        line_ += LineFeeds(p, stop);
         p = stop;
         if (p == end) break;
         state_ = State::kCommentEndDash;
@@ -786,9 +861,9 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
 
       case State::kRawText:
       case State::kScript:
-        p = SkipToLessThan(p, end, line_);
+        p = NextMarked(less_than_, p);
         if (p == end) break;
-        tag_line_ = line_;
+        tag_line_ = LineAt(p);
         state_ = state_ == State::kScript ? State::kScriptLessThan : State::kRawLessThan;
         ++p;
         break;
@@ -836,10 +911,9 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
           tag_name_ += Lower(c);
           ++p;
         } else if ((IsSpace(c) || c == '/' || c == '>') && InAppropriateEndTag()) {
-          if (c == '\n') ++line_;
           ++p;
           if (c == '>') {
-            Emit();
+            Emit(nullptr);
           } else {
             state_ = c == '/' ? State::kSelfClosingStartTag : State::kBeforeAttributeName;
           }
@@ -876,12 +950,11 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
           state_ = state_ == State::kScriptEscaped ? State::kScriptEscapedDash
                                                    : State::kScriptEscapedDashDash;
         } else if (c == '<') {
-          tag_line_ = line_;
+          tag_line_ = LineAt(p);
           state_ = State::kScriptEscapedLessThan;
         } else if (c == '>' && state_ == State::kScriptEscapedDashDash) {
           state_ = State::kScript;
         } else {
-          if (c == '\n') ++line_;
           state_ = State::kScriptEscaped;
         }
         ++p;
@@ -917,7 +990,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
           } else {
             state_ = script ? State::kScriptEscaped : State::kScriptDoubleEscaped;
           }
-          if (c == '\n') ++line_;
           ++p;
         } else {
           state_ = start ? State::kScriptEscaped : State::kScriptDoubleEscaped;
@@ -936,7 +1008,6 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         } else if (c == '>' && state_ == State::kScriptDoubleEscapedDashDash) {
           state_ = State::kScript;
         } else {
-          if (c == '\n') ++line_;
           state_ = State::kScriptDoubleEscaped;
         }
         ++p;
@@ -953,6 +1024,7 @@ void Html5Tokenizer::Feed(const char* data, std::size_t size) {
         break;
     }
   }
+  line_ += feeds_before_[(size + 63) / 64];
 }
 
 }  // namespace webtrawl::scan

@@ -37,6 +37,25 @@ struct Html5Tag {
   std::span<Html5Attribute> attributes;
 };
 
+// An attribute a sink keeps: by its name, on any element or (when `element` is not empty) on that
+// one only; both lower-cased.
+struct Html5WantedAttribute {
+  std::string_view name;
+  std::string_view element;
+};
+
+// What a sink is handed of what the reader reads.
+struct Html5Interest {
+  bool end_tags = true;
+  // Start tags of which no attribute is kept; the reader still reads them, and the contents of
+  // script and the like are still text, but they are not handed on.
+  bool bare_tags = true;
+  // When not `all_attributes`, the attributes kept; any other is read past, its value not copied,
+  // and left out of the tag.
+  bool all_attributes = true;
+  std::span<const Html5WantedAttribute> attributes;
+};
+
 class Html5TagSink {
  public:
   virtual ~Html5TagSink() = default;
@@ -44,23 +63,14 @@ class Html5TagSink {
   // attributes may be changed or used up in place (the reader keeps their storage for the tags
   // after, so a value used in place costs no allocation).
   virtual void Tag(Html5Tag& tag) = 0;
-  // Whether end tags are wanted; when not, they are read but not handed on. Asked once, when the
-  // reader is given the sink.
-  virtual bool WantsEndTags() const { return true; }
-  // Whether the attribute `attribute` of the element `element` (both lower-cased) is wanted; one
-  // that is not is read past, its value not copied, and left out of the tag. All are, unless the
-  // sink says otherwise.
-  virtual bool WantsValue(std::string_view element, std::string_view attribute) {
-    (void)element;
-    (void)attribute;
-    return true;
-  }
+  // Asked once, when the reader is given the sink, so that no tag costs a call to learn it. What
+  // the attributes refer to must outlive the reading.
+  virtual Html5Interest Interest() const { return {}; }
 };
 
 class Html5Tokenizer {
  public:
-  explicit Html5Tokenizer(Html5TagSink& sink)
-      : sink_(&sink), end_tags_wanted_(sink.WantsEndTags()) {}
+  explicit Html5Tokenizer(Html5TagSink& sink) { Start(sink); }
   // A reader with no file yet: Start gives it one.
   Html5Tokenizer() = default;
 
@@ -78,18 +88,48 @@ class Html5Tokenizer {
 
   enum class State : std::uint8_t;
 
+  // The bytes read at a time: a longer piece is read as several. The marks of a chunk are made
+  // in one pass before it is read.
+  static constexpr std::size_t kChunk = 16384;
+
  private:
+  static constexpr std::size_t kWindows = kChunk / 64;
+
+  // Reads a piece of at most kChunk bytes.
+  void FeedChunk(const char* data, std::size_t size);
+  // Marks where "<", the line feeds and the bytes that end names stand in the chunk, a bit a byte,
+  // 64 bytes a word, and the line feeds before each word.
+  void Mark(const char* data, std::size_t size);
+  // The first byte marked in `marks` at or after `p` in the chunk, or its end.
+  const char* NextMarked(const std::uint64_t* marks, const char* p) const;
+  // The line of the byte at `p` in the chunk.
+  std::uint32_t LineAt(const char* p) const;
+
   void StartTag(bool end);
   void StartAttribute();
   void EndAttributeName();
-  void Emit();
-  // Reads the start tag whose name begins at `p` when it ends before `end` and holds only names,
-  // blanks, "/" and quoted values without character references or NUL: emits it and returns the
-  // byte after its ">". Otherwise returns null with the line and the state as they were.
-  const char* FastTag(const char* p, const char* end);
+  // Whether the attribute `name` of the tag being read is kept.
+  bool Wanted(std::string_view name) const {
+    if (all_wanted_) return true;
+    const std::uint32_t bits = wanted_by_length_[name.size() < 31 ? name.size() : 31];
+    return bits != 0 && WantedAmong(bits, name);
+  }
+  // Whether `name` is one of the wanted attributes whose bits are `bits`.
+  bool WantedAmong(std::uint32_t bits, std::string_view name) const;
+  // The tag is whole: hands it on, when the sink wants it, with the line of its "<" at `open` in
+  // the chunk (or, when null, tag_line_).
+  void Emit(const char* open);
+  // After the start tag `name`: its contents are text when it is script, style, textarea or
+  // title.
+  void EnterContents(std::string_view name);
+  // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
+  // `end` and holds only names, blanks, "/" and values of which those kept hold no character
+  // reference or NUL: emits it and returns the byte after its ">". Otherwise returns null with
+  // the state as it was.
+  const char* FastTag(const char* open, const char* p, const char* end);
   // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
   // and returns the byte after the ">". Otherwise returns null with the state as it was.
-  const char* FastEndTag(const char* p, const char* end);
+  const char* FastEndTag(const char* open, const char* p, const char* end);
   // Reads the name of a tag read in one go from `p`: in place when it is written in lower case
   // and ends before `end`, else into tag_name_. Returns where it stopped.
   const char* ReadTagName(const char* p, const char* end);
@@ -103,14 +143,32 @@ class Html5Tokenizer {
 
   Html5TagSink* sink_ = nullptr;
   bool end_tags_wanted_ = true;
+  bool bare_tags_wanted_ = true;
+  bool all_wanted_ = true;
+  // The attributes kept, and by the length of their names (the last for 31 and longer) the bits
+  // of those of that length, a bit an attribute.
+  std::span<const Html5WantedAttribute> wanted_;
+  std::uint32_t wanted_by_length_[32] = {};
+
   State state_{};
-  State return_state_{};  // the attribute value state a character reference returns to
-  std::uint32_t line_ = 1;
+  State return_state_{};    // the attribute value state a character reference returns to
+  std::uint32_t line_ = 1;  // at the start of the chunk
   std::uint32_t tag_line_ = 0;
+
+  // The chunk being read and its marks.
+  const char* chunk_ = nullptr;
+  const char* chunk_end_ = nullptr;
+  // With a word more, in which the first bit is marked.
+  std::uint64_t less_than_[kWindows + 1] = {};
+  std::uint64_t line_feeds_[kWindows + 1] = {};
+  std::uint64_t name_stops_[kWindows + 1] = {};  // the bytes that end a name
+  std::uint32_t feeds_before_[kWindows + 1] = {};
 
   std::string tag_name_;
   // The name where it stands in the piece being read, for a tag read in one go; empty otherwise.
   std::string_view fast_name_;
+  // An attribute's name written with capitals, lower-cased, in a tag read in one go.
+  std::string lowered_;
   bool tag_end_ = false;
   bool self_closing_ = false;
   // The tag's attributes: the first count_ are in use; the rest keep their storage for the next

@@ -86,6 +86,13 @@ TEST(Html5Tokenizer, TagsAndAttributes) {
       {std::string_view("<DiV I\0D=x>", 11),
        {"1:div i\xEF\xBF\xBD"
         "d=x"}},
+      // The same with enough after them to be read 16 bytes at a time.
+      {std::string_view("<DiV I\0D=x class='0123456789abcdef'>", 37),
+       {"1:div i\xEF\xBF\xBD"
+        "d=x class=\"0123456789abcdef\""}},
+      {std::string_view("<P\0Q class='0123456789abcdef'>", 30),
+       {"1:p\xEF\xBF\xBD"
+        "q class=\"0123456789abcdef\""}},
       {std::string_view("<a href=\"a\0b\">", 14),
        {"1:a href=\"a\xEF\xBF\xBD"
         "b\""}},
@@ -269,9 +276,10 @@ TEST(Html5Tokenizer, OnlyTheWantedAttributesAreKept) {
   class Wanting final : public Html5TagSink {
    public:
     void Tag(Html5Tag& tag) override { inner.Tag(tag); }
-    bool WantsValue(std::string_view element, std::string_view attribute) override {
-      return attribute == "href" || (element == "p" && attribute == "id");
+    Html5Interest Interest() const override {
+      return {.all_attributes = false, .attributes = wanted};
     }
+    const Html5WantedAttribute wanted[2] = {{"href", {}}, {"id", "p"}};
     RecordingSink inner;
   };
   const std::string_view html =
@@ -287,17 +295,40 @@ TEST(Html5Tokenizer, OnlyTheWantedAttributesAreKept) {
   }
 }
 
+// However many attributes a sink wants, each is kept and no other.
+TEST(Html5Tokenizer, ManyWantedAttributes) {
+  class ManyWanted final : public Html5TagSink {
+   public:
+    ManyWanted() {
+      for (int i = 0; i < 40; ++i) names.push_back("a" + std::to_string(i));
+      for (const std::string& n : names) wanted.push_back({n, {}});
+    }
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    Html5Interest Interest() const override {
+      return {.all_attributes = false, .attributes = wanted};
+    }
+    std::vector<std::string> names;
+    std::vector<Html5WantedAttribute> wanted;
+    RecordingSink inner;
+  };
+  ManyWanted sink;
+  Html5Tokenizer tokenizer(sink);
+  const std::string_view html = "<p a39=1 b=2 a5=3 a40=4 a30=5 a31=6 A32=7>";
+  tokenizer.Feed(html.data(), html.size());
+  EXPECT_EQ(sink.inner.tags, (Tags{"1:p a39=1 a5=3 a30=5 a31=6 a32=7"}));
+}
+
 // A sink that wants no end tags sees none, read in one go or a state at a time, and the end tags
 // still end the contents of script and the like.
 TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
   class NoEndTags final : public Html5TagSink {
    public:
     void Tag(Html5Tag& tag) override { inner.Tag(tag); }
-    bool WantsEndTags() const override { return false; }
+    Html5Interest Interest() const override { return {.end_tags = false, .attributes = {}}; }
     RecordingSink inner;
   };
   const std::string_view html =
-      "<p></p><b></B ><script>a</b></script><i></i x=\">\"><title></p></title><u>";
+      "<p></p><b></B ><script>a</b></script><i></i x=\"><a>\"><title></p></title><u>";
   for (std::size_t piece : {0, 1, 3}) {
     NoEndTags sink;
     Html5Tokenizer tokenizer(sink);
@@ -306,6 +337,35 @@ TEST(Html5Tokenizer, EndTagsOnlyWhenWanted) {
       tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
     }
     EXPECT_EQ(sink.inner.tags, (Tags{"1:p", "1:b", "1:script", "1:i", "1:title", "1:u"})) << piece;
+  }
+}
+
+// A sink that wants only the tags that keep an attribute sees no other, however the tag is read,
+// and what such a tag holds still counts: the contents of script and the like are text, and a
+// quoted ">" does not end a tag.
+TEST(Html5Tokenizer, BareTagsOnlyWhenWanted) {
+  class OnlyKept final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    Html5Interest Interest() const override {
+      return {.end_tags = false, .bare_tags = false, .all_attributes = false, .attributes = wanted};
+    }
+    const Html5WantedAttribute wanted[1] = {{"href", {}}};
+    RecordingSink inner;
+  };
+  const std::string_view html =
+      "<p><a class=x href=1><b title=\"<a href=2>\" id=3><script><a href=4></script>"
+      "<A HREF=5><br/><a href=\"6\"/><textarea class=y><a href=7></textarea><i href='&amp;'>";
+  for (std::size_t piece : {0, 1, 3}) {
+    OnlyKept sink;
+    Html5Tokenizer tokenizer(sink);
+    const std::size_t step = piece == 0 ? html.size() : piece;
+    for (std::size_t at = 0; at < html.size(); at += step) {
+      tokenizer.Feed(html.data() + at, std::min(step, html.size() - at));
+    }
+    EXPECT_EQ(sink.inner.tags,
+              (Tags{"1:a href=1", "1:a href=5", "1:a href=\"6\"/", "1:i href=\"&\""}))
+        << piece;
   }
 }
 
