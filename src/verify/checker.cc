@@ -277,6 +277,11 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (trace) out.Write(" Opening ");
   const bool html = IsHtmlName(resolved.baseName);
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
+  // Past the count limit nothing read ahead is taken: the workers would only take the lock and
+  // the memory from the walk.
+  if (html && !read && ahead_ != nullptr && stats.FilesTested >= options.SeekCount) {
+    ahead_->Enough();
+  }
   std::unique_ptr<ScanRecord> ahead;
   if (read && ahead_ != nullptr) {
     ahead = ahead_->Take(resolvedName, LinkPrefix, resolved.crd);

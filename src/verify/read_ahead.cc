@@ -276,9 +276,22 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Begin(const Options& options) {
   std::lock_guard lock(mutex_);
+  // With the same options the count limit, once reached, stays reached: the count is the run's.
   if (options == *options_) return;
   ++pass_;
   options_ = std::make_shared<const Options>(options);
+  enough_ = false;
+  CancelLocked();
+}
+
+void ReadAhead::Enough() {
+  if (threads_.empty() || enough_) return;
+  std::lock_guard lock(mutex_);
+  enough_ = true;
+  CancelLocked();
+}
+
+void ReadAhead::CancelLocked() {
   for (TaskPtr& task : stack_) task->state = State::kCancelled;
   stack_.clear();
   asked_.ForEachTask([](Task& task) {
@@ -388,7 +401,7 @@ void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::strin
 
 void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
                             std::string_view LinkPrefix, std::uint32_t depth) {
-  if (stopping_ || threads_.empty() || depth >= options_->SeekDepth) return;
+  if (stopping_ || enough_ || threads_.empty() || depth >= options_->SeekDepth) return;
   std::size_t queued = 0;
   // The first on top: the walk goes down the first link first. Most links name what was asked
   // for before, so the path to open is made only for a name that is new.
@@ -425,7 +438,7 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
 
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
-  if (threads_.empty()) return nullptr;
+  if (threads_.empty() || enough_) return nullptr;
   const std::uint64_t hash = HashOf(name);
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
@@ -476,7 +489,7 @@ void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unu
 
 void ReadAhead::Drop(std::string_view name) {
   // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
-  if (threads_.empty() || !Askable(name)) return;
+  if (threads_.empty() || enough_ || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
   std::unique_ptr<ScanRecord> record;
   {

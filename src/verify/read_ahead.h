@@ -195,6 +195,10 @@ class ReadAhead {
   // and it is not asked for again. Never waits.
   void Drop(std::string_view name);
 
+  // The walk reads no more files in this pass (the count limit is reached): whatever was asked
+  // for or read is dropped, and nothing more is read until a pass with other options.
+  void Enough();
+
   // Waits until the workers have done all they can: nothing is queued (or there is no room for
   // more) and none is reading. For tests, which must know what has been read.
   void Settle();
@@ -275,6 +279,8 @@ class ReadAhead {
   // With mutex_ held: the records given back since the last call become spares, as far as there
   // is room; those beyond it go to `unused`, to be freed without the lock.
   void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
+  // With mutex_ held: every task of the pass is dropped.
+  void CancelLocked();
   // With mutex_ held: a record leaves the waiting ones.
   void Release(const ScanRecord& record);
 
@@ -283,6 +289,9 @@ class ReadAhead {
   std::condition_variable done_;  // a task is done
   std::atomic<bool> stopping_ = false;
   std::uint64_t pass_ = 0;
+  // Set by Enough, cleared by a pass with other options; written only by the walk, under the
+  // lock, so the walk reads it without.
+  bool enough_ = false;
   std::shared_ptr<const Options> options_;
   std::deque<TaskPtr> stack_;  // the back is the top
   Asked asked_;

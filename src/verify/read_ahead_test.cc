@@ -253,6 +253,31 @@ TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
   EXPECT_EQ(LinksOf(*c), "");
 }
 
+// Once the walk reads no more files, nothing read or asked for is kept and nothing more is
+// read, through every pass with those options; a pass with other options reads again.
+TEST_F(ReadAheadTest, ReadsNothingMoreOnceTheWalkHasEnough) {
+  File("a.htm", "<a href=\"b.htm\">");
+  File("b.htm", "");
+  File("c.htm", "");
+  Options options;
+  ReadAhead ahead(1);
+  ahead.Begin(options);
+  ahead.Want("a.htm", "", "", 0);
+  ahead.Settle();
+  ahead.Enough();
+  EXPECT_EQ(ahead.Take("a.htm", "", ""), nullptr);
+  EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);
+  ahead.Begin(options);
+  ahead.Want("c.htm", "", "", 0);
+  ahead.Settle();
+  EXPECT_EQ(ahead.Take("c.htm", "", ""), nullptr);
+  options.SeekCount = 10;
+  ahead.Begin(options);
+  ahead.Want("c.htm", "", "", 0);
+  ahead.Settle();
+  EXPECT_NE(ahead.Take("c.htm", "", ""), nullptr);
+}
+
 // A record serves only the start it was scanned from: another link prefix or CRD, another root
 // pass, a name the walk has passed by, a name beyond the depth limit get nothing.
 TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
