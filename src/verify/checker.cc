@@ -430,7 +430,7 @@ void Checker::BeginVerify(Level& level) {
   const RefList& anchors = level.node->anchors;
   if (anchors.size() < 2) return;
   thread_local std::vector<std::size_t> next_equal;
-  Registry::NextEqualAnchors(*level.node, next_equal);
+  registry_.NextEqualAnchors(*level.node, next_equal);
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     if (next_equal[i] == 0) continue;
     stats.RepeatedNAMEs++;
