@@ -138,17 +138,19 @@ TEST(FindValue, LooksAtTheFirst255CharactersOnly) {
   EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None);
 }
 
+// A tag of each kind the recognisers take, as the tag extractor hands it on.
+const char* const kRecognisedTags[] = {
+    R"(A HREF="x.htm")",        R"(H2 ID="s")",         R"(IMG SRC="x.gif")",
+    R"(SCRIPT SRC="s.js")",     R"(FRAME SRC="f.htm")", R"(IFRAME SRC="f.htm")",
+    R"(EMBED SRC="e.swf")",     R"(AREA HREF="m.htm")", R"(LINK HREF="s.css")",
+    R"(APPLET CODE="a.class")", R"(META URL=next.htm)", R"(PARAM NAME="x" VALUE="url.htm")",
+    R"(BASE HREF="x/")",        R"(A NAME=top)",        R"(A CLASS="odd")",
+};
+
 // The tag extractor passes over a tag whose first character fails MayHoldValue: no such tag, in
 // any spelling of a recognised one, is taken or reported, while every recognised one passes.
 TEST(FindValue, TakesNoTagThatMayHoldValueRulesOut) {
-  const char* const recognised[] = {
-      R"(A HREF="x.htm")",        R"(H2 ID="s")",         R"(IMG SRC="x.gif")",
-      R"(SCRIPT SRC="s.js")",     R"(FRAME SRC="f.htm")", R"(IFRAME SRC="f.htm")",
-      R"(EMBED SRC="e.swf")",     R"(AREA HREF="m.htm")", R"(LINK HREF="s.css")",
-      R"(APPLET CODE="a.class")", R"(META URL=next.htm)", R"(PARAM NAME="x" VALUE="url.htm")",
-      R"(BASE HREF="x/")",        R"(A NAME=top)",        R"(A CLASS="odd")",
-  };
-  for (const char* text : recognised) {
+  for (const char* text : kRecognisedTags) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(MayHoldValue(text[0]));
     EXPECT_TRUE(MayHoldValue(UpChar(text[0]) + ('a' - 'A')));
@@ -171,14 +173,7 @@ TEST(FindValue, TakesNoTagThatMayHoldValueRulesOut) {
 // MayApplyToRaw rules out: none of those would have been taken or reported once spaced. Each
 // recognised tag is tried with every byte in each of its first ten places.
 TEST(FindValue, TakesNoTagThatMayApplyToRawRulesOut) {
-  const char* const recognised[] = {
-      R"(A HREF="x.htm")",        R"(H2 ID="s")",         R"(IMG SRC="x.gif")",
-      R"(SCRIPT SRC="s.js")",     R"(FRAME SRC="f.htm")", R"(IFRAME SRC="f.htm")",
-      R"(EMBED SRC="e.swf")",     R"(AREA HREF="m.htm")", R"(LINK HREF="s.css")",
-      R"(APPLET CODE="a.class")", R"(META URL=next.htm)", R"(PARAM NAME="x" VALUE="url.htm")",
-      R"(BASE HREF="x/")",        R"(A NAME=top)",        R"(A CLASS="odd")",
-  };
-  for (const char* text : recognised) {
+  for (const char* text : kRecognisedTags) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(MayApplyToRaw(std::string_view(text), true));
     for (std::size_t place = 0; place < 10; ++place) {
