@@ -1,6 +1,7 @@
 #include "scan/attributes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/short_string.h"
 #include "scan/classify.h"
@@ -64,6 +65,14 @@ bool MayApply(std::span<const char> tag, bool look_in_param) {
 
 std::span<char> DropFront(std::span<char> tag, std::size_t n) {
   return tag.subspan(std::min(n, tag.size()));
+}
+
+// The length of `tag` before the first `stop`, or all of it. A value runs for tens of bytes, which
+// the library search crosses many at a time.
+std::size_t UpTo(std::span<const char> tag, char stop) {
+  const void* at = tag.empty() ? nullptr : std::memchr(tag.data(), stop, tag.size());
+  return at == nullptr ? tag.size()
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - tag.data());
 }
 
 std::size_t SkipSpaces(std::span<const char> tag, std::size_t pos) {
@@ -141,6 +150,16 @@ RefKind RecogniseTable(const Options& options, std::span<char>& tag) {
 
 }  // namespace
 
+bool MayApplyToRaw(std::span<const char> raw, bool look_in_param) {
+  // No recogniser's test looks past the 9 characters of "BASE HREF".
+  char head[9];
+  const std::size_t n = std::min(raw.size(), sizeof head);
+  for (std::size_t i = 0; i < n; ++i) {
+    head[i] = static_cast<unsigned char>(raw[i]) <= ' ' ? ' ' : raw[i];
+  }
+  return MayApply(std::span<const char>(head, n), look_in_param);
+}
+
 RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
   const Options& options = scan.options;
   if (tag.size() > kMaxString) tag = tag.first(kMaxString);
@@ -172,12 +191,10 @@ RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
   const char quote = tag[0];
   if (quote == '"' || quote == '\'') {
     tag = tag.subspan(1);
-    auto close = std::find(tag.begin(), tag.end(), quote);
-    tag = tag.first(static_cast<std::size_t>(close - tag.begin()));
+    tag = tag.first(UpTo(tag, quote));
     return kind;
   }
-  auto blank = std::find(tag.begin(), tag.end(), ' ');
-  tag = tag.first(static_cast<std::size_t>(blank - tag.begin()));
+  tag = tag.first(UpTo(tag, ' '));
   if (options.CheckUnquoted > 0) {
     scan.report.Problem({.kind = ProblemKind::kNotInQuotes,
                          .file = scan.name,

@@ -39,6 +39,11 @@ inline bool MayHoldValue(char first) {
   return letter < 26 && ((kFirsts >> letter) & 1) != 0;
 }
 
+// False when ScanTag would pass over the tag whose raw body (control bytes not yet spaces) is
+// `raw`, as it will with LookInParam set to `look_in_param`: the test the tag extractor makes
+// before it rewrites a tag, so that the tags of a page no recogniser wants are only read.
+bool MayApplyToRaw(std::span<const char> raw, bool look_in_param);
+
 // ScanTag without the classification: recognises `tag` and narrows it to the value, reporting the
 // problems of the tag as ScanTag does. Returns the kind; on None `tag` is left at some part of
 // itself that means nothing.

@@ -138,17 +138,19 @@ TEST(FindValue, LooksAtTheFirst255CharactersOnly) {
   EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None);
 }
 
+// A tag of each kind the recognisers take, as the tag extractor hands it on.
+const char* const kRecognisedTags[] = {
+    R"(A HREF="x.htm")",        R"(H2 ID="s")",         R"(IMG SRC="x.gif")",
+    R"(SCRIPT SRC="s.js")",     R"(FRAME SRC="f.htm")", R"(IFRAME SRC="f.htm")",
+    R"(EMBED SRC="e.swf")",     R"(AREA HREF="m.htm")", R"(LINK HREF="s.css")",
+    R"(APPLET CODE="a.class")", R"(META URL=next.htm)", R"(PARAM NAME="x" VALUE="url.htm")",
+    R"(BASE HREF="x/")",        R"(A NAME=top)",        R"(A CLASS="odd")",
+};
+
 // The tag extractor passes over a tag whose first character fails MayHoldValue: no such tag, in
 // any spelling of a recognised one, is taken or reported, while every recognised one passes.
 TEST(FindValue, TakesNoTagThatMayHoldValueRulesOut) {
-  const char* const recognised[] = {
-      R"(A HREF="x.htm")",        R"(H2 ID="s")",         R"(IMG SRC="x.gif")",
-      R"(SCRIPT SRC="s.js")",     R"(FRAME SRC="f.htm")", R"(IFRAME SRC="f.htm")",
-      R"(EMBED SRC="e.swf")",     R"(AREA HREF="m.htm")", R"(LINK HREF="s.css")",
-      R"(APPLET CODE="a.class")", R"(META URL=next.htm)", R"(PARAM NAME="x" VALUE="url.htm")",
-      R"(BASE HREF="x/")",        R"(A NAME=top)",        R"(A CLASS="odd")",
-  };
-  for (const char* text : recognised) {
+  for (const char* text : kRecognisedTags) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(MayHoldValue(text[0]));
     EXPECT_TRUE(MayHoldValue(UpChar(text[0]) + ('a' - 'A')));
@@ -164,6 +166,56 @@ TEST(FindValue, TakesNoTagThatMayHoldValueRulesOut) {
       EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None) << byte;
       EXPECT_EQ(console.Captured(), "") << byte;
     }
+  }
+}
+
+// The tag extractor passes over a tag, before it turns its control bytes into spaces, that
+// MayApplyToRaw rules out: none of those would have been taken or reported once spaced. Each
+// recognised tag is tried with every byte in each of its first ten places.
+TEST(FindValue, TakesNoTagThatMayApplyToRawRulesOut) {
+  for (const char* text : kRecognisedTags) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(MayApplyToRaw(std::string_view(text), true));
+    for (std::size_t place = 0; place < 10; ++place) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string raw = text;
+        raw[place] = static_cast<char>(byte);
+        if (MayApplyToRaw(raw, true)) continue;
+        testing::StringConsole console;
+        RunContext run(console);
+        run.options.LookInParam = true;
+        FileNode node;
+        std::string spaced = raw;
+        for (char& c : spaced) {
+          if (static_cast<unsigned char>(c) <= ' ') c = ' ';
+        }
+        std::span<char> tag(spaced);
+        EXPECT_EQ(FindValue(run, tag, node, 1), RefKind::None) << place << " " << byte;
+        EXPECT_EQ(console.Captured(), "") << place << " " << byte;
+      }
+    }
+  }
+}
+
+// Control bytes count as the spaces they become, and the common tags no recogniser wants are
+// ruled out.
+TEST(FindValue, MayApplyToRawReadsControlBytesAsSpaces) {
+  struct Case {
+    std::string raw;
+    bool param;
+    bool applies;
+  };
+  const Case cases[] = {
+      {"a\thref=\"x.htm\"", false, true},      {std::string("IMG\0SRC=x.gif", 12), false, true},
+      {"base\nhref=\"x/\"", false, true},      {"iframe\rsrc=f.htm", false, true},
+      {"param\x01name=x value=y", true, true}, {"param name=x value=y", false, false},
+      {"span class=\"x\"", false, false},      {"li class=\"x\"", false, false},
+      {"abbr title=\"x\"", false, false},      {"h7 id=\"x\"", false, false},
+      {"imgx src=\"x\"", false, false},        {"base target=\"x\"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    EXPECT_EQ(MayApplyToRaw(c.raw, c.param), c.applies);
   }
 }
 

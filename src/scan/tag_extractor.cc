@@ -250,6 +250,7 @@ class Extractor {
     const std::size_t length = static_cast<std::size_t>(close - tag_start_) - 1;
     if (length < kMinTagLength || !MayHoldValue(tag_start_[1])) return;
     std::span<char> tag(tag_start_ + 1, std::min(length, kMaxString));
+    if (!MayApplyToRaw(tag, scan_.options.LookInParam)) return;
     ControlsToSpaces(tag.data(), tag.size());
     ScanTag(scan_, tag, tag_line_ + CountBits(tag_lf_before_));
   }

@@ -395,7 +395,21 @@ void Checker::Walk(std::size_t bottom) {
       level.next_link++;
       continue;
     }
+    // A link to the file of the link before it reaches the node that one reached: the registry
+    // keeps one node a name for the whole walk. What the walk reports of a known file is reported
+    // again; the traces, which tell of each lookup, take the whole way.
+    if (level.last_node != nullptr && filePart == level.last_part && run_.options.Volubility < 4) {
+      if (HasTrebleDot(filePart)) LinkProblem(at, ProblemKind::kTrebleDot);
+      if (!level.last_node->exists) {
+        LinkProblem(at, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop);
+      }
+      SeekAnchor(at, fragment, level.last_node);
+      level.next_link++;
+      continue;
+    }
     NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth, ready);
+    level.last_part = filePart;
+    level.last_node = step.node;
     if (step.down) {
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point
@@ -435,7 +449,7 @@ void Checker::BeginVerify(Level& level) {
   const RefList& anchors = level.node->anchors;
   if (anchors.size() < 2) return;
   thread_local std::vector<std::size_t> next_equal;
-  Registry::NextEqualAnchors(*level.node, next_equal);
+  registry_.NextEqualAnchors(*level.node, next_equal);
   for (std::size_t i = 0; i < anchors.size(); ++i) {
     if (next_equal[i] == 0) continue;
     stats.RepeatedNAMEs++;

@@ -85,6 +85,10 @@ class Checker {
     std::uint32_t depth = 0;
     std::size_t next_link = 0;  // the link being checked; its target may be read one level down
     std::string joined;         // the closing trace of its TestName
+    // The file part of the link checked last and the node it gave (null: none), so that a link
+    // to the same file as the one before it is not resolved and looked up again.
+    std::string_view last_part;
+    FileNode* last_node = nullptr;
   };
 
   // What the part of TestName before the walk goes down leaves for the rest of it.

@@ -277,6 +277,31 @@ TEST(Checker, AMissingNameIsProbedOnce) {
   EXPECT_EQ(walk.run.stats.Filenames.Missing, 1);  // names, not links
 }
 
+// Links in a row to one file: each is reported as a link of its own to the file the first one
+// reached (read, missing, or reached through a treble dot), its fragment sought there.
+TEST(Checker, LinksInARowToOneFileAreEachReported) {
+  TreeWalk walk;
+  walk.File("index.htm",
+            "<a href=\"gone.htm\">\n<a href=\"gone.htm#x\">\n<a href=\"b.htm#top\">\n"
+            "<a href=\"b.htm#nope\">\n<a href=\"b.htm\">\n<a href=\"b.htm#top\">\n"
+            "<a href=\"s/.../b.htm\">\n<a href=\"s/.../b.htm#top\">\n");
+  walk.File("b.htm", "<a name=\"top\">\n");
+  EXPECT_EQ(walk.Report(),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            "@ index.htm    1 \"gone.htm\": file not found\r\n"
+            "@ index.htm    2 \"gone.htm#x\": already not found\r\n"
+            " LinkSeek   2,   2; b.htm\r\n"
+            "@ index.htm    4 \"b.htm#nope\": NAME not found\r\n"
+            "@ index.htm    7 \"s/.../b.htm\": treble-dot\r\n"
+            "@ index.htm    7 \"s/.../b.htm\": path not found\r\n"
+            "@ index.htm    8 \"s/.../b.htm#top\": treble-dot\r\n"
+            "@ index.htm    8 \"s/.../b.htm#top\": already not found\r\n");
+  EXPECT_EQ(walk.run.stats.Anchors.Found, 2u);
+  EXPECT_EQ(walk.run.stats.Anchors.Missing, 1u);
+  EXPECT_EQ(walk.run.stats.FilesTested, 2u);
+}
+
 // The registry is shared by the roots of a run: a file that one root read is not read again
 // for the next, and the unused NAMEs are reported newest file first.
 TEST(Checker, RootsShareTheRegistryAndUnusedNamesComeNewestFirst) {

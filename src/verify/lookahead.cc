@@ -40,6 +40,11 @@ void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_vie
   const std::string_view filePart = text.substr(0, text.find('#'));
   entry.ready = false;
   if (filePart.empty()) return;
+  // The walk takes a link to the file of the link before it from that one.
+  if (i > 0) {
+    const std::string_view before = node.links[i - 1].text;
+    if (before.substr(0, before.find('#')) == filePart) return;
+  }
   ResolvedName(crd, filePart, entry.value.name);
   // A climb out of the working directory is folded by the walk (Reenter).
   if (entry.value.name.starts_with("../")) return;

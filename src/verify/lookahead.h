@@ -28,9 +28,9 @@ class LinkLookahead {
 
   // The walk comes to link `i` of `node`, whose links resolve from `crd` (the same for every call
   // about one node). Returns link i worked out, or null when it was not: the first link taken of
-  // a file after another file's, a link with no file part, and a name that climbs out of the
-  // working directory are left to the walk. Works out the links after it. The result is the
-  // lookahead's own and stays as it is until the next call.
+  // a file after another file's, a link with no file part, a link with the file part of the link
+  // before it, and a name that climbs out of the working directory are left to the walk. Works out
+  // the links after it. The result is the lookahead's own and stays as it is until the next call.
   Ready* Reach(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry);
 
   // Drops what was worked out: the next Reach starts afresh, whatever its node.

@@ -28,7 +28,8 @@ void ExpectResolved(const LinkLookahead::Ready* ready, const FileNode& node, std
 }
 
 // Every link after the first is worked out ahead, each as itself, except those the walk must
-// work out on its own: no file part, or a climb out of the working directory.
+// work out on its own: no file part, or a climb out of the working directory; and a link to the
+// file of the one before it, which the walk takes from that one.
 TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
   const std::string crd = "dir/";
   const FileNode node = NodeWithLinks({
@@ -43,6 +44,9 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
       "g.htm",
       "h.htm",
       "a.htm",
+      "a.htm#s2",
+      "a.htm",
+      "ab.htm",
   });
   Registry registry;
   registry.NewNode("dir/b.htm");
@@ -51,7 +55,7 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
   for (std::size_t i = 0; i < node.links.size(); ++i) {
     SCOPED_TRACE(node.links[i].text);
     LinkLookahead::Ready* ready = ahead.Reach(node, i, crd, registry);
-    if (i == 0 || i == 2 || i == 4) {
+    if (i == 0 || i == 2 || i == 4 || i == 11 || i == 12) {
       EXPECT_EQ(ready, nullptr);
     } else {
       ExpectResolved(ready, node, i, crd);

@@ -6,21 +6,6 @@
 #include "common/short_string.h"
 
 namespace webtrawl::verify {
-namespace {
-
-// The positions of `anchors` in the order of their texts, equal texts in source order.
-void SortByText(const RefList& anchors, std::vector<std::uint32_t>& order) {
-  order.resize(anchors.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const std::string_view ta = anchors[a].text;
-    const std::string_view tb = anchors[b].text;
-    return ta < tb || (ta == tb && a < b);
-  });
-}
-
-}  // namespace
-
 // Eight bytes a step, mixed at the end so that the low bits, which choose the slot, depend on every
 // byte.
 std::size_t Registry::Hash(std::string_view text) {
@@ -107,8 +92,40 @@ FileNode& Registry::ReplaceWith(std::string_view name) {
   return NewNode(name);
 }
 
+namespace {
+
+constexpr std::size_t kWalkAtMost = 16;
+
+}  // namespace
+
+void Registry::IndexAnchors(const FileNode& node, std::vector<AnchorSlot>& index,
+                            std::vector<std::size_t>* next_equal) {
+  const RefList& anchors = node.anchors;
+  std::size_t size = 32;
+  while (size < 2 * anchors.size()) size *= 2;
+  index.assign(size, AnchorSlot());
+  const std::size_t mask = size - 1;
+  // From the last anchor back, so that a text's slot ends with its first anchor, and each anchor
+  // meets there the next one of its text.
+  for (std::size_t i = anchors.size(); i-- > 0;) {
+    const std::string_view text = anchors[i].text;
+    const auto hash = static_cast<std::uint32_t>(Hash(text));
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+      AnchorSlot& slot = index[s];
+      if (slot.first == 0) {
+        slot = {hash, static_cast<std::uint32_t>(i + 1)};
+        break;
+      }
+      if (slot.hash == hash && SameBytes(anchors[slot.first - 1].text, text)) {
+        if (next_equal != nullptr) (*next_equal)[i] = slot.first - 1;
+        slot.first = static_cast<std::uint32_t>(i + 1);
+        break;
+      }
+    }
+  }
+}
+
 long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
-  constexpr std::size_t kWalkAtMost = 16;
   const RefList& anchors = node.anchors;
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
@@ -117,21 +134,24 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
     return -1;
   }
   auto [it, made] = anchor_index_.try_emplace(&node);
-  std::vector<std::uint32_t>& index = it->second;
-  if (made) SortByText(anchors, index);
-  auto first =
-      std::lower_bound(index.begin(), index.end(), text,
-                       [&](std::uint32_t i, std::string_view t) { return anchors[i].text < t; });
-  if (first == index.end() || anchors[*first].text != text) return -1;
-  return static_cast<long>(*first);
+  std::vector<AnchorSlot>& index = it->second;
+  if (made) IndexAnchors(node, index, nullptr);
+  const auto hash = static_cast<std::uint32_t>(Hash(text));
+  const std::size_t mask = index.size() - 1;
+  for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
+    const AnchorSlot& slot = index[s];
+    if (slot.first == 0) return -1;
+    if (slot.hash == hash && SameBytes(anchors[slot.first - 1].text, text)) {
+      return static_cast<long>(slot.first - 1);
+    }
+  }
 }
 
 void Registry::NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal) {
   const RefList& anchors = node.anchors;
   next_equal.assign(anchors.size(), 0);
-  // Most files hold few anchors: comparing each with those after it is then cheaper than sorting.
-  constexpr std::size_t kCompareAtMost = 16;
-  if (anchors.size() <= kCompareAtMost) {
+  // Most files hold few anchors: comparing each with those after it is then cheaper than a table.
+  if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
       for (std::size_t j = i + 1; j < anchors.size(); ++j) {
         if (anchors[j].text == anchors[i].text) {
@@ -142,11 +162,7 @@ void Registry::NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& 
     }
     return;
   }
-  std::vector<std::uint32_t> order;
-  SortByText(anchors, order);
-  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
-    if (anchors[order[k]].text == anchors[order[k + 1]].text) next_equal[order[k]] = order[k + 1];
-  }
+  IndexAnchors(node, anchor_index_[&node], &next_equal);
 }
 
 }  // namespace webtrawl::verify

@@ -55,6 +55,12 @@ TEST(Registry, FirstAnchorFindsTheFirstOccurrence) {
     EXPECT_EQ(registry.FirstAnchor(node, c.text), c.index);
     // A second look gives the same answer.
     EXPECT_EQ(registry.FirstAnchor(node, c.text), c.index);
+    // So does the index that the search for repeated anchors leaves behind.
+    Registry paired;
+    FileNode& again = NodeWithAnchors(paired, "p.htm", c.count, c.repeats);
+    std::vector<std::size_t> next_equal;
+    paired.NextEqualAnchors(again, next_equal);
+    EXPECT_EQ(paired.FirstAnchor(again, c.text), c.index);
   }
 }
 
@@ -168,7 +174,7 @@ TEST(Registry, HashedLookupAndHintsAgreeWithFind) {
 }
 
 // Each anchor is paired with the next one of the same text only, in a short file (compared pair
-// by pair) and in a long one (sorted).
+// by pair) and in a long one (indexed).
 TEST(Registry, NextEqualAnchorsPairsEachWithTheNextEqualOne) {
   struct Case {
     std::size_t count;
@@ -185,6 +191,7 @@ TEST(Registry, NextEqualAnchorsPairsEachWithTheNextEqualOne) {
       {40, {}, {}},
       {40, {{39, 0}, {20, 0}, {17, 5}}, {{0, 20}, {20, 39}, {5, 17}}},
       {40, {{38, 37}, {39, 37}}, {{37, 38}, {38, 39}}},
+      {40, {{10, 3}, {20, 3}, {30, 3}, {39, 3}}, {{3, 10}, {10, 20}, {20, 30}, {30, 39}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " anchors");
@@ -193,7 +200,7 @@ TEST(Registry, NextEqualAnchorsPairsEachWithTheNextEqualOne) {
     std::vector<std::size_t> expected(c.count, 0);
     for (auto [at, next] : c.pairs) expected[at] = next;
     std::vector<std::size_t> next_equal = {7, 7, 7};  // whatever it held is replaced
-    Registry::NextEqualAnchors(node, next_equal);
+    registry.NextEqualAnchors(node, next_equal);
     EXPECT_EQ(next_equal, expected);
   }
 }

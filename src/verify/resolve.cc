@@ -1,5 +1,8 @@
 #include "verify/resolve.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "common/dot_segments.h"
 #include "common/short_string.h"
 
@@ -75,14 +78,33 @@ void Reenter(Resolution& r, std::string_view working_directory) {
 }
 
 bool HasTrebleDot(std::string_view text) {
-  // By hand: a link that climbs has a dot every few bytes, and a library search would start
-  // again at each.
-  std::size_t run = 0;
-  for (const char c : text) {
-    run = c == '.' ? run + 1 : 0;
-    if (run == 3) return true;
+  const std::size_t n = text.size();
+  if (n < 8) {
+    std::size_t run = 0;
+    for (const char c : text) {
+      run = c == '.' ? run + 1 : 0;
+      if (run == 3) return true;
+    }
+    return false;
   }
-  return false;
+  // Eight bytes a look, each six on from the one before and the last ending at the end, so that
+  // every run of three lies whole in some look. A link that climbs has a dot every few bytes, and
+  // a library search would start again at each.
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr std::uint64_t kDots = 0x2E2E2E2E2E2E2E2Eu;
+  auto has_run = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t x = word ^ kDots;
+    // The top bit of each byte that is a dot, exactly: no borrow runs from one byte to the next.
+    const std::uint64_t dot = ~(((x & kLow) + kLow) | x | kLow);
+    return (dot & (dot >> 8) & (dot >> 16)) != 0;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= n; at += 6) {
+    if (has_run(at)) return true;
+  }
+  return has_run(n - 8);
 }
 
 bool IsHtmlName(std::string_view baseName) {

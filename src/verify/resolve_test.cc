@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace webtrawl::verify {
 namespace {
 
@@ -108,6 +110,23 @@ TEST(HasTrebleDot, FindsThreeDotsInARowOnly) {
     EXPECT_TRUE(HasTrebleDot(yes)) << yes;
   }
   for (const char* no : {"", "..", "../../x.htm", "a..b..c", "./../.", ". . ."}) {
+    EXPECT_FALSE(HasTrebleDot(no)) << no;
+  }
+  // Longer texts are looked at a word at a time: a run is found at every place, and runs of two
+  // next to slashes, or a byte one from a dot, are not taken for one.
+  for (std::size_t n = 3; n <= 40; ++n) {
+    for (std::size_t at = 0; at + 3 <= n; ++at) {
+      std::string text(n, 'a');
+      text.replace(at, 3, "...");
+      EXPECT_TRUE(HasTrebleDot(text)) << text;
+      text[at + 1] = '/';
+      EXPECT_FALSE(HasTrebleDot(text)) << text;
+      text[at + 1] = '-';  // '.' minus one
+      EXPECT_FALSE(HasTrebleDot(text)) << text;
+    }
+  }
+  for (const char* no : {"../../../../../../x.htm", "a/../../b/../c/./d..e/..f.htm",
+                         "..-..-..-..-..-..", "..//..//..//..//.."}) {
     EXPECT_FALSE(HasTrebleDot(no)) << no;
   }
 }
