@@ -175,11 +175,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     hash = Registry::Hash(name);
   }
   if (FileNode* known = registry_.Find(name, hash)) {
-    if (!known->exists) {
-      LinkProblem(link, ProblemKind::kAlreadyNotFound, options.CheckAlreadyNotFound == kStop);
-    } else if (options.Volubility >= 4) {
-      out.WriteLine(" file known.");
-    }
+    KnownFile(link, *known);
     step.node = known;
     return step;
   }
@@ -400,9 +396,7 @@ void Checker::Walk(std::size_t bottom) {
     // again; the traces, which tell of each lookup, take the whole way.
     if (level.last_node != nullptr && filePart == level.last_part && run_.options.Volubility < 4) {
       if (HasTrebleDot(filePart)) LinkProblem(at, ProblemKind::kTrebleDot);
-      if (!level.last_node->exists) {
-        LinkProblem(at, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop);
-      }
+      KnownFile(at, *level.last_node);
       SeekAnchor(at, fragment, level.last_node);
       level.next_link++;
       continue;
@@ -469,6 +463,14 @@ void Checker::EndVerify(const Level& level) {
   out.Write("\" done; file ");
   out.Write(Decimal(run_.stats.FilesTested));
   out.WriteLine(".");
+}
+
+void Checker::KnownFile(const LinkAt& link, const FileNode& known) {
+  if (!known.exists) {
+    LinkProblem(link, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop);
+  } else if (run_.options.Volubility >= 4) {
+    run_.console.WriteLine(" file known.");
+  }
 }
 
 void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target) {

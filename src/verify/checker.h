@@ -122,6 +122,8 @@ class Checker {
   void BeginVerify(Level& level);
   void EndVerify(const Level& level);
   void SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target);
+  // What the walk says of a link to a file it met before: "already not found", or the trace.
+  void KnownFile(const LinkAt& link, const FileNode& known);
   // The problem `kind` of `link`, pausing when `stop` is set.
   void LinkProblem(const LinkAt& link, ProblemKind kind, bool stop = true,
                    std::string_view operation = {}, int code = 0);
