@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_errors.h"
+#include "platform/dos_layouts.h"
 #include "platform/dos_services.h"
 
 namespace webtrawl::platform {
@@ -26,6 +28,40 @@ inline void Fail(Regs& r, std::uint16_t code) {
 
 inline void Succeed(Regs& r) {
   r.carry = false;
+}
+
+// 42h: the distance in CX:DX, unsigned when counted from the start (AL = 0), signed from the
+// current place or the end.
+inline std::int64_t SeekDistance(const Regs& r) {
+  const std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
+  return r.al() == 0 ? static_cast<std::int64_t>(raw)
+                     : static_cast<std::int64_t>(static_cast<std::int32_t>(raw));
+}
+
+// 42h: the place reached, in DX:AX (its low 32 bits: DOS has no more).
+inline void AnswerPlace(Regs& r, std::int64_t at) {
+  r.ax = static_cast<std::uint16_t>(at);
+  r.dx = static_cast<std::uint16_t>(static_cast<std::uint64_t>(at) >> 16);
+  Succeed(r);
+}
+
+// 71A7h: BL = 0 turns the 64-bit file time at DS:SI into a DOS date (DX), time (CX) and
+// centiseconds (BH); BL = 1 turns DX, CX and BH back into a file time at ES:DI. `to_stamp`
+// gives a stamp (date, time, centiseconds) of a file time; `to_file_time` the file time of a
+// date, time and centiseconds.
+template <class ToStamp, class ToFileTime>
+void ConvertFileTime(Regs& r, ToStamp to_stamp, ToFileTime to_file_time) {
+  if (r.bl() == 0) {
+    if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
+    const auto stamp = to_stamp(Get64(r.ds_si));
+    r.cx = stamp.time;
+    r.dx = stamp.date;
+    r.bx = static_cast<std::uint16_t>((r.bx & 0x00FF) | (stamp.centiseconds << 8));
+    return Succeed(r);
+  }
+  if (r.es_di == nullptr) return Fail(r, kAccessDenied);
+  Put64(r.es_di, to_file_time(r.dx, r.cx, r.bh()));
+  Succeed(r);
 }
 
 class DosBackEnd : public DosServices {

@@ -74,12 +74,22 @@ class OpenFiles {
   std::vector<File> files_;  // handle kFirst + index
 };
 
+// The open file that BX names, for a call that also serves handles 0 to 2 (for which `file` is
+// nullptr). False, with the call failed with 6, when BX is neither.
+template <class File>
+bool FindHandle(Regs& r, OpenFiles<File>& files, File*& file) {
+  file = r.bx < 3 ? nullptr : files.Find(r.bx);
+  if (r.bx < 3 || file != nullptr) return true;
+  Fail(r, kBadHandle);
+  return false;
+}
+
 // 4400h: DX (and AX) = 80D3h for handles 0 to 2, 8084h for the null device, 0002h for a file;
 // 6 for a handle that is not open.
 template <class File>
 void AnswerDeviceInfo(Regs& r, OpenFiles<File>& files) {
-  File* file = r.bx < 3 ? nullptr : files.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  File* file = nullptr;
+  if (!FindHandle(r, files, file)) return;
   switch (file == nullptr ? FileKind::kStandard : file->kind) {
     case FileKind::kStandard:
       r.dx = 0x80D3;

@@ -224,22 +224,17 @@ void PosixDos::Write(Regs& r) {
 }
 
 void PosixDos::Seek(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  OpenFile* file = nullptr;
+  if (!FindHandle(r, files_, file)) return;
   if (r.al() > 2) return Fail(r, kInvalidFunction);
-  std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
   off_t at = 0;
   if (file != nullptr && file->kind == Kind::kFile) {
-    off_t offset =
-        r.al() == 0 ? static_cast<off_t>(raw) : static_cast<off_t>(static_cast<std::int32_t>(raw));
     static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    at = ::lseek(file->fd, offset, kWhence[r.al()]);
+    at = ::lseek(file->fd, static_cast<off_t>(SeekDistance(r)), kWhence[r.al()]);
     if (at < 0) return Fail(r, DosError(errno, ""));
     file->at_end = false;
   }
-  r.ax = static_cast<std::uint16_t>(at);
-  r.dx = static_cast<std::uint16_t>(static_cast<std::uint64_t>(at) >> 16);
-  Succeed(r);
+  AnswerPlace(r, at);
 }
 
 void PosixDos::DeviceInfo(Regs& r) {
@@ -247,8 +242,8 @@ void PosixDos::DeviceInfo(Regs& r) {
 }
 
 void PosixDos::HandleTime(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  OpenFile* file = nullptr;
+  if (!FindHandle(r, files_, file)) return;
   bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
     if (is_file) {
@@ -270,8 +265,8 @@ void PosixDos::HandleTime(Regs& r) {
 }
 
 void PosixDos::HandleInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  OpenFile* file = nullptr;
+  if (!FindHandle(r, files_, file)) return;
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   struct stat st = {};
   if (file != nullptr && file->kind == Kind::kFile) {
@@ -293,17 +288,11 @@ bool PosixDos::FoundFileInformation(const std::string& name, unsigned char* info
 }
 
 void PosixDos::FileTimeConvert(Regs& r) {
-  if (r.bl() == 0) {
-    if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
-    DosStamp stamp = DosStampOf(TimespecOfFileTime(Get64(r.ds_si)));
-    r.cx = stamp.time;
-    r.dx = stamp.date;
-    r.bx = static_cast<std::uint16_t>((r.bx & 0x00FF) | (stamp.centiseconds << 8));
-    return Succeed(r);
-  }
-  if (r.es_di == nullptr) return Fail(r, kAccessDenied);
-  Put64(r.es_di, FileTimeOf(TimespecOf(r.dx, r.cx, r.bh())));
-  Succeed(r);
+  ConvertFileTime(
+      r, [](std::uint64_t file_time) { return DosStampOf(TimespecOfFileTime(file_time)); },
+      [](std::uint16_t date, std::uint16_t time, std::uint8_t centiseconds) {
+        return FileTimeOf(TimespecOf(date, time, centiseconds));
+      });
 }
 
 void PosixDos::Erase(Regs& r) {

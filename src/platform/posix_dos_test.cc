@@ -199,6 +199,17 @@ TEST_F(PosixDosTest, CreateWriteSeekRead) {
   rd.ds_dx = buffer;
   EXPECT_EQ(Handle(0x3F00, h, rd).ax, 5);
   EXPECT_STREQ(buffer, "world");
+  s = {};  // from the current place (11), CX:DX is signed: FFFF:FFFBh is 5 back
+  s.cx = 0xFFFF;
+  s.dx = 0xFFFB;
+  s = Handle(0x4201, h, s);
+  EXPECT_EQ((s.dx << 16) | s.ax, 6);
+  s = {};  // from the start it is not: 8000:0000h is 2 GiB on
+  s.cx = 0x8000;
+  s = Handle(0x4200, h, s);
+  EXPECT_FALSE(s.carry);
+  EXPECT_EQ(s.dx, 0x8000);
+  EXPECT_EQ(s.ax, 0);
   s = {};
   s.dx = 5;
   Handle(0x4200, h, s);
@@ -773,6 +784,18 @@ TEST_F(PosixDosTest, TimeStampsRoundTrip) {
   conv.ax = 0x71A7;
   dos_.Int21(conv);
   EXPECT_EQ(std::memcmp(back, info + 0x14, 8), 0);
+  // The odd second and the hundredths travel in BH both ways.
+  conv.bx = 0x9601;  // BH = 150: one second and a half past the two-second step
+  conv.ax = 0x71A7;
+  dos_.Int21(conv);
+  ASSERT_FALSE(conv.carry);
+  conv.bx = 0x0000;
+  conv.ds_si = back;
+  conv.ax = 0x71A7;
+  dos_.Int21(conv);
+  EXPECT_EQ(conv.bx >> 8, 150);
+  EXPECT_EQ(conv.cx, time);
+  EXPECT_EQ(conv.dx, date);
   Handle(0x3E00, h.ax);
 
   // By name: 7143h BL=3 sets, BL=4 gets.

@@ -236,15 +236,13 @@ void Win32Dos::Write(Regs& r) {
 }
 
 void Win32Dos::Seek(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  OpenFile* file = nullptr;
+  if (!FindHandle(r, files_, file)) return;
   if (r.al() > 2) return Fail(r, kInvalidFunction);
-  std::uint32_t raw = (static_cast<std::uint32_t>(r.cx) << 16) | r.dx;
   std::int64_t at = 0;
   if (file != nullptr && file->kind == Kind::kFile) {
     LARGE_INTEGER offset, moved;
-    offset.QuadPart = r.al() == 0 ? static_cast<std::int64_t>(raw)
-                                  : static_cast<std::int64_t>(static_cast<std::int32_t>(raw));
+    offset.QuadPart = SeekDistance(r);
     static constexpr DWORD kMethod[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
     if (!::SetFilePointerEx(AsHandle(file->handle), offset, &moved, kMethod[r.al()])) {
       return Fail(r, DosErrorOf(::GetLastError(), L""));
@@ -252,9 +250,7 @@ void Win32Dos::Seek(Regs& r) {
     at = moved.QuadPart;
     file->at_end = false;
   }
-  r.ax = static_cast<std::uint16_t>(at);
-  r.dx = static_cast<std::uint16_t>(static_cast<std::uint64_t>(at) >> 16);
-  Succeed(r);
+  AnswerPlace(r, at);
 }
 
 void Win32Dos::DeviceInfo(Regs& r) {
@@ -262,8 +258,8 @@ void Win32Dos::DeviceInfo(Regs& r) {
 }
 
 void Win32Dos::HandleTime(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  OpenFile* file = nullptr;
+  if (!FindHandle(r, files_, file)) return;
   const bool is_file = file != nullptr && file->kind == Kind::kFile;
   if (r.al() == 1) {
     if (is_file) {
@@ -289,8 +285,8 @@ void Win32Dos::HandleTime(Regs& r) {
 }
 
 void Win32Dos::HandleInfo(Regs& r) {
-  OpenFile* file = r.bx < 3 ? nullptr : files_.Find(r.bx);
-  if (r.bx >= 3 && file == nullptr) return Fail(r, kBadHandle);
+  OpenFile* file = nullptr;
+  if (!FindHandle(r, files_, file)) return;
   if (r.ds_dx == nullptr) return Fail(r, kAccessDenied);
   unsigned char* p = static_cast<unsigned char*>(r.ds_dx);
   std::memset(p, 0, file_info::kSize);
@@ -317,17 +313,10 @@ void Win32Dos::HandleInfo(Regs& r) {
 }
 
 void Win32Dos::FileTimeConvert(Regs& r) {
-  if (r.bl() == 0) {
-    if (r.ds_si == nullptr) return Fail(r, kAccessDenied);
-    const DosStampW stamp = DosStampOfValue(Get64(r.ds_si));
-    r.cx = stamp.time;
-    r.dx = stamp.date;
-    r.bx = static_cast<std::uint16_t>((r.bx & 0x00FF) | (stamp.centiseconds << 8));
-    return Succeed(r);
-  }
-  if (r.es_di == nullptr) return Fail(r, kAccessDenied);
-  Put64(r.es_di, ValueOfDosStamp(r.dx, r.cx, r.bh()));
-  Succeed(r);
+  ConvertFileTime(r, DosStampOfValue,
+                  [](std::uint16_t date, std::uint16_t time, std::uint8_t centiseconds) {
+                    return ValueOfDosStamp(date, time, centiseconds);
+                  });
 }
 
 void Win32Dos::Erase(Regs& r) {
