@@ -84,6 +84,22 @@ bool FindHandle(Regs& r, OpenFiles<File>& files, File*& file) {
   return false;
 }
 
+// The file that 3Fh or 40h moves CX bytes of DS:DX to or from: `standard` (made the console's)
+// for handles 0 to 2, the open file for any other. Nullptr, with the call failed, for a handle
+// that is neither (6) or for bytes to move and no buffer (5).
+template <class File>
+File* TransferFile(Regs& r, OpenFiles<File>& files, File& standard) {
+  standard.kind = FileKind::kStandard;
+  File* file = r.bx < 3 ? &standard : files.Find(r.bx);
+  if (file == nullptr) {
+    Fail(r, kBadHandle);
+  } else if (r.cx != 0 && r.ds_dx == nullptr) {
+    Fail(r, kAccessDenied);
+    file = nullptr;
+  }
+  return file;
+}
+
 // 4400h: DX (and AX) = 80D3h for handles 0 to 2, 8084h for the null device, 0002h for a file;
 // 6 for a handle that is not open.
 template <class File>

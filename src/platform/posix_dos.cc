@@ -155,11 +155,9 @@ void PosixDos::Close(Regs& r) {
 }
 
 void PosixDos::Read(Regs& r) {
-  OpenFile std_handle;
-  std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
-  if (file == nullptr) return Fail(r, kBadHandle);
-  if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  OpenFile standard;
+  OpenFile* file = TransferFile(r, files_, standard);
+  if (file == nullptr) return;
   if (file->access == 1) return Fail(r, kAccessDenied);
   char* buffer = static_cast<char*>(r.ds_dx);
   std::size_t done = 0;
@@ -191,11 +189,9 @@ void PosixDos::Read(Regs& r) {
 }
 
 void PosixDos::Write(Regs& r) {
-  OpenFile std_handle;
-  std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
-  if (file == nullptr) return Fail(r, kBadHandle);
-  if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  OpenFile standard;
+  OpenFile* file = TransferFile(r, files_, standard);
+  if (file == nullptr) return;
   if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
   const char* buffer = static_cast<const char*>(r.ds_dx);
   if (file->kind == Kind::kStandard) {

@@ -177,6 +177,16 @@ TEST_F(PosixDosTest, HandlesStartAtFiveAndAreReused) {
     EXPECT_EQ(Error(Handle(0x3E00, h)), 6);
     EXPECT_EQ(Error(Handle(0x3F00, h)), 6);
     EXPECT_EQ(Error(Handle(0x4400, h)), 6);
+    EXPECT_EQ(Error(Handle(0x4200, h)), 6);
+    EXPECT_EQ(Error(Handle(0x5700, h)), 6);
+  }
+  // Bytes to move and no buffer: refused before the system is asked, on a file or the console.
+  for (std::uint16_t h : {std::uint16_t{1}, a.ax}) {
+    SCOPED_TRACE(h);
+    Regs move;
+    move.cx = 4;
+    EXPECT_EQ(Error(Handle(0x3F00, h, move)), 5);
+    EXPECT_EQ(Error(Handle(0x4000, h, move)), 5);
   }
 }
 

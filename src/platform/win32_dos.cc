@@ -169,11 +169,9 @@ void Win32Dos::Close(Regs& r) {
 }
 
 void Win32Dos::Read(Regs& r) {
-  OpenFile std_handle;
-  std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
-  if (file == nullptr) return Fail(r, kBadHandle);
-  if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  OpenFile standard;
+  OpenFile* file = TransferFile(r, files_, standard);
+  if (file == nullptr) return;
   if (file->access == 1) return Fail(r, kAccessDenied);
   DWORD done = 0;
   if (r.cx != 0 && file->kind == Kind::kStandard) {
@@ -199,11 +197,9 @@ void Win32Dos::Read(Regs& r) {
 }
 
 void Win32Dos::Write(Regs& r) {
-  OpenFile std_handle;
-  std_handle.kind = Kind::kStandard;
-  OpenFile* file = r.bx < 3 ? &std_handle : files_.Find(r.bx);
-  if (file == nullptr) return Fail(r, kBadHandle);
-  if (r.cx != 0 && r.ds_dx == nullptr) return Fail(r, kAccessDenied);
+  OpenFile standard;
+  OpenFile* file = TransferFile(r, files_, standard);
+  if (file == nullptr) return;
   if (file->access == 0 && file->kind == Kind::kFile) return Fail(r, kAccessDenied);
   if (file->kind == Kind::kStandard) {
     console_.Write(std::string_view(static_cast<const char*>(r.ds_dx), r.cx));
