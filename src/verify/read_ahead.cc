@@ -234,6 +234,14 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
   }
 }
 
+void ScanRecord::Foresee(lfn::FileLayer& files) const {
+#if !defined(_WIN32)
+  files.Foresee(name_, seen);
+#else
+  (void)files;
+#endif
+}
+
 void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
   links.clear();
   for (const Entry& e : entries_) {
@@ -608,6 +616,7 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
       record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
     }
     record->identity = IdentityOf(st);
+    record->seen = st;
     PlainBlocks blocks(fd, stopping_);
     // Only a failed read or a record too big is of no use; the walk checks that the file it
     // opens is the one read here.

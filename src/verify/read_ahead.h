@@ -45,8 +45,13 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "common/file_node.h"
 #include "common/options.h"
+#include "lfn/file_layer.h"
 #include "lfn/files.h"
 #include "scan/block_source.h"
 #include "scan/scan_report.h"
@@ -100,6 +105,11 @@ class ScanRecord final : public scan::ScanReport {
   }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
+  // Hands `files` the stat of the file the worker read, for the walk's search of it.
+  void Foresee(lfn::FileLayer& files) const;
+#if !defined(_WIN32)
+  struct stat seen {};
+#endif
 
  private:
   enum class Kind : std::uint8_t {
