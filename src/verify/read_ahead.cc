@@ -73,6 +73,18 @@ lfn::FileIdentity IdentityOf(const struct stat& st) {
 
 #endif
 
+// Takes `lock`'s mutex, trying for a while before sleeping on it: it is held for a few
+// microseconds at a time, and a thread that sleeps on it costs the one that lets it go a wake.
+void LockSoon(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 256; ++i) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
 }  // namespace
 
 void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
@@ -403,7 +415,8 @@ void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::strin
   if (threads_.empty() || links.empty()) return;
   std::vector<Wanted> wanted;
   const std::size_t count = Successors(links, CRD, wanted);
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  LockSoon(lock);
   QueueLocked(wanted, count, LinkPrefix, depth + 1);
 }
 
@@ -450,7 +463,8 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
   const std::uint64_t hash = HashOf(name);
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  LockSoon(lock);
   ReturnSparesLocked(unused);
   bool before;
   Asked::Slot& slot = asked_.Insert(hash, before);
@@ -501,7 +515,8 @@ void ReadAhead::Drop(std::string_view name) {
   const std::uint64_t hash = HashOf(name);
   std::unique_ptr<ScanRecord> record;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    LockSoon(lock);
     bool before;
     Asked::Slot& slot = asked_.Insert(hash, before);
     if (slot.task == nullptr || slot.task->name != name) return;
@@ -577,7 +592,7 @@ void ReadAhead::Work() {
       record.reset();
       next_count = 0;
     }
-    lock.lock();
+    LockSoon(lock);
     --running_;
     if (task->state == State::kRunning && task->pass == pass_) {
       task->state = State::kDone;
