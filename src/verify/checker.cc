@@ -256,8 +256,12 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       if (ahead != nullptr) ahead->Recycle(std::move(record));
     }
   } taken{ahead_, nullptr};
-  if (read && !directory_expected && ahead_ != nullptr) {
-    taken.record = ahead_->Take(resolvedName, LinkPrefix, resolved.crd);
+  if (html && !directory_expected && ahead_ != nullptr) {
+    // Past the count limit nothing more is read ahead; what workers open still serves the
+    // walk's look at the names it reaches.
+    if (!read && stats.FilesTested >= options.SeekCount) ahead_->Enough();
+    taken.record = read ? ahead_->Take(resolvedName, LinkPrefix, resolved.crd)
+                        : ahead_->TakeOpened(resolvedName);
     forget.ahead = nullptr;
     if (taken.record != nullptr) taken.record->Foresee(files_);
   }
@@ -289,11 +293,6 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     return made;
   }
   if (trace) out.Write(" Opening ");
-  // Past the count limit nothing read ahead is taken: the workers would only take the lock and
-  // the memory from the walk.
-  if (html && !read && ahead_ != nullptr && stats.FilesTested >= options.SeekCount) {
-    ahead_->Enough();
-  }
   // When the search just made tells that the file is the one the worker read, it is not opened
   // again: its open could show nothing the worker's did not, and the report says what it says of
   // an opened file.

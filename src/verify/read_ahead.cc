@@ -115,6 +115,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   bytes_ = 0;
   max_bytes_ = 0;
   too_big_ = false;
+  scanned_ = false;
   identity = {};
 }
 
@@ -197,6 +198,7 @@ void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
 
 bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes) {
   max_bytes_ = max_bytes;
+  scanned_ = true;
   scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
   try {
     ScanFile(file_scan, file);
@@ -307,8 +309,9 @@ void ReadAhead::Begin(const Options& options) {
 void ReadAhead::Enough() {
   if (threads_.empty() || enough_) return;
   std::lock_guard lock(mutex_);
+  // What is asked for already is still opened, for the walk's look at the names it reaches
+  // without reading them; nothing more is asked for.
   enough_ = true;
-  CancelLocked();
 }
 
 void ReadAhead::CancelLocked() {
@@ -460,6 +463,20 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
   if (threads_.empty() || enough_) return nullptr;
+  std::unique_ptr<ScanRecord> record = TakeAny(name);
+  if (record != nullptr &&
+      (!record->scanned() || record->start_prefix() != LinkPrefix || record->start_crd() != CRD)) {
+    Recycle(std::move(record));
+  }
+  return record;
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::TakeOpened(std::string_view name) {
+  if (threads_.empty() || !Askable(name)) return nullptr;
+  return TakeAny(name);
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   const std::uint64_t hash = HashOf(name);
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
@@ -482,11 +499,6 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
   std::unique_ptr<ScanRecord> record = std::move(task->record);
   Release(*record);
   task->state = State::kCancelled;
-  if (record->start_prefix() != LinkPrefix || record->start_crd() != CRD) {
-    lock.unlock();
-    Recycle(std::move(record));
-    return nullptr;
-  }
   return record;
 }
 
@@ -511,7 +523,7 @@ void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unu
 
 void ReadAhead::Drop(std::string_view name) {
   // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
-  if (threads_.empty() || enough_ || !Askable(name)) return;
+  if (threads_.empty() || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
   std::unique_ptr<ScanRecord> record;
   {
@@ -564,6 +576,7 @@ void ReadAhead::Work() {
     task->state = State::kRunning;
     ++running_;
     const std::shared_ptr<const Options> options = options_;
+    const bool scan = !enough_;
     std::unique_ptr<ScanRecord> spare;
     if (!spares_.empty()) {
       spare = std::move(spares_.back());
@@ -579,10 +592,10 @@ void ReadAhead::Work() {
     std::unique_ptr<ScanRecord> record;
     std::size_t next_count = 0;
     try {
-      record = Read(*task, *options, std::move(spare));
+      record = Read(*task, *options, std::move(spare), scan);
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
-      if (record != nullptr && task->depth + 1 < options->SeekDepth) {
+      if (record != nullptr && scan && task->depth + 1 < options->SeekDepth) {
         record->LinkTexts(links);
         next_count = Successors(links, record->CRD, next);
         prefix.assign(record->LinkPrefix);
@@ -611,12 +624,12 @@ void ReadAhead::Work() {
 // The workers read through POSIX calls; where there are none, nothing is read ahead and the walk
 // reads every file itself.
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task&, const Options&,
-                                            std::unique_ptr<ScanRecord>) {
+                                            std::unique_ptr<ScanRecord>, bool) {
   return nullptr;
 }
 #else
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
-                                            std::unique_ptr<ScanRecord> spare) {
+                                            std::unique_ptr<ScanRecord> spare, bool scan) {
   // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
   struct stat st;
   if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -635,7 +648,9 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
     PlainBlocks blocks(fd, stopping_);
     // Only a failed read or a record too big is of no use; the walk checks that the file it
     // opens is the one read here.
-    if (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed()) record.reset();
+    if (scan && (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed())) {
+      record.reset();
+    }
   }
   ::close(fd);
   return record;

@@ -89,6 +89,8 @@ class ScanRecord final : public scan::ScanReport {
   // hold what its BASE tags left. False when the record grew beyond `max_bytes` (it is then of no
   // use). A tag too wide returns true.
   bool ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes);
+  // Whether ScanInto was made: a record of a file only opened holds nothing else.
+  bool scanned() const { return scanned_; }
 
   const std::string& name() const { return name_; }
   const std::string& start_prefix() const { return start_prefix_; }
@@ -157,6 +159,7 @@ class ScanRecord final : public scan::ScanReport {
   std::size_t bytes_ = 0;
   std::size_t max_bytes_ = 0;
   bool too_big_ = false;
+  bool scanned_ = false;
 };
 
 // The scan the checker makes of a file, in one place for the walk and the workers.
@@ -166,7 +169,7 @@ class ReadAhead {
  public:
   static constexpr std::size_t kMaxWaitingBytes = std::size_t{64} << 20;
   static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
-  static constexpr std::size_t kMaxRequests = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxRequests = std::size_t{1} << 18;
 
   // Starts `workers` threads (at least 1; fewer when the system gives no more).
   explicit ReadAhead(unsigned workers);
@@ -204,9 +207,14 @@ class ReadAhead {
   // The walk reaches the new name `name` and does not read it: its record, if any, is dropped,
   // and it is not asked for again. Never waits.
   void Drop(std::string_view name);
+  // The walk reaches the new name `name` and opens it without reading it: the record of a
+  // worker's open of it (scanned or not, from whatever start: only its identity and stat serve),
+  // waiting for a worker that is on it; else null. Either way it is not asked for again.
+  std::unique_ptr<ScanRecord> TakeOpened(std::string_view name);
 
-  // The walk reads no more files in this pass (the count limit is reached): whatever was asked
-  // for or read is dropped, and nothing more is read until a pass with other options.
+  // The walk reads no more files in this pass (the count limit is reached): nothing more is
+  // asked for or scanned until a pass with other options; what was asked for is only opened,
+  // for TakeOpened, and what was read stays for it.
   void Enough();
 
   // Waits until the workers have done all they can: nothing is queued (or there is no room for
@@ -278,10 +286,13 @@ class ReadAhead {
                                 std::vector<Wanted>& wanted);
 
   void Work();
-  // Reads and scans `task`'s file into `spare` (or a new record when null); null when it cannot
-  // be read whole.
+  // Reads and scans `task`'s file into `spare` (or a new record when null), or, unless `scan`,
+  // only opens it; null when it cannot be opened, or read whole.
   std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
-                                   std::unique_ptr<ScanRecord> spare);
+                                   std::unique_ptr<ScanRecord> spare, bool scan);
+  // Take's and TakeOpened's: the record of `name`, whatever its start, waiting for a worker
+  // that is on it; null when there is none or it is not begun. The name is not asked for again.
+  std::unique_ptr<ScanRecord> TakeAny(std::string_view name);
   // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
   // with a path to open, the first on top.
   void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,
