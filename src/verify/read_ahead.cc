@@ -433,9 +433,12 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     Wanted& one = wanted[i];
     bool before;
     Asked::Slot& slot = asked_.Insert(one.hash, before);
+    one.queued = slot.task.get();
+    one.fresh = false;
     if (before) continue;
     platform::PosixName posix = platform::ToPosix(one.name);
     if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
+    one.fresh = true;
     auto task = std::make_shared<Task>();
     task->name = one.name;
     task->path = std::move(posix.path);
@@ -445,16 +448,34 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     task->pass = pass_;
     task->hash = one.hash;
     slot.task = task;
+    ++task->stacked;
     stack_.push_back(std::move(task));
     ++queued;
   }
+  // The walk goes down the first link it has not followed before, most often the first of the
+  // file's that no worker has begun on. Asked for before, from wherever it was first seen, it
+  // lies buried under what was asked for since; it goes on top once more, so that the workers
+  // follow the chain of first links as the walk will.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (wanted[i].fresh) break;
+    Task* task = wanted[i].queued;
+    if (task == nullptr || task->state != State::kQueued) continue;
+    const Asked::Slot* slot = asked_.Find(task->hash);
+    if (slot == nullptr || slot->task.get() != task) break;
+    ++task->stacked;
+    stack_.push_back(slot->task);
+    ++queued;
+    break;
+  }
   while (stack_.size() > kMaxRequests) {
-    stack_.front()->state = State::kCancelled;
-    if (Asked::Slot* slot = asked_.Find(stack_.front()->hash);
-        slot && slot->task == stack_.front()) {
+    // A task on the stack twice stays where it was put last.
+    const TaskPtr bottom = std::move(stack_.front());
+    stack_.pop_front();
+    if (--bottom->stacked > 0) continue;
+    if (bottom->state == State::kQueued) bottom->state = State::kCancelled;
+    if (Asked::Slot* slot = asked_.Find(bottom->hash); slot && slot->task == bottom) {
       slot->task.reset();
     }
-    stack_.pop_front();
   }
   // As many wake as there is new work for; a wake with nothing to do costs two switches.
   for (unsigned i = 0; i < std::min<std::size_t>(queued, idle_); ++i) work_.notify_one();
@@ -572,6 +593,7 @@ void ReadAhead::Work() {
     if (stopping_) return;
     TaskPtr task = std::move(stack_.back());
     stack_.pop_back();
+    --task->stacked;
     if (task->state != State::kQueued) continue;
     task->state = State::kRunning;
     ++running_;

@@ -235,6 +235,7 @@ class ReadAhead {
     std::uint32_t depth = 0;
     std::uint64_t pass = 0;
     State state = State::kQueued;
+    std::uint32_t stacked = 0;           // how many times it stands on stack_
     std::unique_ptr<ScanRecord> record;  // kDone: the scan, or null when the file was not read
   };
   using TaskPtr = std::shared_ptr<Task>;
@@ -244,6 +245,9 @@ class ReadAhead {
     std::string name;
     std::string CRD;
     std::uint64_t hash = 0;
+    // Set by QueueLocked: queued there, or the task it had before (null: none).
+    bool fresh = false;
+    Task* queued = nullptr;
   };
   // The names asked for, by their hashes, each with its task from when it is queued until the walk
   // takes or drops it: open addressing in a table of a power of two slots, at most half full, so
