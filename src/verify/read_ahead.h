@@ -9,12 +9,15 @@
 //   scan in order; the walk replays the record into its own report, so the lines, counts and
 //   pauses come in the order the scan made them.
 // - The walk still probes every file through the layer, so what the report shows about a missing
-//   or odd name is its own. It uses a record only when the worker read the very file that the
-//   walk would open (the same volume, index, size and last-write time): when its probe gives that
-//   identity (FileLayer::IdentifyFound) the walk does not open the file at all, since the open
-//   could show nothing the worker's did not; otherwise it opens the file and asks the identity of
-//   what it opened. A file that differs, or that the worker could not read whole, the walk reads
-//   and scans itself, through the layer, as with one thread.
+//   or odd name is its own. A worker's record carries the stat of the file it opened, and the
+//   walk's probe of that name takes it for its own look (FileLayer::Foresee): the probe answers
+//   what it would answer of that file, without a system call. The walk uses a record only when
+//   the worker read the very file that the walk would open (the same volume, index, size and
+//   last-write time): when its probe gives that identity (FileLayer::IdentifyFound) the walk
+//   does not open the file at all, since the open could show nothing the worker's did not;
+//   otherwise it opens the file and asks the identity of what it opened. A file that differs, or
+//   that the worker could not read whole, the walk reads and scans itself, through the layer, as
+//   with one thread.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
 //   prefix and CRD the file starts with. A root pass with other options than the last drops
 //   everything of the last one; a record is handed out only for the link prefix and CRD it was
@@ -23,9 +26,13 @@
 //   point as its last entry and the scan is unwound, so the replay ends the run at the same point.
 // - Which files: the links of every scanned file name its likely successors. They are resolved
 //   as the walk resolves them and put on a stack, the first link on top, so the workers follow the
-//   walk's depth-first order. Names that are not HTML, that are beyond the depth limit, that climb
-//   out of the working directory or that were asked for before are left out. The count limit is
-//   the walk's alone: a file read beyond it is simply never taken, and costs no output.
+//   walk's depth-first order; a file's first link that was asked for before and that no worker
+//   has begun on goes on top once more, since the walk goes down it next. Names that are not
+//   HTML, that are beyond the depth limit, that climb out of the working directory or that were
+//   asked for before are left out. The count limit is the walk's alone: a file read beyond it is
+//   simply never taken, and costs no output. Once the walk has reached it, what is asked for is
+//   only opened: the walk still probes and opens every new name, and the record of a worker's
+//   open (TakeOpened) serves that as a scan's record does.
 // - Memory: records waiting to be taken hold at most kMaxWaitingBytes; a worker waits before it
 //   starts on another file while they are full, and drops a record that would grow beyond
 //   kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's record only.
