@@ -244,6 +244,28 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   const bool directory_expected = resolvedName.ends_with('/');
   std::string_view probe_name = resolvedName;
   if (directory_expected) probe_name.remove_suffix(1);
+  const bool html = IsHtmlName(resolved.baseName);
+  const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
+  // A worker's scan serves only when the file it read is the one the walk would open. The stat
+  // the worker made of what it opened stands for the walk's probe: the probe and the open then
+  // show what they would show of that file, and the walk makes no system call for it.
+  struct Taken {
+    ReadAhead* ahead = nullptr;
+    std::unique_ptr<ScanRecord> record;
+    ~Taken() {
+      if (ahead != nullptr) ahead->Recycle(std::move(record));
+    }
+  } taken{ahead_, nullptr};
+  if (html && !directory_expected && ahead_ != nullptr) {
+    // Past the count limit nothing more is read ahead; what workers open still serves the
+    // walk's look at the names it reaches.
+    if (!read && stats.FilesTested >= options.SeekCount) ahead_->Enough();
+    taken.record = read ? ahead_->Take(resolvedName, LinkPrefix, resolved.crd)
+                        : ahead_->TakeOpened(resolvedName);
+    forget.ahead = nullptr;
+    if (taken.record != nullptr) taken.record->Foresee(files_);
+  }
+  std::unique_ptr<ScanRecord>& ahead = taken.record;
   if (trace) out.Write(" FindFirst ");
   files_.FindFirst(probe_name, kProbeMask, find_);
   if (int code = files_.LastDosError(); code != 0) {
@@ -271,21 +293,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     return made;
   }
   if (trace) out.Write(" Opening ");
-  const bool html = IsHtmlName(resolved.baseName);
-  const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
-  // Past the count limit nothing read ahead is taken: the workers would only take the lock and
-  // the memory from the walk.
-  if (html && !read && ahead_ != nullptr && stats.FilesTested >= options.SeekCount) {
-    ahead_->Enough();
-  }
-  std::unique_ptr<ScanRecord> ahead;
-  if (read && ahead_ != nullptr) {
-    ahead = ahead_->Take(resolvedName, LinkPrefix, resolved.crd);
-    forget.ahead = nullptr;
-  }
-  // A worker's scan serves only when the file it read is the one the walk would open. When the
-  // search just made tells that, the file is not opened again: its open could show nothing the
-  // worker's did not, and the report says what it says of an opened file.
+  // When the search just made tells that the file is the one the worker read, it is not opened
+  // again: its open could show nothing the worker's did not, and the report says what it says of
+  // an opened file.
   lfn::FileIdentity found;
   const bool opened =
       ahead == nullptr || !files_.IdentifyFound(probe_name, found) || found != ahead->identity;
@@ -293,7 +303,6 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     files_.AssignBinary(file_, resolvedName);
     files_.OpenBinary(file_, 1);
     if (int code = files_.IoResult(); code != 0) {
-      if (ahead_ != nullptr) ahead_->Recycle(std::move(ahead));
       stats.Filenames.Missing++;
       if (trace) out.LineEnd();
       LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
@@ -318,14 +327,12 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       ahead->Replay(report);
       level.LinkPrefix = ahead->LinkPrefix;
       level.CRD = ahead->CRD;
-      ahead_->Recycle(std::move(ahead));
     } else {
       FileBlocks blocks(files_, file_);
       scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
       ScanFile(file_scan, blocks);
       read_error = blocks.error();
       if (ahead_ != nullptr) {
-        ahead_->Recycle(std::move(ahead));
         // What it links to is read ahead while the walk verifies it.
         std::vector<std::string_view> links;
         links.reserve(node->links.size());

@@ -73,6 +73,18 @@ lfn::FileIdentity IdentityOf(const struct stat& st) {
 
 #endif
 
+// Takes `lock`'s mutex, trying for a while before sleeping on it: it is held for a few
+// microseconds at a time, and a thread that sleeps on it costs the one that lets it go a wake.
+void LockSoon(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 256; ++i) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
 }  // namespace
 
 void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
@@ -103,6 +115,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   bytes_ = 0;
   max_bytes_ = 0;
   too_big_ = false;
+  scanned_ = false;
   identity = {};
 }
 
@@ -185,6 +198,7 @@ void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
 
 bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes) {
   max_bytes_ = max_bytes;
+  scanned_ = true;
   scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
   try {
     ScanFile(file_scan, file);
@@ -232,6 +246,14 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
         report.TagTooWide(file, e.line);
     }
   }
+}
+
+void ScanRecord::Foresee(lfn::FileLayer& files) const {
+#if !defined(_WIN32)
+  files.Foresee(name_, seen);
+#else
+  (void)files;
+#endif
 }
 
 void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
@@ -287,8 +309,9 @@ void ReadAhead::Begin(const Options& options) {
 void ReadAhead::Enough() {
   if (threads_.empty() || enough_) return;
   std::lock_guard lock(mutex_);
+  // What is asked for already is still opened, for the walk's look at the names it reaches
+  // without reading them; nothing more is asked for.
   enough_ = true;
-  CancelLocked();
 }
 
 void ReadAhead::CancelLocked() {
@@ -395,7 +418,8 @@ void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::strin
   if (threads_.empty() || links.empty()) return;
   std::vector<Wanted> wanted;
   const std::size_t count = Successors(links, CRD, wanted);
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  LockSoon(lock);
   QueueLocked(wanted, count, LinkPrefix, depth + 1);
 }
 
@@ -409,9 +433,12 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     Wanted& one = wanted[i];
     bool before;
     Asked::Slot& slot = asked_.Insert(one.hash, before);
+    one.queued = slot.task.get();
+    one.fresh = false;
     if (before) continue;
     platform::PosixName posix = platform::ToPosix(one.name);
     if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
+    one.fresh = true;
     auto task = std::make_shared<Task>();
     task->name = one.name;
     task->path = std::move(posix.path);
@@ -421,16 +448,34 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     task->pass = pass_;
     task->hash = one.hash;
     slot.task = task;
+    ++task->stacked;
     stack_.push_back(std::move(task));
     ++queued;
   }
+  // The walk goes down the first link it has not followed before, most often the first of the
+  // file's that no worker has begun on. Asked for before, from wherever it was first seen, it
+  // lies buried under what was asked for since; it goes on top once more, so that the workers
+  // follow the chain of first links as the walk will.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (wanted[i].fresh) break;
+    Task* task = wanted[i].queued;
+    if (task == nullptr || task->state != State::kQueued) continue;
+    const Asked::Slot* slot = asked_.Find(task->hash);
+    if (slot == nullptr || slot->task.get() != task) break;
+    ++task->stacked;
+    stack_.push_back(slot->task);
+    ++queued;
+    break;
+  }
   while (stack_.size() > kMaxRequests) {
-    stack_.front()->state = State::kCancelled;
-    if (Asked::Slot* slot = asked_.Find(stack_.front()->hash);
-        slot && slot->task == stack_.front()) {
+    // A task on the stack twice stays where it was put last.
+    const TaskPtr bottom = std::move(stack_.front());
+    stack_.pop_front();
+    if (--bottom->stacked > 0) continue;
+    if (bottom->state == State::kQueued) bottom->state = State::kCancelled;
+    if (Asked::Slot* slot = asked_.Find(bottom->hash); slot && slot->task == bottom) {
       slot->task.reset();
     }
-    stack_.pop_front();
   }
   // As many wake as there is new work for; a wake with nothing to do costs two switches.
   for (unsigned i = 0; i < std::min<std::size_t>(queued, idle_); ++i) work_.notify_one();
@@ -439,10 +484,25 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
   if (threads_.empty() || enough_) return nullptr;
+  std::unique_ptr<ScanRecord> record = TakeAny(name);
+  if (record != nullptr &&
+      (!record->scanned() || record->start_prefix() != LinkPrefix || record->start_crd() != CRD)) {
+    Recycle(std::move(record));
+  }
+  return record;
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::TakeOpened(std::string_view name) {
+  if (threads_.empty() || !Askable(name)) return nullptr;
+  return TakeAny(name);
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   const std::uint64_t hash = HashOf(name);
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex_, std::defer_lock);
+  LockSoon(lock);
   ReturnSparesLocked(unused);
   bool before;
   Asked::Slot& slot = asked_.Insert(hash, before);
@@ -460,11 +520,6 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
   std::unique_ptr<ScanRecord> record = std::move(task->record);
   Release(*record);
   task->state = State::kCancelled;
-  if (record->start_prefix() != LinkPrefix || record->start_crd() != CRD) {
-    lock.unlock();
-    Recycle(std::move(record));
-    return nullptr;
-  }
   return record;
 }
 
@@ -489,11 +544,12 @@ void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unu
 
 void ReadAhead::Drop(std::string_view name) {
   // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
-  if (threads_.empty() || enough_ || !Askable(name)) return;
+  if (threads_.empty() || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
   std::unique_ptr<ScanRecord> record;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_, std::defer_lock);
+    LockSoon(lock);
     bool before;
     Asked::Slot& slot = asked_.Insert(hash, before);
     if (slot.task == nullptr || slot.task->name != name) return;
@@ -537,10 +593,12 @@ void ReadAhead::Work() {
     if (stopping_) return;
     TaskPtr task = std::move(stack_.back());
     stack_.pop_back();
+    --task->stacked;
     if (task->state != State::kQueued) continue;
     task->state = State::kRunning;
     ++running_;
     const std::shared_ptr<const Options> options = options_;
+    const bool scan = !enough_;
     std::unique_ptr<ScanRecord> spare;
     if (!spares_.empty()) {
       spare = std::move(spares_.back());
@@ -556,10 +614,10 @@ void ReadAhead::Work() {
     std::unique_ptr<ScanRecord> record;
     std::size_t next_count = 0;
     try {
-      record = Read(*task, *options, std::move(spare));
+      record = Read(*task, *options, std::move(spare), scan);
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
-      if (record != nullptr && task->depth + 1 < options->SeekDepth) {
+      if (record != nullptr && scan && task->depth + 1 < options->SeekDepth) {
         record->LinkTexts(links);
         next_count = Successors(links, record->CRD, next);
         prefix.assign(record->LinkPrefix);
@@ -569,7 +627,7 @@ void ReadAhead::Work() {
       record.reset();
       next_count = 0;
     }
-    lock.lock();
+    LockSoon(lock);
     --running_;
     if (task->state == State::kRunning && task->pass == pass_) {
       task->state = State::kDone;
@@ -588,12 +646,12 @@ void ReadAhead::Work() {
 // The workers read through POSIX calls; where there are none, nothing is read ahead and the walk
 // reads every file itself.
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task&, const Options&,
-                                            std::unique_ptr<ScanRecord>) {
+                                            std::unique_ptr<ScanRecord>, bool) {
   return nullptr;
 }
 #else
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
-                                            std::unique_ptr<ScanRecord> spare) {
+                                            std::unique_ptr<ScanRecord> spare, bool scan) {
   // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
   struct stat st;
   if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -608,10 +666,13 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
       record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
     }
     record->identity = IdentityOf(st);
+    record->seen = st;
     PlainBlocks blocks(fd, stopping_);
     // Only a failed read or a record too big is of no use; the walk checks that the file it
     // opens is the one read here.
-    if (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed()) record.reset();
+    if (scan && (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed())) {
+      record.reset();
+    }
   }
   ::close(fd);
   return record;

@@ -9,12 +9,15 @@
 //   scan in order; the walk replays the record into its own report, so the lines, counts and
 //   pauses come in the order the scan made them.
 // - The walk still probes every file through the layer, so what the report shows about a missing
-//   or odd name is its own. It uses a record only when the worker read the very file that the
-//   walk would open (the same volume, index, size and last-write time): when its probe gives that
-//   identity (FileLayer::IdentifyFound) the walk does not open the file at all, since the open
-//   could show nothing the worker's did not; otherwise it opens the file and asks the identity of
-//   what it opened. A file that differs, or that the worker could not read whole, the walk reads
-//   and scans itself, through the layer, as with one thread.
+//   or odd name is its own. A worker's record carries the stat of the file it opened, and the
+//   walk's probe of that name takes it for its own look (FileLayer::Foresee): the probe answers
+//   what it would answer of that file, without a system call. The walk uses a record only when
+//   the worker read the very file that the walk would open (the same volume, index, size and
+//   last-write time): when its probe gives that identity (FileLayer::IdentifyFound) the walk
+//   does not open the file at all, since the open could show nothing the worker's did not;
+//   otherwise it opens the file and asks the identity of what it opened. A file that differs, or
+//   that the worker could not read whole, the walk reads and scans itself, through the layer, as
+//   with one thread.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
 //   prefix and CRD the file starts with. A root pass with other options than the last drops
 //   everything of the last one; a record is handed out only for the link prefix and CRD it was
@@ -23,9 +26,13 @@
 //   point as its last entry and the scan is unwound, so the replay ends the run at the same point.
 // - Which files: the links of every scanned file name its likely successors. They are resolved
 //   as the walk resolves them and put on a stack, the first link on top, so the workers follow the
-//   walk's depth-first order. Names that are not HTML, that are beyond the depth limit, that climb
-//   out of the working directory or that were asked for before are left out. The count limit is
-//   the walk's alone: a file read beyond it is simply never taken, and costs no output.
+//   walk's depth-first order; a file's first link that was asked for before and that no worker
+//   has begun on goes on top once more, since the walk goes down it next. Names that are not
+//   HTML, that are beyond the depth limit, that climb out of the working directory or that were
+//   asked for before are left out. The count limit is the walk's alone: a file read beyond it is
+//   simply never taken, and costs no output. Once the walk has reached it, what is asked for is
+//   only opened: the walk still probes and opens every new name, and the record of a worker's
+//   open (TakeOpened) serves that as a scan's record does.
 // - Memory: records waiting to be taken hold at most kMaxWaitingBytes; a worker waits before it
 //   starts on another file while they are full, and drops a record that would grow beyond
 //   kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's record only.
@@ -45,8 +52,13 @@
 #include <thread>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "common/file_node.h"
 #include "common/options.h"
+#include "lfn/file_layer.h"
 #include "lfn/files.h"
 #include "scan/block_source.h"
 #include "scan/scan_report.h"
@@ -84,6 +96,8 @@ class ScanRecord final : public scan::ScanReport {
   // hold what its BASE tags left. False when the record grew beyond `max_bytes` (it is then of no
   // use). A tag too wide returns true.
   bool ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes);
+  // Whether ScanInto was made: a record of a file only opened holds nothing else.
+  bool scanned() const { return scanned_; }
 
   const std::string& name() const { return name_; }
   const std::string& start_prefix() const { return start_prefix_; }
@@ -100,6 +114,11 @@ class ScanRecord final : public scan::ScanReport {
   }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
+  // Hands `files` the stat of the file the worker read, for the walk's search of it.
+  void Foresee(lfn::FileLayer& files) const;
+#if !defined(_WIN32)
+  struct stat seen {};
+#endif
 
  private:
   enum class Kind : std::uint8_t {
@@ -147,6 +166,7 @@ class ScanRecord final : public scan::ScanReport {
   std::size_t bytes_ = 0;
   std::size_t max_bytes_ = 0;
   bool too_big_ = false;
+  bool scanned_ = false;
 };
 
 // The scan the checker makes of a file, in one place for the walk and the workers.
@@ -156,7 +176,7 @@ class ReadAhead {
  public:
   static constexpr std::size_t kMaxWaitingBytes = std::size_t{64} << 20;
   static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
-  static constexpr std::size_t kMaxRequests = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxRequests = std::size_t{1} << 18;
 
   // Starts `workers` threads (at least 1; fewer when the system gives no more).
   explicit ReadAhead(unsigned workers);
@@ -194,9 +214,14 @@ class ReadAhead {
   // The walk reaches the new name `name` and does not read it: its record, if any, is dropped,
   // and it is not asked for again. Never waits.
   void Drop(std::string_view name);
+  // The walk reaches the new name `name` and opens it without reading it: the record of a
+  // worker's open of it (scanned or not, from whatever start: only its identity and stat serve),
+  // waiting for a worker that is on it; else null. Either way it is not asked for again.
+  std::unique_ptr<ScanRecord> TakeOpened(std::string_view name);
 
-  // The walk reads no more files in this pass (the count limit is reached): whatever was asked
-  // for or read is dropped, and nothing more is read until a pass with other options.
+  // The walk reads no more files in this pass (the count limit is reached): nothing more is
+  // asked for or scanned until a pass with other options; what was asked for is only opened,
+  // for TakeOpened, and what was read stays for it.
   void Enough();
 
   // Waits until the workers have done all they can: nothing is queued (or there is no room for
@@ -217,6 +242,7 @@ class ReadAhead {
     std::uint32_t depth = 0;
     std::uint64_t pass = 0;
     State state = State::kQueued;
+    std::uint32_t stacked = 0;           // how many times it stands on stack_
     std::unique_ptr<ScanRecord> record;  // kDone: the scan, or null when the file was not read
   };
   using TaskPtr = std::shared_ptr<Task>;
@@ -226,6 +252,9 @@ class ReadAhead {
     std::string name;
     std::string CRD;
     std::uint64_t hash = 0;
+    // Set by QueueLocked: queued there, or the task it had before (null: none).
+    bool fresh = false;
+    Task* queued = nullptr;
   };
   // The names asked for, by their hashes, each with its task from when it is queued until the walk
   // takes or drops it: open addressing in a table of a power of two slots, at most half full, so
@@ -268,10 +297,13 @@ class ReadAhead {
                                 std::vector<Wanted>& wanted);
 
   void Work();
-  // Reads and scans `task`'s file into `spare` (or a new record when null); null when it cannot
-  // be read whole.
+  // Reads and scans `task`'s file into `spare` (or a new record when null), or, unless `scan`,
+  // only opens it; null when it cannot be opened, or read whole.
   std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
-                                   std::unique_ptr<ScanRecord> spare);
+                                   std::unique_ptr<ScanRecord> spare, bool scan);
+  // Take's and TakeOpened's: the record of `name`, whatever its start, waiting for a worker
+  // that is on it; null when there is none or it is not begun. The name is not asked for again.
+  std::unique_ptr<ScanRecord> TakeAny(std::string_view name);
   // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
   // with a path to open, the first on top.
   void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,

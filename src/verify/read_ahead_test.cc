@@ -278,6 +278,60 @@ TEST_F(ReadAheadTest, ReadsNothingMoreOnceTheWalkHasEnough) {
   EXPECT_NE(ahead.Take("c.htm", "", ""), nullptr);
 }
 
+// Past the count limit the walk still looks at every new name it reaches: the record of a
+// worker's open of a name serves that look (TakeOpened) whatever its start, once; and what was
+// asked for and not yet begun is then only opened, not scanned.
+TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
+  std::string links;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    links += "<a href=\"" + name + "\">";
+    File(name, "");
+  }
+  File("a.htm", links + "<a href=\"pic.png\">");
+  File("pic.png", "");
+  File("b.htm", "<a href=\"a.htm\">");
+  {
+    ReadAhead ahead(1);
+    ahead.Begin(Options{});
+    ahead.Want("a.htm", "", "", 0);
+    ahead.Settle();
+    ahead.Enough();
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = "p" + std::to_string(i) + ".htm";
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ahead.Take(name, "", ""), nullptr);
+      std::unique_ptr<ScanRecord> record = ahead.TakeOpened(name);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->identity, IdentityOf(name));
+      // Its stat stands for the walk's search of the name.
+      EXPECT_EQ(static_cast<std::uint64_t>(record->seen.st_ino), IdentityOf(name).index);
+      EXPECT_TRUE(S_ISREG(record->seen.st_mode));
+      EXPECT_EQ(ahead.TakeOpened(name), nullptr);
+    }
+    // Only HTML is asked for.
+    EXPECT_EQ(ahead.TakeOpened("pic.png"), nullptr);
+  }
+  // The limit comes as soon as the file is asked for: mostly before a worker begins on it.
+  int opened_only = 0;
+  for (int round = 0; round < 20; ++round) {
+    ReadAhead ahead(1);
+    ahead.Begin(Options{});
+    ahead.Want("b.htm", "", "", 0);
+    ahead.Enough();
+    ahead.Settle();
+    std::unique_ptr<ScanRecord> record = ahead.TakeOpened("b.htm");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->identity, IdentityOf("b.htm"));
+    if (record->scanned()) continue;
+    ++opened_only;
+    EXPECT_EQ(LinksOf(*record), "");
+    // Nor is anything it links to asked for.
+    EXPECT_EQ(ahead.TakeOpened("a.htm"), nullptr);
+  }
+  EXPECT_GT(opened_only, 0);
+}
+
 // A record serves only the start it was scanned from: another link prefix or CRD, another root
 // pass, a name the walk has passed by, a name beyond the depth limit get nothing.
 TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
