@@ -29,7 +29,7 @@ void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
 // False when a tag whose first character is `first` is one ScanTag passes over whatever follows
 // (so also when `first` is a control byte, which the tag extractor turns into a space): a cheap
 // test that lets most tags of a page go untouched.
-inline bool MayHoldValue(char first) {
+constexpr bool MayHoldValue(char first) {
   constexpr std::uint32_t kFirsts = [] {
     std::uint32_t bits = 0;
     for (const char c : std::string_view("ABEFHILMPS")) bits |= std::uint32_t{1} << (c - 'A');
