@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "common/short_string.h"
 #include "scan/attributes.h"
@@ -35,6 +38,21 @@ std::size_t HighestBit(std::uint64_t bits) {
 // The bits of the positions below `bit` (0 to 64).
 std::uint64_t Below(std::size_t bit) {
   return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+}
+
+// a + b + carry (0 or 1), and the carry out of it.
+std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_t carry,
+                           std::uint64_t& sum) {
+#if defined(__x86_64__)
+  unsigned long long out = 0;
+  const unsigned char carried = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &out);
+  sum = out;
+  return carried;
+#else
+  const bool first = __builtin_add_overflow(a, b, &sum);
+  const bool second = __builtin_add_overflow(sum, carry, &sum);
+  return (first || second) ? 1 : 0;
+#endif
 }
 
 // Control bytes, 0 to 32, become spaces (32): a byte-wise maximum with 32. The last 16 bytes are
@@ -151,9 +169,12 @@ class Extractor {
   void Tags(std::size_t pos) {
     const Buffers& b = buffers_;
     std::uint64_t inside = 0;  // a tag is open at `pos`
-    std::size_t last_start = kNone;
+    // The last window with tag starts, and its starts: the last of them is the open tag's.
+    std::size_t last_window = 0;
+    std::uint64_t last_starts = 0;
     while (pos < size_) {
-      const std::size_t w = pos / kWindow;
+      // The window of `pos`, from there on.
+      std::size_t w = pos / kWindow;
       const std::size_t bit = pos % kWindow;
       const std::uint64_t from = ~Below(bit);
       const std::uint64_t lt = b.less_than[w] & from;
@@ -162,33 +183,53 @@ class Extractor {
       const bool carried = __builtin_add_overflow(not_gt, lt, &sum);
       const bool carried_in = __builtin_add_overflow(sum, inside << bit, &sum);
       const std::uint64_t starts = lt & (sum ^ not_gt);
-      if (starts != 0) last_start = w * kWindow + HighestBit(starts);
+      if (starts != 0) {
+        last_window = w;
+        last_starts = starts;
+      }
       const std::uint64_t bangs = starts & b.bang[w];
       std::uint64_t wanted = starts & b.wanted[w];
-      if (bangs == 0) {
-        for (; wanted != 0; wanted &= wanted - 1) Complete(w * kWindow + LowestBit(wanted));
-        inside = (carried || carried_in) ? 1 : 0;
-        pos = (w + 1) * kWindow;
+      if (bangs != 0) {
+        const std::size_t bang_bit = LowestBit(bangs);
+        for (wanted &= Below(bang_bit); wanted != 0; wanted &= wanted - 1) {
+          Complete(w * kWindow + LowestBit(wanted));
+        }
+        const std::size_t at = w * kWindow + bang_bit;
+        if (!OpensComment(at)) {
+          // A tag like any other, which no recogniser wants: the marks go on after its "<".
+          inside = 1;
+          pos = at + 1;
+          continue;
+        }
+        // The last "-" of "<!--" is read again as the first character of the comment.
+        inside = 0;
+        pos = CommentEnd(at + 3, 0);
+        if (pos == kNone) return;
         continue;
       }
-      const std::size_t bang_bit = LowestBit(bangs);
-      for (wanted &= Below(bang_bit); wanted != 0; wanted &= wanted - 1) {
-        Complete(w * kWindow + LowestBit(wanted));
+      for (; wanted != 0; wanted &= wanted - 1) Complete(w * kWindow + LowestBit(wanted));
+      inside = (carried || carried_in) ? 1 : 0;
+      // The whole windows after it, up to one with a "<!" that starts a tag, which the step
+      // above takes.
+      for (++w; w < windows_; ++w) {
+        const std::uint64_t whole_lt = b.less_than[w];
+        const std::uint64_t whole_not_gt = ~b.greater_than[w];
+        std::uint64_t whole_sum = 0;
+        const std::uint64_t out = AddWithCarry(whole_not_gt, whole_lt, inside, whole_sum);
+        const std::uint64_t whole_starts = whole_lt & (whole_sum ^ whole_not_gt);
+        if ((whole_starts & b.bang[w]) != 0) break;
+        if (whole_starts != 0) {
+          last_window = w;
+          last_starts = whole_starts;
+        }
+        for (wanted = whole_starts & b.wanted[w]; wanted != 0; wanted &= wanted - 1) {
+          Complete(w * kWindow + LowestBit(wanted));
+        }
+        inside = out;
       }
-      const std::size_t at = w * kWindow + bang_bit;
-      if (!OpensComment(at)) {
-        // A tag like any other, which no recogniser wants: the marks go on after its "<".
-        inside = 1;
-        pos = at + 1;
-        continue;
-      }
-      // The last "-" of "<!--" is read again as the first character of the comment.
-      last_start = kNone;
-      inside = 0;
-      pos = CommentEnd(at + 3, 0);
-      if (pos == kNone) return;
+      pos = w * kWindow;
     }
-    if (inside != 0) open_ = last_start;
+    if (inside != 0) open_ = last_window * kWindow + HighestBit(last_starts);
   }
 
   bool OpensComment(std::size_t at) const {
