@@ -121,18 +121,16 @@ class Extractor {
     base_ = block_ - slid_;
     size_ = slid_ + got;
     windows_ = (size_ + kWindow - 1) / kWindow;
-    // The byte after the text is read for the marks of a "<" in its last place.
-    block_[got] = '\0';
     Buffers& b = buffers_;
     MarkTagWindows(base_, windows_,
                    {b.less_than, b.greater_than, b.line_feeds, b.wanted, b.bang, b.feeds_before});
+    // Past the text the bytes are those of an earlier block: their "<" and ">" go, and so any
+    // tag start of theirs; only the line feeds need counting again.
     const std::size_t last = windows_ - 1;
     const std::uint64_t keep = Below(size_ - kWindow * last);
     b.less_than[last] &= keep;
     b.greater_than[last] &= keep;
     b.line_feeds[last] &= keep;
-    b.wanted[last] &= keep;
-    b.bang[last] &= keep;
     b.feeds_before[windows_] = b.feeds_before[last] + CountLineFeeds(b.line_feeds[last]);
     end_line_ = base_line_ + b.feeds_before[windows_];
 
