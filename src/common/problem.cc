@@ -1,8 +1,33 @@
 #include "common/problem.h"
 
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
 #include "common/short_string.h"
 
 namespace webtrawl {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+char* CopyPiece(char* to, std::string_view piece) {
+  if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());
+  return to + piece.size();
+}
+
+// Appends the pieces with one growth of `out`: a problem line is a handful of pieces, and a run
+// can write millions of lines. A template, so that the pieces of known length are copied in line.
+template <typename... Pieces>
+void AppendPieces(std::string& out, Pieces... pieces) {
+  static_assert((std::is_same_v<Pieces, std::string_view> && ...));
+  const std::size_t at = out.size();
+  out.resize(at + (pieces.size() + ...));
+  char* to = out.data() + at;
+  ((to = CopyPiece(to, pieces)), ...);
+}
+
+}  // namespace
 
 std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
   std::string prefix;
@@ -11,17 +36,16 @@ std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
 }
 
 void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t line) {
-  out += "@ ";
-  out.append(fileName);
-  out += ' ';
-  char digits[10];
-  std::size_t count = 0;
+  // The line's digits from the back, then the blanks that right-align them.
+  char number[16];
+  char* const end = number + sizeof number;
+  char* first = end;
   do {
-    digits[count++] = static_cast<char>('0' + line % 10);
+    *--first = static_cast<char>('0' + line % 10);
     line /= 10;
   } while (line != 0);
-  if (count < 4) out.append(4 - count, ' ');
-  while (count > 0) out += digits[--count];
+  while (end - first < 4) *--first = ' ';
+  AppendPieces(out, "@ "sv, fileName, " "sv, std::string_view(first, end));
 }
 
 void EndProblem(RunContext& run) {
@@ -112,9 +136,7 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
   switch (p.kind) {
     case ProblemKind::kOddARef:
       AppendProblemAt(text, p.file, p.line);
-      text += " <A ";
-      text += p.value;
-      text += " ...> eh?";
+      AppendPieces(text, " <A "sv, p.value, " ...> eh?"sv);
       return;
     case ProblemKind::kBaseNotFullyHandled:
       AppendProblemAt(text, p.file, p.line);
@@ -161,9 +183,7 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
       return;
     default:
       AppendProblemAt(text, p.file, p.line);
-      text += " \"";
-      text += p.value;
-      text += ValueWords(p.kind);
+      AppendPieces(text, " \""sv, p.value, ValueWords(p.kind));
       return;
   }
 }
@@ -174,9 +194,17 @@ void WriteProblem(RunContext& run, const Problem& problem) {
   thread_local std::string text;
   text.clear();
   AppendProblemLine(text, run, problem);
+  if (run.observer != nullptr) {
+    run.console.Write(text);
+    run.observer->OnProblem(problem);
+    EndProblemIf(run, problem.stop);
+    return;
+  }
+  // The line goes out with its end in one write; a pause then waits as EndProblem does.
+  const bool pause = problem.stop && run.options.Volubility >= 2;
+  text += pause ? " <cr>" : "\r\n";
   run.console.Write(text);
-  if (run.observer != nullptr) run.observer->OnProblem(problem);
-  EndProblemIf(run, problem.stop);
+  if (pause) run.console.ReadLine();
 }
 
 }  // namespace webtrawl
