@@ -27,6 +27,25 @@ void AppendPieces(std::string& out, Pieces... pieces) {
   ((to = CopyPiece(to, pieces)), ...);
 }
 
+// The line number of a problem line, right-aligned in 4 columns.
+class LineColumns {
+ public:
+  std::string_view Of(std::uint32_t line) {
+    // The digits from the back, then the blanks that right-align them.
+    char* const end = text_ + sizeof text_;
+    char* first = end;
+    do {
+      *--first = static_cast<char>('0' + line % 10);
+      line /= 10;
+    } while (line != 0);
+    while (end - first < 4) *--first = ' ';
+    return std::string_view(first, end);
+  }
+
+ private:
+  char text_[16];
+};
+
 }  // namespace
 
 std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
@@ -36,16 +55,8 @@ std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
 }
 
 void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t line) {
-  // The line's digits from the back, then the blanks that right-align them.
-  char number[16];
-  char* const end = number + sizeof number;
-  char* first = end;
-  do {
-    *--first = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line != 0);
-  while (end - first < 4) *--first = ' ';
-  AppendPieces(out, "@ "sv, fileName, " "sv, std::string_view(first, end));
+  LineColumns columns;
+  AppendPieces(out, "@ "sv, fileName, " "sv, columns.Of(line));
 }
 
 void EndProblem(RunContext& run) {
@@ -134,10 +145,12 @@ std::string_view LinkWords(ProblemKind kind) {
 
 void AppendProblemLine(std::string& text, const RunContext& run, const Problem& p) {
   switch (p.kind) {
-    case ProblemKind::kOddARef:
-      AppendProblemAt(text, p.file, p.line);
-      AppendPieces(text, " <A "sv, p.value, " ...> eh?"sv);
+    case ProblemKind::kOddARef: {
+      LineColumns columns;
+      AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " <A "sv, p.value,
+                   " ...> eh?"sv);
       return;
+    }
     case ProblemKind::kBaseNotFullyHandled:
       AppendProblemAt(text, p.file, p.line);
       text += " <BASE HREF= ...> not (yet?) fully handled OK ?";
@@ -166,13 +179,13 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
     case ProblemKind::kNameNotFound:
     case ProblemKind::kDosError:
       // A root file named on the command line has no link to name.
-      if (!p.file.empty()) {
-        AppendProblemAt(text, p.file, p.line);
-        text += " \"";
-        text += p.value;
-        text += "\":";
+      if (p.file.empty()) {
+        text += LinkWords(p.kind);
+      } else {
+        LineColumns columns;
+        AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " \""sv, p.value, "\":"sv,
+                     LinkWords(p.kind));
       }
-      text += LinkWords(p.kind);
       if (p.kind == ProblemKind::kDosError) {
         if (run.options.Volubility > 2) {
           text += p.operation;
@@ -181,10 +194,12 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
         text += DosErrorText(p.code);
       }
       return;
-    default:
-      AppendProblemAt(text, p.file, p.line);
-      AppendPieces(text, " \""sv, p.value, ValueWords(p.kind));
+    default: {
+      LineColumns columns;
+      AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " \""sv, p.value,
+                   ValueWords(p.kind));
       return;
+    }
   }
 }
 
