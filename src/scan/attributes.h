@@ -26,6 +26,10 @@ enum class RefKind : std::uint8_t { None = 0, Link = 1, Anchor = 2, Base = 3 };
 // in, to ClassifyValue. The bytes of `tag` may be rewritten; nothing outside it is touched.
 void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
 
+// ScanTag for a tag of at most 255 characters, control bytes already spaces, that MayApplyToRaw
+// took before they were: the tag extractor's way in, which does not make the test again.
+void ScanTakenTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
+
 // False when a tag whose first character is `first` is one ScanTag passes over whatever follows
 // (so also when `first` is a control byte, which the tag extractor turns into a space): a cheap
 // test that lets most tags of a page go untouched.

@@ -283,7 +283,7 @@ class Extractor {
     std::span<char> tag(base_ + start + 1, std::min(length, kMaxString));
     if (!MayApplyToRaw(tag, scan_.options.LookInParam)) return;
     ControlsToSpaces(tag.data(), tag.size());
-    ScanTag(scan_, tag, LineAt(start));
+    ScanTakenTag(scan_, tag, LineAt(start));
   }
 
   static Buffers& Storage() {
