@@ -47,6 +47,13 @@ constexpr bool MayHoldValue(char first) {
 // `raw`, as it will with LookInParam set to `look_in_param`: the test the tag extractor makes
 // before it rewrites a tag, so that the tags of a page no recogniser wants are only read.
 bool MayApplyToRaw(std::span<const char> raw, bool look_in_param);
+// MayApplyToRaw, in line for the tag a page holds most of that it takes: "A" and a space.
+inline bool MayApplyToRawTag(std::span<const char> raw, bool look_in_param) {
+  if (raw.size() >= 2 && (raw[0] | 0x20) == 'a' && static_cast<unsigned char>(raw[1]) <= ' ') {
+    return true;
+  }
+  return MayApplyToRaw(raw, look_in_param);
+}
 
 // ScanTag without the classification: recognises `tag` and narrows it to the value, reporting the
 // problems of the tag as ScanTag does. Returns the kind; on None `tag` is left at some part of

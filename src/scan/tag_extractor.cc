@@ -281,7 +281,7 @@ class Extractor {
     const std::size_t length = w * kWindow + LowestBit(gt) - start - 1;
     if (length < kMinTagLength) return;
     std::span<char> tag(base_ + start + 1, std::min(length, kMaxString));
-    if (!MayApplyToRaw(tag, scan_.options.LookInParam)) return;
+    if (!MayApplyToRawTag(tag, scan_.options.LookInParam)) return;
     ControlsToSpaces(tag.data(), tag.size());
     ScanTakenTag(scan_, tag, LineAt(start));
   }
