@@ -1,8 +1,52 @@
 #include "common/problem.h"
 
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
 #include "common/short_string.h"
 
 namespace webtrawl {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+char* CopyPiece(char* to, std::string_view piece) {
+  if (!piece.empty()) std::memcpy(to, piece.data(), piece.size());
+  return to + piece.size();
+}
+
+// Appends the pieces with one growth of `out`: a problem line is a handful of pieces, and a run
+// can write millions of lines. A template, so that the pieces of known length are copied in line.
+template <typename... Pieces>
+void AppendPieces(std::string& out, Pieces... pieces) {
+  static_assert((std::is_same_v<Pieces, std::string_view> && ...));
+  const std::size_t at = out.size();
+  out.resize(at + (pieces.size() + ...));
+  char* to = out.data() + at;
+  ((to = CopyPiece(to, pieces)), ...);
+}
+
+// The line number of a problem line, right-aligned in 4 columns.
+class LineColumns {
+ public:
+  std::string_view Of(std::uint32_t line) {
+    // The digits from the back, then the blanks that right-align them.
+    char* const end = text_ + sizeof text_;
+    char* first = end;
+    do {
+      *--first = static_cast<char>('0' + line % 10);
+      line /= 10;
+    } while (line != 0);
+    while (end - first < 4) *--first = ' ';
+    return std::string_view(first, end);
+  }
+
+ private:
+  char text_[16];
+};
+
+}  // namespace
 
 std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
   std::string prefix;
@@ -11,17 +55,8 @@ std::string ProblemAt(std::string_view fileName, std::uint32_t line) {
 }
 
 void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t line) {
-  out += "@ ";
-  out.append(fileName);
-  out += ' ';
-  char digits[10];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + line % 10);
-    line /= 10;
-  } while (line != 0);
-  if (count < 4) out.append(4 - count, ' ');
-  while (count > 0) out += digits[--count];
+  LineColumns columns;
+  AppendPieces(out, "@ "sv, fileName, " "sv, columns.Of(line));
 }
 
 void EndProblem(RunContext& run) {
@@ -110,12 +145,12 @@ std::string_view LinkWords(ProblemKind kind) {
 
 void AppendProblemLine(std::string& text, const RunContext& run, const Problem& p) {
   switch (p.kind) {
-    case ProblemKind::kOddARef:
-      AppendProblemAt(text, p.file, p.line);
-      text += " <A ";
-      text += p.value;
-      text += " ...> eh?";
+    case ProblemKind::kOddARef: {
+      LineColumns columns;
+      AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " <A "sv, p.value,
+                   " ...> eh?"sv);
       return;
+    }
     case ProblemKind::kBaseNotFullyHandled:
       AppendProblemAt(text, p.file, p.line);
       text += " <BASE HREF= ...> not (yet?) fully handled OK ?";
@@ -144,13 +179,13 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
     case ProblemKind::kNameNotFound:
     case ProblemKind::kDosError:
       // A root file named on the command line has no link to name.
-      if (!p.file.empty()) {
-        AppendProblemAt(text, p.file, p.line);
-        text += " \"";
-        text += p.value;
-        text += "\":";
+      if (p.file.empty()) {
+        text += LinkWords(p.kind);
+      } else {
+        LineColumns columns;
+        AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " \""sv, p.value, "\":"sv,
+                     LinkWords(p.kind));
       }
-      text += LinkWords(p.kind);
       if (p.kind == ProblemKind::kDosError) {
         if (run.options.Volubility > 2) {
           text += p.operation;
@@ -159,12 +194,12 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
         text += DosErrorText(p.code);
       }
       return;
-    default:
-      AppendProblemAt(text, p.file, p.line);
-      text += " \"";
-      text += p.value;
-      text += ValueWords(p.kind);
+    default: {
+      LineColumns columns;
+      AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " \""sv, p.value,
+                   ValueWords(p.kind));
       return;
+    }
   }
 }
 
@@ -174,9 +209,17 @@ void WriteProblem(RunContext& run, const Problem& problem) {
   thread_local std::string text;
   text.clear();
   AppendProblemLine(text, run, problem);
+  if (run.observer != nullptr) {
+    run.console.Write(text);
+    run.observer->OnProblem(problem);
+    EndProblemIf(run, problem.stop);
+    return;
+  }
+  // The line goes out with its end in one write; a pause then waits as EndProblem does.
+  const bool pause = problem.stop && run.options.Volubility >= 2;
+  text += pause ? " <cr>" : "\r\n";
   run.console.Write(text);
-  if (run.observer != nullptr) run.observer->OnProblem(problem);
-  EndProblemIf(run, problem.stop);
+  if (pause) run.console.ReadLine();
 }
 
 }  // namespace webtrawl

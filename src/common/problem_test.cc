@@ -140,5 +140,51 @@ TEST(WriteProblem, EachKindHasItsLine) {
   }
 }
 
+// A line that pauses ends in " <cr>" and waits for one line of input; one that does not, or any
+// line below Volubility 2, ends in CR LF and reads nothing; with an observer or without one.
+TEST(WriteProblem, EndsEachLineAsItsPauseSays) {
+  struct Seen final : RunObserver {
+    explicit Seen(const testing::StringConsole& c) : console(c) {}
+    void OnProblem(const Problem&) override { written = console.Captured(); }
+    void OnFileTested(std::string_view) override {}
+    void OnHelp() override {}
+    void OnDone() override {}
+    const testing::StringConsole& console;
+    std::string written;
+  };
+  struct Case {
+    int volubility;
+    bool stop;
+    const char* end;
+    const char* input_left;
+  } cases[] = {
+      {2, true, " <cr>", "two\n"},      {4, true, " <cr>", "two\n"},
+      {2, false, "\r\n", "one\ntwo\n"}, {1, true, "\r\n", "one\ntwo\n"},
+      {0, false, "\r\n", "one\ntwo\n"},
+  };
+  const std::string line = "@ a.htm    7 <A CLAS ...> eh?";
+  for (const Case& c : cases) {
+    for (const bool observed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.volubility << " " << c.stop << " " << observed);
+      testing::StringConsole console("one\ntwo\n");
+      RunContext run(console);
+      run.options.Volubility = static_cast<Volubility>(c.volubility);
+      Seen seen(console);
+      if (observed) run.observer = &seen;
+      WriteProblem(run, {.kind = ProblemKind::kOddARef,
+                         .file = "a.htm",
+                         .line = 7,
+                         .value = "CLAS",
+                         .stop = c.stop});
+      EXPECT_EQ(console.Captured(), line + c.end);
+      EXPECT_EQ(console.InputLeft(), c.input_left);
+      // The observer hears of the problem once its line is written, before the line's end.
+      if (observed) {
+        EXPECT_EQ(seen.written, line);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl

@@ -160,11 +160,11 @@ bool MayApplyToRaw(std::span<const char> raw, bool look_in_param) {
   return MayApply(std::span<const char>(head, n), look_in_param);
 }
 
-RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
-  const Options& options = scan.options;
-  if (tag.size() > kMaxString) tag = tag.first(kMaxString);
-  if (!MayApply(tag, options.LookInParam)) return RefKind::None;
+namespace {
 
+// FindValue for a tag of at most 255 characters that MayApply takes.
+RefKind FindTakenValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
+  const Options& options = scan.options;
   RefKind kind = RefKind::None;
   if (StartsUpper(tag, "A ")) {
     kind = RecogniseA(scan, tag, line);
@@ -205,14 +205,31 @@ RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
   return kind;
 }
 
-void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line) {
-  RefKind kind = FindValue(scan, tag, line);
-  if (kind == RefKind::None) return;
+// Classifies the value of `tag`, a value of `kind`.
+void Classify(FileScan& scan, std::span<char> tag, RefKind kind, std::uint32_t line) {
   // One string a thread serves every value, so that a value costs no allocation once the string
   // has grown to the longest (a value and a link prefix).
   thread_local std::string value;
   value.assign(tag.data(), tag.size());
   ClassifyValue(scan, value, kind, line);
+}
+
+}  // namespace
+
+RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
+  if (tag.size() > kMaxString) tag = tag.first(kMaxString);
+  if (!MayApply(tag, scan.options.LookInParam)) return RefKind::None;
+  return FindTakenValue(scan, tag, line);
+}
+
+void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line) {
+  const RefKind kind = FindValue(scan, tag, line);
+  if (kind != RefKind::None) Classify(scan, tag, kind, line);
+}
+
+void ScanTakenTag(FileScan& scan, std::span<char> tag, std::uint32_t line) {
+  const RefKind kind = FindTakenValue(scan, tag, line);
+  if (kind != RefKind::None) Classify(scan, tag, kind, line);
 }
 
 }  // namespace webtrawl::scan

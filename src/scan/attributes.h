@@ -26,10 +26,14 @@ enum class RefKind : std::uint8_t { None = 0, Link = 1, Anchor = 2, Base = 3 };
 // in, to ClassifyValue. The bytes of `tag` may be rewritten; nothing outside it is touched.
 void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
 
+// ScanTag for a tag of at most 255 characters, control bytes already spaces, that MayApplyToRaw
+// took before they were: the tag extractor's way in, which does not make the test again.
+void ScanTakenTag(FileScan& scan, std::span<char> tag, std::uint32_t line);
+
 // False when a tag whose first character is `first` is one ScanTag passes over whatever follows
 // (so also when `first` is a control byte, which the tag extractor turns into a space): a cheap
 // test that lets most tags of a page go untouched.
-inline bool MayHoldValue(char first) {
+constexpr bool MayHoldValue(char first) {
   constexpr std::uint32_t kFirsts = [] {
     std::uint32_t bits = 0;
     for (const char c : std::string_view("ABEFHILMPS")) bits |= std::uint32_t{1} << (c - 'A');
@@ -43,6 +47,13 @@ inline bool MayHoldValue(char first) {
 // `raw`, as it will with LookInParam set to `look_in_param`: the test the tag extractor makes
 // before it rewrites a tag, so that the tags of a page no recogniser wants are only read.
 bool MayApplyToRaw(std::span<const char> raw, bool look_in_param);
+// MayApplyToRaw, in line for the tag a page holds most of that it takes: "A" and a space.
+inline bool MayApplyToRawTag(std::span<const char> raw, bool look_in_param) {
+  if (raw.size() >= 2 && (raw[0] | 0x20) == 'a' && static_cast<unsigned char>(raw[1]) <= ' ') {
+    return true;
+  }
+  return MayApplyToRaw(raw, look_in_param);
+}
 
 // ScanTag without the classification: recognises `tag` and narrows it to the value, reporting the
 // problems of the tag as ScanTag does. Returns the kind; on None `tag` is left at some part of

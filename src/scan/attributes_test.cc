@@ -219,6 +219,23 @@ TEST(FindValue, MayApplyToRawReadsControlBytesAsSpaces) {
   }
 }
 
+// The in-line way agrees with MayApplyToRaw whatever the first two bytes are.
+TEST(FindValue, MayApplyToRawTagAgreesWithMayApplyToRaw) {
+  for (const std::string tail : {"", "REA href=x", "MG src=x", "ASE HREF=x", "\tclass=x"}) {
+    for (int first = 0; first < 256; ++first) {
+      for (int second = 0; second < 256; ++second) {
+        std::string raw = tail;
+        raw.insert(0, 1, static_cast<char>(second));
+        raw.insert(0, 1, static_cast<char>(first));
+        for (const bool param : {false, true}) {
+          ASSERT_EQ(MayApplyToRawTag(raw, param), MayApplyToRaw(raw, param))
+              << first << " " << second << " " << tail;
+        }
+      }
+    }
+  }
+}
+
 class ScanTagTest : public ScanTest {};
 
 TEST_F(ScanTagTest, HandsTheValueOnToBeRecorded) {

@@ -168,20 +168,10 @@ bool operator==(const Result& a, const Result& b) {
          a.prefix == b.prefix && a.crd == b.crd && std::equal(a.counts, a.counts + 6, b.counts);
 }
 
-TEST(RandomInput, IngestFindsThePlainTagsWhereverTheReadsEnd) {
-  std::mt19937 rng(20240611);
-  for (int round = 0; round < 3000; ++round) {
-    SCOPED_TRACE(round);
-    const std::string html = RandomText(rng, rng() % 400);
-    ASSERT_LT(html.size(), kMaxSlide);  // so that no tag is too wide for the slide
-    Options options;
-    RandomOptions(rng, options);
-    std::vector<std::size_t> sizes;
-    if (rng() % 4 != 0) {
-      std::size_t most = 1 + rng() % 64;
-      for (std::size_t n = 0; n < html.size(); ++n) sizes.push_back(1 + rng() % most);
-    }
-
+// Ingest and the plain reading of `html`, read in blocks of `sizes`, agree on everything.
+void ExpectPlainTags(const Options& options, const std::string& html,
+                     std::vector<std::size_t> sizes) {
+  {
     testing::StringConsole console;
     RunContext run(console);
     run.options = options;
@@ -219,6 +209,45 @@ TEST(RandomInput, IngestFindsThePlainTagsWhereverTheReadsEnd) {
     // tag's 255 characters.
     for (const RefEntry& e : node.links) ASSERT_LE(e.text.size(), kMaxString + kMaxString);
     for (const RefEntry& e : node.anchors) ASSERT_LE(e.text.size(), kMaxString + kMaxAnchor);
+  }
+}
+
+TEST(RandomInput, IngestFindsThePlainTagsWhereverTheReadsEnd) {
+  std::mt19937 rng(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    const std::string html = RandomText(rng, rng() % 400);
+    ASSERT_LT(html.size(), kMaxSlide);  // so that no tag is too wide for the slide
+    Options options;
+    RandomOptions(rng, options);
+    std::vector<std::size_t> sizes;
+    if (rng() % 4 != 0) {
+      std::size_t most = 1 + rng() % 64;
+      for (std::size_t n = 0; n < html.size(); ++n) sizes.push_back(1 + rng() % most);
+    }
+    ExpectPlainTags(options, html, sizes);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Files of several blocks, read whole or in reads of any size up to more than a block, so that
+// tags, comments and "<!" stand in every place of long runs of windows and across block ends.
+TEST(RandomInput, IngestFindsThePlainTagsOfLongFiles) {
+  std::mt19937 rng(977);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    const std::string html = RandomText(rng, 1000 + rng() % 9000);
+    Options options;
+    RandomOptions(rng, options);
+    std::vector<std::size_t> sizes;
+    if (rng() % 3 != 0) {
+      const std::size_t most = 1 + rng() % (kBlockSize + 100);
+      for (std::size_t n = 0; n < html.size(); n += sizes.back()) {
+        sizes.push_back(1 + rng() % most);
+      }
+    }
+    ExpectPlainTags(options, html, sizes);
+    if (HasFatalFailure()) return;
   }
 }
 

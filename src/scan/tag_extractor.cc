@@ -9,73 +9,50 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "common/short_string.h"
 #include "scan/attributes.h"
+#include "scan/html5_marks.h"
+#include "scan/tag_marks.h"
 
 namespace webtrawl::scan {
 namespace {
 
-// The block is looked at in windows of 64 bytes: one bit per byte marks where "<", ">" and the
-// line feeds stand, so that each state finds its next event with one bit search and lines are
-// counted by bit counts, without a branch per byte.
+// What the extractor looks at in one go: the unfinished tag of the block before, slid in front
+// of the block, and the block, marked a window of 64 bytes at a time.
 constexpr std::size_t kWindow = 64;
-
-struct Window {
-  std::uint64_t lt = 0;
-  std::uint64_t gt = 0;
-  std::uint64_t lf = 0;
-};
-
-// The marks of the 64 bytes at `p`, of which the first `valid` count. All 64 must be readable.
-Window Mark(const char* p, std::size_t valid) {
-  Window w;
-#if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i gt = _mm_set1_epi8('>');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    const int shift = 16 * part;
-    w.lt |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lt)) & 0xFFFF)
-            << shift;
-    w.gt |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, gt)) & 0xFFFF)
-            << shift;
-    w.lf |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)) & 0xFFFF)
-            << shift;
-  }
-#else
-  for (std::size_t i = 0; i < kWindow; ++i) {
-    w.lt |= static_cast<std::uint64_t>(p[i] == '<') << i;
-    w.gt |= static_cast<std::uint64_t>(p[i] == '>') << i;
-    w.lf |= static_cast<std::uint64_t>(p[i] == '\n') << i;
-  }
-#endif
-  if (valid < kWindow) {
-    const std::uint64_t keep = (std::uint64_t{1} << valid) - 1;
-    w.lt &= keep;
-    w.gt &= keep;
-    w.lf &= keep;
-  }
-  return w;
-}
-
-// Inline, since the baseline x86-64 target has no population count instruction and the library
-// call costs more than this.
-std::uint32_t CountBits(std::uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
-}
+constexpr std::size_t kMaxWindows = (kMaxSlide + kBlockSize + kWindow - 1) / kWindow;
+constexpr std::size_t kNone = ~std::size_t{0};
 
 std::size_t LowestBit(std::uint64_t bits) {
   return static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+std::size_t HighestBit(std::uint64_t bits) {
+  return 63 - static_cast<std::size_t>(std::countl_zero(bits));
+}
+
 // The bits of the positions below `bit` (0 to 64).
 std::uint64_t Below(std::size_t bit) {
   return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+}
+
+// a + b + carry (0 or 1), and the carry out of it.
+std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_t carry,
+                           std::uint64_t& sum) {
+#if defined(__x86_64__)
+  unsigned long long out = 0;
+  const unsigned char carried = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &out);
+  sum = out;
+  return carried;
+#else
+  const bool first = __builtin_add_overflow(a, b, &sum);
+  const bool second = __builtin_add_overflow(sum, carry, &sum);
+  return (first || second) ? 1 : 0;
+#endif
 }
 
 // Control bytes, 0 to 32, become spaces (32): a byte-wise maximum with 32. The last 16 bytes are
@@ -112,169 +89,221 @@ std::uint32_t DashRun(std::uint32_t run_before, const char* begin, const char* e
   return static_cast<std::uint32_t>(std::min<std::size_t>(run, 0xFFFFFFFFu));
 }
 
-enum class ScanState { kOutside, kInTag, kInComment };
+// Each thread's buffers, zeroed once, so that no byte read is undefined and a file costs no
+// allocation. The slide area in front of the block holds the unfinished tag of the block before,
+// so that every tag lies in one piece; the room after the block lets the last window be read
+// whole, with the byte after it, and a tag's last 16 bytes be rewritten whole.
+struct Buffers {
+  char bytes[kMaxSlide + kBlockSize + 2 * kWindow];
+  std::uint64_t less_than[kMaxWindows];
+  std::uint64_t greater_than[kMaxWindows];
+  std::uint64_t line_feeds[kMaxWindows];
+  std::uint64_t wanted[kMaxWindows];
+  std::uint64_t bang[kMaxWindows];
+  std::uint32_t feeds_before[kMaxWindows + 1];
+};
 
-constexpr char kCommentOpener[] = "!--";
-
-// One file's scan: the block with its slide area, the cursor, and the state of the tag or
-// comment that the cursor stands in. Each state has its routine, which moves the cursor to the
-// next event of that state in the current window, or to the window's end when there is none.
+// One file's scan. The tags of a block are found from its marks without a look at their bytes:
+// "<" starts a tag outside one and ">" ends it, so the state after each of them is the one it
+// names, and a window's tag starts come from one addition (below). Only the tags whose first
+// byte a recogniser may want are read; a "<!" is looked at in case it opens a comment, which then
+// is read to its end before the marks are taken up again after it.
 class Extractor {
  public:
   explicit Extractor(FileScan& scan)
-      // The slide area in front of the block holds the unfinished tag of the block before, so
-      // that every tag lies in one piece; the window after the block lets the last window be read
-      // whole and a tag's last 16 bytes be rewritten whole. Each thread has one, zeroed once, so
-      // that no byte read is undefined and a file costs no allocation.
-      : scan_(scan), block_(Storage() + kMaxSlide) {}
+      : scan_(scan), buffers_(Storage()), block_(buffers_.bytes + kMaxSlide) {}
 
   char* block() const { return block_; }
-  std::uint32_t line() const { return line_; }
+  std::uint32_t line() const { return end_line_; }
 
-  // Scans the first `got` bytes of the block.
+  // Scans the first `got` bytes of the block, behind the tag slid in front of it.
   void ScanBlock(std::size_t got) {
-    got_ = got;
-    cursor_ = 0;
-    for (std::size_t at = 0; at < got; at += kWindow) {
-      const Window w = Mark(block_ + at, got - at);
-      const std::size_t window_end = std::min(at + kWindow, got);
-      while (cursor_ < window_end) {
-        switch (state_) {
-          case ScanState::kOutside:
-            Outside(w, at, window_end);
-            break;
-          case ScanState::kInTag:
-            InTag(w, at, window_end);
-            break;
-          case ScanState::kInComment:
-            InComment(w, at, window_end);
-            break;
-        }
-      }
-      line_ += CountBits(w.lf);
+    base_ = block_ - slid_;
+    size_ = slid_ + got;
+    windows_ = (size_ + kWindow - 1) / kWindow;
+    Buffers& b = buffers_;
+    MarkTagWindows(base_, windows_,
+                   {b.less_than, b.greater_than, b.line_feeds, b.wanted, b.bang, b.feeds_before});
+    // Past the text the bytes are those of an earlier block: their "<" and ">" go, and so any
+    // tag start of theirs; only the line feeds need counting again.
+    const std::size_t last = windows_ - 1;
+    const std::uint64_t keep = Below(size_ - kWindow * last);
+    b.less_than[last] &= keep;
+    b.greater_than[last] &= keep;
+    b.line_feeds[last] &= keep;
+    b.feeds_before[windows_] = b.feeds_before[last] + CountLineFeeds(b.line_feeds[last]);
+    end_line_ = base_line_ + b.feeds_before[windows_];
+
+    open_ = kNone;
+    std::size_t pos = 0;
+    if (in_comment_) {
+      pos = CommentEnd(0, comment_run_);
+      if (pos == kNone) return;
     }
+    Tags(pos);
   }
 
   // Moves the unfinished tag at the end of the block into the slide area, in front of the next
   // block. Returns false when it is too wide for it.
   bool SlideOpenTag() {
-    if (state_ != ScanState::kInTag) return true;
-    const std::size_t open = static_cast<std::size_t>(block_ + got_ - tag_start_);
+    if (open_ == kNone) {
+      slid_ = 0;
+      base_line_ = end_line_;
+      return true;
+    }
+    const std::size_t open = size_ - open_;
     if (open > kMaxSlide) return false;
-    std::memmove(block_ - open, tag_start_, open);
-    tag_start_ = block_ - open;
+    base_line_ = LineAt(open_);
+    std::memmove(block_ - open, base_ + open_, open);
+    slid_ = open;
     return true;
   }
 
  private:
-  // The positions of window `at` from the cursor on.
-  std::uint64_t FromCursor(std::size_t at) const { return ~Below(cursor_ - at); }
-
-  // Looks for the next "<".
-  void Outside(const Window& w, std::size_t at, std::size_t window_end) {
-    const std::uint64_t lt = w.lt & FromCursor(at);
-    if (lt == 0) {
-      cursor_ = window_end;
-      return;
-    }
-    const std::size_t bit = LowestBit(lt);
-    tag_start_ = block_ + at + bit;
-    tag_line_ = line_;
-    tag_lf_before_ = w.lf & Below(bit);
-    cursor_ = at + bit + 1;
-    // Nearly every tag shows at its first character that it is no comment, and most end in the
-    // same window: then the tag is done here.
-    if (cursor_ < got_ && block_[cursor_] != '!') {
-      const std::uint64_t gt = w.gt & ~Below(bit + 1);
-      if (gt != 0) {
-        const std::size_t close = at + LowestBit(gt);
-        Complete(block_ + close);
-        cursor_ = close + 1;
-        return;
+  // Finds the tags from `pos` (outside any) on, and hands on those that may hold a value. The
+  // tag starts of a window are the "<" that follow a ">", or the start, with no "<" between:
+  // adding the "<" bits to the bits that are not ">" carries from each such "<" through the
+  // window up to the next ">", and leaves the bits of the other "<" as they were.
+  void Tags(std::size_t pos) {
+    const Buffers& b = buffers_;
+    std::uint64_t inside = 0;  // a tag is open at `pos`
+    // The last window with tag starts, and its starts: the last of them is the open tag's.
+    std::size_t last_window = 0;
+    std::uint64_t last_starts = 0;
+    while (pos < size_) {
+      // The window of `pos`, from there on.
+      std::size_t w = pos / kWindow;
+      const std::size_t bit = pos % kWindow;
+      const std::uint64_t from = ~Below(bit);
+      const std::uint64_t lt = b.less_than[w] & from;
+      const std::uint64_t not_gt = ~(b.greater_than[w] & from);
+      std::uint64_t sum = 0;
+      const bool carried = __builtin_add_overflow(not_gt, lt, &sum);
+      const bool carried_in = __builtin_add_overflow(sum, inside << bit, &sum);
+      const std::uint64_t starts = lt & (sum ^ not_gt);
+      if (starts != 0) {
+        last_window = w;
+        last_starts = starts;
       }
-      match_ = 0;
-    } else {
-      match_ = 1;
-    }
-    state_ = ScanState::kInTag;
-  }
-
-  // Looks for the ">" that ends the tag, matching the comment opener first while it may still
-  // follow the "<". The opener is matched byte by byte; it may run into the next window or block,
-  // which the cursor then starts from.
-  void InTag(const Window& w, std::size_t at, std::size_t window_end) {
-    std::size_t close = 0;
-    if (match_ >= 1 && match_ <= 3) {
-      const char c = block_[cursor_];
-      match_ = (c == kCommentOpener[match_ - 1]) ? match_ + 1 : 0;
-      if (match_ == 4) {
+      const std::uint64_t bangs = starts & b.bang[w];
+      std::uint64_t wanted = starts & b.wanted[w];
+      if (bangs != 0) {
+        const std::size_t bang_bit = LowestBit(bangs);
+        for (wanted &= Below(bang_bit); wanted != 0; wanted &= wanted - 1) {
+          Complete(w * kWindow + LowestBit(wanted));
+        }
+        const std::size_t at = w * kWindow + bang_bit;
+        if (!OpensComment(at)) {
+          // A tag like any other, which no recogniser wants: the marks go on after its "<".
+          inside = 1;
+          pos = at + 1;
+          continue;
+        }
         // The last "-" of "<!--" is read again as the first character of the comment.
-        state_ = ScanState::kInComment;
-        match_ = 0;
-        return;
+        inside = 0;
+        pos = CommentEnd(at + 3, 0);
+        if (pos == kNone) return;
+        continue;
       }
-      if (c != '>') {
-        ++cursor_;
-        return;
+      for (; wanted != 0; wanted &= wanted - 1) Complete(w * kWindow + LowestBit(wanted));
+      inside = (carried || carried_in) ? 1 : 0;
+      // The whole windows after it, up to one with a "<!" that starts a tag, which the step
+      // above takes.
+      for (++w; w < windows_; ++w) {
+        const std::uint64_t whole_lt = b.less_than[w];
+        const std::uint64_t whole_not_gt = ~b.greater_than[w];
+        std::uint64_t whole_sum = 0;
+        const std::uint64_t out = AddWithCarry(whole_not_gt, whole_lt, inside, whole_sum);
+        const std::uint64_t whole_starts = whole_lt & (whole_sum ^ whole_not_gt);
+        if ((whole_starts & b.bang[w]) != 0) break;
+        if (whole_starts != 0) {
+          last_window = w;
+          last_starts = whole_starts;
+        }
+        for (wanted = whole_starts & b.wanted[w]; wanted != 0; wanted &= wanted - 1) {
+          Complete(w * kWindow + LowestBit(wanted));
+        }
+        inside = out;
       }
-      close = cursor_;
-    } else {
-      const std::uint64_t gt = w.gt & FromCursor(at);
-      if (gt == 0) {
-        cursor_ = window_end;
-        return;
-      }
-      close = at + LowestBit(gt);
+      pos = w * kWindow;
     }
-    Complete(block_ + close);
-    state_ = ScanState::kOutside;  // the search for "<" goes on after the ">"
-    cursor_ = close + 1;
+    if (inside != 0) open_ = last_window * kWindow + HighestBit(last_starts);
   }
 
-  // Looks for a ">" with a run of exactly two "-" before it.
-  void InComment(const Window& w, std::size_t at, std::size_t window_end) {
-    const std::uint64_t gt = w.gt & FromCursor(at);
-    if (gt == 0) {
-      match_ = DashRun(match_, block_ + cursor_, block_ + window_end);
-      cursor_ = window_end;
-      return;
-    }
-    const std::size_t close = at + LowestBit(gt);
-    if (DashRun(match_, block_ + cursor_, block_ + close) == 2) state_ = ScanState::kOutside;
-    match_ = 0;
-    cursor_ = close + 1;
+  bool OpensComment(std::size_t at) const {
+    return at + 3 < size_ && base_[at + 2] == '-' && base_[at + 3] == '-';
   }
 
-  // Hands on the tag whose ">" is at `close`, when it is long enough to hold a checked value.
-  void Complete(char* close) {
-    const std::size_t length = static_cast<std::size_t>(close - tag_start_) - 1;
-    if (length < kMinTagLength || !MayHoldValue(tag_start_[1])) return;
-    std::span<char> tag(tag_start_ + 1, std::min(length, kMaxString));
-    if (!MayApplyToRaw(tag, scan_.options.LookInParam)) return;
+  // The position after the ">" that ends the comment read from `from` on, where `run_before`
+  // dashes stood just before `from`: the first ">" with a run of exactly two "-" before it. When
+  // the comment goes on past the text, notes the run at its end and returns kNone.
+  std::size_t CommentEnd(std::size_t from, std::uint32_t run_before) {
+    const Buffers& b = buffers_;
+    std::size_t w = from / kWindow;
+    std::uint64_t gt = b.greater_than[w] & ~Below(from % kWindow);
+    for (;;) {
+      while (gt == 0) {
+        if (++w == windows_) {
+          in_comment_ = true;
+          comment_run_ = DashRun(run_before, base_ + from, base_ + size_);
+          return kNone;
+        }
+        gt = b.greater_than[w];
+      }
+      const std::size_t close = w * kWindow + LowestBit(gt);
+      if (DashRun(run_before, base_ + from, base_ + close) == 2) {
+        in_comment_ = false;
+        return close + 1;
+      }
+      run_before = 0;
+      from = close + 1;
+      gt &= gt - 1;
+    }
+  }
+
+  // The line of the byte at `pos`.
+  std::uint32_t LineAt(std::size_t pos) const {
+    const std::size_t w = pos / kWindow;
+    return base_line_ + buffers_.feeds_before[w] +
+           CountLineFeeds(buffers_.line_feeds[w] & Below(pos % kWindow));
+  }
+
+  // Hands on the tag whose "<" is at `start`, once its ">" is found, when it is long enough to
+  // hold a checked value. A tag still open at the end is left for the slide.
+  void Complete(std::size_t start) {
+    const Buffers& b = buffers_;
+    std::size_t w = start / kWindow;
+    std::uint64_t gt = b.greater_than[w] & ~Below(start % kWindow + 1);
+    while (gt == 0) {
+      if (++w == windows_) return;
+      gt = b.greater_than[w];
+    }
+    const std::size_t length = w * kWindow + LowestBit(gt) - start - 1;
+    if (length < kMinTagLength) return;
+    std::span<char> tag(base_ + start + 1, std::min(length, kMaxString));
+    if (!MayApplyToRawTag(tag, scan_.options.LookInParam)) return;
     ControlsToSpaces(tag.data(), tag.size());
-    ScanTag(scan_, tag, tag_line_ + CountBits(tag_lf_before_));
+    ScanTakenTag(scan_, tag, LineAt(start));
   }
 
-  static char* Storage() {
-    thread_local const std::unique_ptr<char[]> storage =
-        std::make_unique<char[]>(kMaxSlide + kBlockSize + kWindow);
-    return storage.get();
+  static Buffers& Storage() {
+    thread_local const std::unique_ptr<Buffers> storage = std::make_unique<Buffers>();
+    return *storage;
   }
 
   FileScan& scan_;
+  Buffers& buffers_;
   char* const block_;
-  std::size_t got_ = 0;     // the bytes in the block
-  std::size_t cursor_ = 0;  // the next byte of the block to look at
-  std::uint32_t line_ = 1;  // at the start of the current window
-  ScanState state_ = ScanState::kOutside;
-  char* tag_start_ = nullptr;  // the "<" of the open tag
-  // The tag's line is worked out only for a tag that is handed on: the line at the start of the
-  // window of its "<", and the line feeds before it in that window.
-  std::uint32_t tag_line_ = 0;
-  std::uint64_t tag_lf_before_ = 0;
-  // In a tag: 1 to 3 while the comment opener may still follow the "<" (the next character of
-  // "!--" to match), 0 once it cannot. In a comment: the run of "-" just before the cursor.
-  std::uint32_t match_ = 0;
+  // The text of the current block: the slid tag and the block's bytes, in whole windows.
+  char* base_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t windows_ = 0;
+  std::size_t slid_ = 0;           // the bytes of the tag slid in front of the block
+  std::size_t open_ = kNone;       // the "<" of the tag open at the end of the text
+  std::uint32_t base_line_ = 1;    // the line of the text's first byte
+  std::uint32_t end_line_ = 1;     // the line at the text's end
+  bool in_comment_ = false;        // the text ends in a comment
+  std::uint32_t comment_run_ = 0;  // with this run of "-" at its end
 };
 
 }  // namespace

@@ -152,6 +152,8 @@ TEST(Ingest, HandsOnTagsAndSkipsComments) {
       {R"(<!x--><a href="y.htm">)", {"1:y.htm"}},
       {R"(<><<a href="y.htm">)", {}},
       {R"(<a href="x.htm" <a href="y.htm">)", {"1:x.htm"}},
+      // Nor does a "<!--" inside a tag open a comment.
+      {R"(<a href="x.htm" title="<!--"><a href="y.htm">)", {"1:x.htm", "1:y.htm"}},
       // Control bytes inside a tag become spaces, so a tab or line end may separate attributes;
       // bytes of 128 and above stay.
       {"<a\thref=\"a\x01"
