@@ -406,7 +406,9 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
                                                                      const char* p,
                                                                      const char* end) {
   if (!end_tags_wanted_) {
-    // The name of an end tag no one wants is only read past.
+    // The name of an end tag no one wants is only read past: to its first stop, when that is
+    // its ">"; a capital there leaves the rest to the byte loop.
+    p = NextMarked(name_stops_, p);
     while (p < end && !kNameEnds.end[static_cast<unsigned char>(*p)]) ++p;
     if (p == end || *p != '>') return nullptr;
     return p + 1;
@@ -502,12 +504,21 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         // Most tags lie whole in the chunk and hold nothing out of the ordinary: they are read in
         // one go, one after another while text follows them. Any other is read again from its "<"
         // a state at a time.
-        for (;;) {
-          const char* open = NextMarked(less_than_, p);
-          if (open == end) {
+        // The "<" are taken from their marks one after another, not searched for from the end
+        // of the tag before, so that finding the next does not wait on reading this one; the
+        // rare "<" inside a tag is passed over.
+        for (std::size_t
+                 word = static_cast<std::size_t>(p - chunk_) / 64,
+                 bits = less_than_[word] & ~Below(static_cast<std::size_t>(p - chunk_) % 64);
+             ;) {
+          while (bits == 0) bits = less_than_[++word];
+          const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+          bits &= bits - 1;
+          if (open >= end) {
             p = end;
             break;
           }
+          if (open < p) continue;
           p = open + 1;
           const char* after = nullptr;
           if (p < end && IsAlpha(*p)) {
