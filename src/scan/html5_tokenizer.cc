@@ -295,8 +295,7 @@ void Html5Tokenizer::Emit(const char* open) {
   if (!tag_end_) EnterContents(TagName());
 }
 
-void Html5Tokenizer::EnterContents(std::string_view name) {
-  // Told apart by length and first letter first: almost no tag is one of them.
+void Html5Tokenizer::EnterTextContents(std::string_view name) {
   switch (name.size()) {
     case 5:
       if (name[0] == 's' ? name == "style" : name[0] == 't' && name == "title") break;
@@ -317,9 +316,12 @@ void Html5Tokenizer::EnterContents(std::string_view name) {
   state_ = State::kRawText;
 }
 
-const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
+                                                                      const char* end) {
   const char* stop = NextMarked(name_stops_, p);
-  if (stop < end && stop > p && (IsSpace(*stop) || *stop == '/' || *stop == '>')) {
+  // Of the stops, those up to ">" but "=" (and NUL) end a tag's name: a blank, "/" and ">".
+  const auto c = static_cast<unsigned char>(*stop);
+  if (stop < end && stop > p && static_cast<unsigned char>(c - 1) < '>' && c != '=') {
     fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
     return stop;
   }
@@ -409,6 +411,7 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
     // The name of an end tag no one wants is only read past: to its first stop, when that is
     // its ">"; a capital there leaves the rest to the byte loop.
     p = NextMarked(name_stops_, p);
+    if (p < end && *p == '>') return p + 1;
     while (p < end && !kNameEnds.end[static_cast<unsigned char>(*p)]) ++p;
     if (p == end || *p != '>') return nullptr;
     return p + 1;
@@ -511,6 +514,11 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
                  word = static_cast<std::size_t>(p - chunk_) / 64,
                  bits = less_than_[word] & ~Below(static_cast<std::size_t>(p - chunk_) % 64);
              ;) {
+          // Most "<" lie in the word of the one before or the next: that step is taken
+          // without a branch.
+          const std::size_t empty = bits == 0 ? ~std::size_t{0} : 0;
+          word += empty & 1;
+          bits |= less_than_[word] & empty;
           while (bits == 0) bits = less_than_[++word];
           const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
           bits &= bits - 1;

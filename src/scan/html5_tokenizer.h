@@ -121,7 +121,12 @@ class Html5Tokenizer {
   void Emit(const char* open);
   // After the start tag `name`: its contents are text when it is script, style, textarea or
   // title.
-  void EnterContents(std::string_view name);
+  void EnterContents(std::string_view name) {
+    // Told apart by length first, with one bit test: almost no tag is one of them.
+    constexpr std::uint32_t kLengths = (1u << 5) | (1u << 6) | (1u << 8);
+    if (name.size() < 32 && ((kLengths >> name.size()) & 1) != 0) EnterTextContents(name);
+  }
+  void EnterTextContents(std::string_view name);
   // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
   // `end` and holds only names, blanks, "/" and values of which those kept hold no character
   // reference or NUL: emits it and returns the byte after its ">". Otherwise returns null with
