@@ -242,10 +242,17 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
 }
 
 bool Html5Tokenizer::WantedAmong(std::uint32_t bits, std::string_view name) const {
+  // Names are short, and most differ from a wanted one of their length at the first byte: a
+  // loop costs less than a call.
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  };
   auto is = [&](const Html5WantedAttribute& w) {
-    return w.name.size() == name.size() && !name.empty() && w.name[0] == name[0] &&
-           std::memcmp(w.name.data(), name.data(), name.size()) == 0 &&
-           (w.element.empty() || w.element == TagName());
+    return same(w.name, name) && (w.element.empty() || same(w.element, TagName()));
   };
   for (; bits != 0; bits &= bits - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctz(bits));
@@ -467,18 +474,20 @@ void Html5Tokenizer::Mark(const char* data, std::size_t size) {
     feeds += feeds_before_[whole + 1];
     feeds_before_[whole + 1] = feeds;
   }
-  const std::size_t words = (size + 63) / 64;
-  less_than_[words] = 1;
-  name_stops_[words] = 1;
+  // The byte after the chunk is marked, and nothing past it, so that a search needs no other end
+  // and finds that byte at the latest.
+  const std::size_t last = size / 64;
+  const std::uint64_t after = std::uint64_t{1} << (size % 64);
+  less_than_[last] = (less_than_[last] & (after - 1)) | after;
+  name_stops_[last] = (name_stops_[last] & (after - 1)) | after;
 }
 
 const char* Html5Tokenizer::NextMarked(const std::uint64_t* marks, const char* p) const {
   const auto at = static_cast<std::size_t>(p - chunk_);
   std::size_t word = at / 64;
-  // The word after the chunk's last has a mark, so the search needs no other end.
   std::uint64_t bits = marks[word] & ~Below(at % 64);
   while (bits == 0) bits = marks[++word];
-  return std::min(chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), chunk_end_);
+  return chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
 std::uint32_t Html5Tokenizer::LineAt(const char* p) const {
@@ -522,7 +531,7 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
           while (bits == 0) bits = less_than_[++word];
           const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
           bits &= bits - 1;
-          if (open >= end) {
+          if (open == end) {
             p = end;
             break;
           }
