@@ -96,6 +96,11 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// The 64 marks from bit `bit` of word `word` of `marks` on, from that word and the next.
+std::uint64_t MarksFrom(const std::uint64_t* marks, std::size_t word, std::size_t bit) {
+  return (marks[word] >> bit) | ((marks[word + 1] << (63 - bit)) << 1);
+}
+
 // The bits of the positions below `bit` (0 to 63).
 std::uint64_t Below(std::size_t bit) {
   return (std::uint64_t{1} << bit) - 1;
@@ -474,18 +479,22 @@ void Html5Tokenizer::Mark(const char* data, std::size_t size) {
     feeds += feeds_before_[whole + 1];
     feeds_before_[whole + 1] = feeds;
   }
-  // The byte after the chunk is marked, and nothing past it, so that a search needs no other end
-  // and finds that byte at the latest.
-  const std::size_t last = size / 64;
+  // The byte after the chunk is marked, so that a search needs no other end: it finds that byte
+  // at the latest, before any mark left past it by the tail's padding or an earlier chunk.
   const std::uint64_t after = std::uint64_t{1} << (size % 64);
-  less_than_[last] = (less_than_[last] & (after - 1)) | after;
-  name_stops_[last] = (name_stops_[last] & (after - 1)) | after;
+  less_than_[size / 64] |= after;
+  name_stops_[size / 64] |= after;
 }
 
 const char* Html5Tokenizer::NextMarked(const std::uint64_t* marks, const char* p) const {
   const auto at = static_cast<std::size_t>(p - chunk_);
   std::size_t word = at / 64;
-  std::uint64_t bits = marks[word] & ~Below(at % 64);
+  // The 64 bytes from `p` first, without a branch: a name or a gap between tags mostly ends in
+  // them.
+  if (const std::uint64_t ahead = MarksFrom(marks, word, at % 64); ahead != 0) {
+    return p + __builtin_ctzll(ahead);
+  }
+  std::uint64_t bits = 0;
   while (bits == 0) bits = marks[++word];
   return chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
@@ -530,6 +539,7 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
           bits |= less_than_[word] & empty;
           while (bits == 0) bits = less_than_[++word];
           const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+          const std::uint64_t bits_at = bits;
           bits &= bits - 1;
           if (open == end) {
             p = end;
@@ -538,10 +548,32 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
           if (open < p) continue;
           p = open + 1;
           const char* after = nullptr;
-          if (p < end && IsAlpha(*p)) {
-            after = FastTag(open, p, end);
-          } else if (end - p >= 2 && p[0] == '/' && IsAlpha(p[1])) {
-            after = FastEndTag(open, p + 1, end);
+          if (end - p >= 2) {
+            // Where the name of a start or an end tag ends is taken from the stops of the 64 bytes
+            // from the "<", read from the same word as the "<" and the next, so that it waits on
+            // no byte of the tag: an end tag's name ends at the stop after its "/".
+            const std::uint64_t stops =
+                MarksFrom(name_stops_, word, static_cast<std::size_t>(__builtin_ctzll(bits_at)));
+            const bool closing = p[0] == '/';
+            const std::uint64_t after_open = stops & ~std::uint64_t{1};
+            const std::uint64_t after_slash = after_open & (after_open - 1);
+            const std::uint64_t from = closing ? after_slash : after_open;
+            const char* name = p + closing;
+            if (from != 0 && IsAlpha(*name)) {
+              const char* stop = open + __builtin_ctzll(from);
+              if (stop < end && *stop == '>') {
+                after = stop + 1;
+                if (closing ? end_tags_wanted_ : bare_tags_wanted_) {
+                  StartTag(closing);
+                  fast_name_ = std::string_view(name, static_cast<std::size_t>(stop - name));
+                  Emit(open);
+                } else if (!closing) {
+                  EnterContents(std::string_view(name, static_cast<std::size_t>(stop - name)));
+                }
+              } else {
+                after = closing ? FastEndTag(open, name, end) : FastTag(open, name, end);
+              }
+            }
           }
           if (after == nullptr) {
             tag_line_ = LineAt(open);

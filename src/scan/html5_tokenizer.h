@@ -163,10 +163,11 @@ class Html5Tokenizer {
   // The chunk being read and its marks.
   const char* chunk_ = nullptr;
   const char* chunk_end_ = nullptr;
-  // With a word more, in which the first bit is marked.
-  std::uint64_t less_than_[kWindows + 1] = {};
+  // In less_than_ and name_stops_ the byte after the chunk is marked, and they have a word more
+  // than that byte needs, so that the 64 bits from any byte of the chunk can be read.
+  std::uint64_t less_than_[kWindows + 2] = {};
   std::uint64_t line_feeds_[kWindows + 1] = {};
-  std::uint64_t name_stops_[kWindows + 1] = {};  // the bytes that end a name
+  std::uint64_t name_stops_[kWindows + 2] = {};  // the bytes that end a name
   std::uint32_t feeds_before_[kWindows + 1] = {};
 
   std::string tag_name_;
