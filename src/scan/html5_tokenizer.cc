@@ -329,8 +329,8 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
 }
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
+                                                                      const char* stop,
                                                                       const char* end) {
-  const char* stop = NextMarked(name_stops_, p);
   // Of the stops, those up to ">" but "=" (and NUL) end a tag's name: a blank, "/" and ">".
   const auto c = static_cast<unsigned char>(*stop);
   if (stop < end && stop > p && static_cast<unsigned char>(c - 1) < '>' && c != '=') {
@@ -341,9 +341,10 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
 }
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::FastTag(const char* open, const char* p,
+                                                                  const char* stop,
                                                                   const char* end) {
   StartTag(false);
-  p = ReadTagName(p, end);
+  p = ReadTagName(p, stop, end);
   for (;;) {
     while (p < end && IsSpace(*p)) ++p;
     if (p == end) return nullptr;
@@ -418,18 +419,16 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::FastEndTag(const char* open,
                                                                      const char* p,
+                                                                     const char* stop,
                                                                      const char* end) {
   if (!end_tags_wanted_) {
-    // The name of an end tag no one wants is only read past: to its first stop, when that is
-    // its ">"; a capital there leaves the rest to the byte loop.
-    p = NextMarked(name_stops_, p);
-    if (p < end && *p == '>') return p + 1;
+    // The name of an end tag no one wants is only read past.
     while (p < end && !kNameEnds.end[static_cast<unsigned char>(*p)]) ++p;
     if (p == end || *p != '>') return nullptr;
     return p + 1;
   }
   StartTag(true);
-  p = ReadTagName(p, end);
+  p = ReadTagName(p, stop, end);
   if (p == end || *p != '>') return nullptr;
   Emit(open);
   return p + 1;
@@ -571,7 +570,8 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
                   EnterContents(std::string_view(name, static_cast<std::size_t>(stop - name)));
                 }
               } else {
-                after = closing ? FastEndTag(open, name, end) : FastTag(open, name, end);
+                after =
+                    closing ? FastEndTag(open, name, stop, end) : FastTag(open, name, stop, end);
               }
             }
           }

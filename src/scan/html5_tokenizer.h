@@ -127,17 +127,19 @@ class Html5Tokenizer {
     if (name.size() < 32 && ((kLengths >> name.size()) & 1) != 0) EnterTextContents(name);
   }
   void EnterTextContents(std::string_view name);
-  // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
-  // `end` and holds only names, blanks, "/" and values of which those kept hold no character
-  // reference or NUL: emits it and returns the byte after its ">". Otherwise returns null with
-  // the state as it was.
-  const char* FastTag(const char* open, const char* p, const char* end);
-  // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
-  // and returns the byte after the ">". Otherwise returns null with the state as it was.
-  const char* FastEndTag(const char* open, const char* p, const char* end);
-  // Reads the name of a tag read in one go from `p`: in place when it is written in lower case
-  // and ends before `end`, else into tag_name_. Returns where it stopped.
-  const char* ReadTagName(const char* p, const char* end);
+  // Reads the start tag whose name begins at `p`, after the "<" at `open`, with the first stop
+  // after `p` at `stop`, when it ends before `end` and holds only names, blanks, "/" and values
+  // of which those kept hold no character reference or NUL: emits it and returns the byte after
+  // its ">". Otherwise returns null with the state as it was.
+  const char* FastTag(const char* open, const char* p, const char* stop, const char* end);
+  // Reads the end tag whose name begins at `p` (its first stop at `stop`) when its name ends in
+  // ">" before `end`: emits it and returns the byte after the ">". Otherwise returns null with the
+  // state as it was.
+  const char* FastEndTag(const char* open, const char* p, const char* stop, const char* end);
+  // Reads the name of a tag read in one go from `p`, whose first stop is at `stop`: in place when
+  // it is written in lower case and ends before `end`, else into tag_name_. Returns where it
+  // stopped.
+  const char* ReadTagName(const char* p, const char* stop, const char* end);
   // The name of the tag being read.
   std::string_view TagName() const { return fast_name_.empty() ? tag_name_ : fast_name_; }
   // Appends the text of the character reference read so far, undecoded.
