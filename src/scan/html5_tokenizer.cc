@@ -332,8 +332,10 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
                                                                       const char* stop,
                                                                       const char* end) {
   // Of the stops, those up to ">" but "=" (and NUL) end a tag's name: a blank, "/" and ">".
-  const auto c = static_cast<unsigned char>(*stop);
-  if (stop < end && stop > p && static_cast<unsigned char>(c - 1) < '>' && c != '=') {
+  auto ends_name = [](unsigned char c) {
+    return static_cast<unsigned char>(c - 1) < '>' && c != '=';
+  };
+  if (stop < end && stop > p && ends_name(static_cast<unsigned char>(*stop))) {
     fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
     return stop;
   }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace webtrawl::scan {
@@ -320,6 +323,27 @@ TEST(Html5Tokenizer, TagsAtEveryPlaceInTheMarks) {
         EXPECT_EQ(sink.inner.tags, all ? every : kept) << piece;
       }
     }
+  }
+}
+
+// No byte past a piece is read, however a tag is cut at its end: each piece is fed from storage
+// of its own size, so that a build with the address sanitizer sees any read past it.
+TEST(Html5Tokenizer, NothingPastThePieceIsRead) {
+  const std::string html =
+      "<p></p><a href=\"x\" id=y><B>x</B><br/><a\ttitle='t'>&amp;<i =x><title>t</title >"
+      "<script>a</script><!-- c --><!doctype html><x y=\"&#47;\" z=&copy>";
+  for (std::size_t cut = 0; cut <= html.size(); ++cut) {
+    RecordingSink sink;
+    Html5Tokenizer tokenizer(sink);
+    for (const auto& [at, n] :
+         {std::pair{std::size_t{0}, cut}, std::pair{cut, html.size() - cut}}) {
+      if (n == 0) continue;
+      const auto piece = std::make_unique<char[]>(n);
+      std::memcpy(piece.get(), html.data() + at, n);
+      tokenizer.Feed(piece.get(), n);
+    }
+    tokenizer.Finish();
+    EXPECT_EQ(sink.tags, Read(html)) << cut;
   }
 }
 
