@@ -383,12 +383,17 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
         attribute = current_;
       }
     }
-    while (p < end && IsSpace(*p)) ++p;
-    if (p == end) return nullptr;
-    if (*p != '=') continue;  // a name without a value
-    ++p;
-    while (p < end && IsSpace(*p)) ++p;
-    if (p == end) return nullptr;
+    // Nearly every value follows its name's "=" at once: that takes no loop.
+    if (*p != '=') {
+      while (p < end && IsSpace(*p)) ++p;
+      if (p == end) return nullptr;
+      if (*p != '=') continue;  // a name without a value
+    }
+    if (++p == end) return nullptr;
+    if (IsSpace(*p)) {
+      while (p < end && IsSpace(*p)) ++p;
+      if (p == end) return nullptr;
+    }
     const char quote = *p;
     if (quote == '"' || quote == '\'') {
       const char* value = p + 1;
