@@ -33,7 +33,7 @@ constexpr bool StopsByHalvesAgree() {
 }
 static_assert(StopsByHalvesAgree());
 
-[[gnu::target("avx2")]] inline __m256i StopBytes(__m256i v) {
+[[gnu::target("avx2")]] inline __m256i NoStopBytes(__m256i v) {
   const __m256i by_low =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kStopsByLow)));
   const __m256i by_high =
@@ -42,8 +42,8 @@ static_assert(StopsByHalvesAgree());
   const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(v, nibble));
   const __m256i high =
       _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-  return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()),
-                          _mm256_set1_epi8(-1));
+  // The bytes that are no stop: their marks are turned over once, as a word.
+  return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
 }
 
 [[gnu::target("avx2,popcnt")]] void MarkWide(const char* data, std::size_t windows,
@@ -56,7 +56,7 @@ static_assert(StopsByHalvesAgree());
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     out.less_than[w] = Bits64(_mm256_cmpeq_epi8(lo, lt), _mm256_cmpeq_epi8(hi, lt));
-    out.name_stops[w] = Bits64(StopBytes(lo), StopBytes(hi));
+    out.name_stops[w] = ~Bits64(NoStopBytes(lo), NoStopBytes(hi));
     const std::uint64_t feeds = Bits64(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf));
     out.line_feeds[w] = feeds;
     out.feeds_before[w] = count;

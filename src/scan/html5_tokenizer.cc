@@ -96,6 +96,11 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// The 64 marks from bit `bit` of word `word` of `marks` on, from that word and the next.
+std::uint64_t MarksFrom(const std::uint64_t* marks, std::size_t word, std::size_t bit) {
+  return (marks[word] >> bit) | ((marks[word + 1] << (63 - bit)) << 1);
+}
+
 // The bits of the positions below `bit` (0 to 63).
 std::uint64_t Below(std::size_t bit) {
   return (std::uint64_t{1} << bit) - 1;
@@ -242,10 +247,17 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
 }
 
 bool Html5Tokenizer::WantedAmong(std::uint32_t bits, std::string_view name) const {
+  // Names are short, and most differ from a wanted one of their length at the first byte: a
+  // loop costs less than a call.
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  };
   auto is = [&](const Html5WantedAttribute& w) {
-    return w.name.size() == name.size() && !name.empty() && w.name[0] == name[0] &&
-           std::memcmp(w.name.data(), name.data(), name.size()) == 0 &&
-           (w.element.empty() || w.element == TagName());
+    return same(w.name, name) && (w.element.empty() || same(w.element, TagName()));
   };
   for (; bits != 0; bits &= bits - 1) {
     const auto i = static_cast<std::size_t>(__builtin_ctz(bits));
@@ -295,8 +307,7 @@ void Html5Tokenizer::Emit(const char* open) {
   if (!tag_end_) EnterContents(TagName());
 }
 
-void Html5Tokenizer::EnterContents(std::string_view name) {
-  // Told apart by length and first letter first: almost no tag is one of them.
+void Html5Tokenizer::EnterTextContents(std::string_view name) {
   switch (name.size()) {
     case 5:
       if (name[0] == 's' ? name == "style" : name[0] == 't' && name == "title") break;
@@ -317,9 +328,14 @@ void Html5Tokenizer::EnterContents(std::string_view name) {
   state_ = State::kRawText;
 }
 
-const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
-  const char* stop = NextMarked(name_stops_, p);
-  if (stop < end && stop > p && (IsSpace(*stop) || *stop == '/' || *stop == '>')) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
+                                                                      const char* stop,
+                                                                      const char* end) {
+  // Of the stops, those up to ">" but "=" (and NUL) end a tag's name: a blank, "/" and ">".
+  auto ends_name = [](unsigned char c) {
+    return static_cast<unsigned char>(c - 1) < '>' && c != '=';
+  };
+  if (stop < end && stop > p && ends_name(static_cast<unsigned char>(*stop))) {
     fast_name_ = std::string_view(p, static_cast<std::size_t>(stop - p));
     return stop;
   }
@@ -327,9 +343,10 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
 }
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::FastTag(const char* open, const char* p,
+                                                                  const char* stop,
                                                                   const char* end) {
   StartTag(false);
-  p = ReadTagName(p, end);
+  p = ReadTagName(p, stop, end);
   for (;;) {
     while (p < end && IsSpace(*p)) ++p;
     if (p == end) return nullptr;
@@ -366,12 +383,17 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
         attribute = current_;
       }
     }
-    while (p < end && IsSpace(*p)) ++p;
-    if (p == end) return nullptr;
-    if (*p != '=') continue;  // a name without a value
-    ++p;
-    while (p < end && IsSpace(*p)) ++p;
-    if (p == end) return nullptr;
+    // Nearly every value follows its name's "=" at once: that takes no loop.
+    if (*p != '=') {
+      while (p < end && IsSpace(*p)) ++p;
+      if (p == end) return nullptr;
+      if (*p != '=') continue;  // a name without a value
+    }
+    if (++p == end) return nullptr;
+    if (IsSpace(*p)) {
+      while (p < end && IsSpace(*p)) ++p;
+      if (p == end) return nullptr;
+    }
     const char quote = *p;
     if (quote == '"' || quote == '\'') {
       const char* value = p + 1;
@@ -404,6 +426,7 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::FastEndTag(const char* open,
                                                                      const char* p,
+                                                                     const char* stop,
                                                                      const char* end) {
   if (!end_tags_wanted_) {
     // The name of an end tag no one wants is only read past.
@@ -412,7 +435,7 @@ const char* Html5Tokenizer::ReadTagName(const char* p, const char* end) {
     return p + 1;
   }
   StartTag(true);
-  p = ReadTagName(p, end);
+  p = ReadTagName(p, stop, end);
   if (p == end || *p != '>') return nullptr;
   Emit(open);
   return p + 1;
@@ -462,18 +485,24 @@ void Html5Tokenizer::Mark(const char* data, std::size_t size) {
     feeds += feeds_before_[whole + 1];
     feeds_before_[whole + 1] = feeds;
   }
-  const std::size_t words = (size + 63) / 64;
-  less_than_[words] = 1;
-  name_stops_[words] = 1;
+  // The byte after the chunk is marked, so that a search needs no other end: it finds that byte
+  // at the latest, before any mark left past it by the tail's padding or an earlier chunk.
+  const std::uint64_t after = std::uint64_t{1} << (size % 64);
+  less_than_[size / 64] |= after;
+  name_stops_[size / 64] |= after;
 }
 
 const char* Html5Tokenizer::NextMarked(const std::uint64_t* marks, const char* p) const {
   const auto at = static_cast<std::size_t>(p - chunk_);
   std::size_t word = at / 64;
-  // The word after the chunk's last has a mark, so the search needs no other end.
-  std::uint64_t bits = marks[word] & ~Below(at % 64);
+  // The 64 bytes from `p` first, without a branch: a name or a gap between tags mostly ends in
+  // them.
+  if (const std::uint64_t ahead = MarksFrom(marks, word, at % 64); ahead != 0) {
+    return p + __builtin_ctzll(ahead);
+  }
+  std::uint64_t bits = 0;
   while (bits == 0) bits = marks[++word];
-  return std::min(chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), chunk_end_);
+  return chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
 std::uint32_t Html5Tokenizer::LineAt(const char* p) const {
@@ -502,18 +531,56 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         // Most tags lie whole in the chunk and hold nothing out of the ordinary: they are read in
         // one go, one after another while text follows them. Any other is read again from its "<"
         // a state at a time.
-        for (;;) {
-          const char* open = NextMarked(less_than_, p);
+        // The "<" are taken from their marks one after another, not searched for from the end
+        // of the tag before, so that finding the next does not wait on reading this one; the
+        // rare "<" inside a tag is passed over.
+        for (std::size_t
+                 word = static_cast<std::size_t>(p - chunk_) / 64,
+                 bits = less_than_[word] & ~Below(static_cast<std::size_t>(p - chunk_) % 64);
+             ;) {
+          // Most "<" lie in the word of the one before or the next: that step is taken
+          // without a branch.
+          const std::size_t empty = bits == 0 ? ~std::size_t{0} : 0;
+          word += empty & 1;
+          bits |= less_than_[word] & empty;
+          while (bits == 0) bits = less_than_[++word];
+          const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+          const std::uint64_t bits_at = bits;
+          bits &= bits - 1;
           if (open == end) {
             p = end;
             break;
           }
+          if (open < p) continue;
           p = open + 1;
           const char* after = nullptr;
-          if (p < end && IsAlpha(*p)) {
-            after = FastTag(open, p, end);
-          } else if (end - p >= 2 && p[0] == '/' && IsAlpha(p[1])) {
-            after = FastEndTag(open, p + 1, end);
+          if (end - p >= 2) {
+            // Where the name of a start or an end tag ends is taken from the stops of the 64 bytes
+            // from the "<", read from the same word as the "<" and the next, so that it waits on
+            // no byte of the tag: an end tag's name ends at the stop after its "/".
+            const std::uint64_t stops =
+                MarksFrom(name_stops_, word, static_cast<std::size_t>(__builtin_ctzll(bits_at)));
+            const bool closing = p[0] == '/';
+            const std::uint64_t after_open = stops & ~std::uint64_t{1};
+            const std::uint64_t after_slash = after_open & (after_open - 1);
+            const std::uint64_t from = closing ? after_slash : after_open;
+            const char* name = p + closing;
+            if (from != 0 && IsAlpha(*name)) {
+              const char* stop = open + __builtin_ctzll(from);
+              if (stop < end && *stop == '>') {
+                after = stop + 1;
+                if (closing ? end_tags_wanted_ : bare_tags_wanted_) {
+                  StartTag(closing);
+                  fast_name_ = std::string_view(name, static_cast<std::size_t>(stop - name));
+                  Emit(open);
+                } else if (!closing) {
+                  EnterContents(std::string_view(name, static_cast<std::size_t>(stop - name)));
+                }
+              } else {
+                after =
+                    closing ? FastEndTag(open, name, stop, end) : FastTag(open, name, stop, end);
+              }
+            }
           }
           if (after == nullptr) {
             tag_line_ = LineAt(open);

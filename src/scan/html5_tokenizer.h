@@ -121,18 +121,25 @@ class Html5Tokenizer {
   void Emit(const char* open);
   // After the start tag `name`: its contents are text when it is script, style, textarea or
   // title.
-  void EnterContents(std::string_view name);
-  // Reads the start tag whose name begins at `p`, after the "<" at `open`, when it ends before
-  // `end` and holds only names, blanks, "/" and values of which those kept hold no character
-  // reference or NUL: emits it and returns the byte after its ">". Otherwise returns null with
-  // the state as it was.
-  const char* FastTag(const char* open, const char* p, const char* end);
-  // Reads the end tag whose name begins at `p` when its name ends in ">" before `end`: emits it
-  // and returns the byte after the ">". Otherwise returns null with the state as it was.
-  const char* FastEndTag(const char* open, const char* p, const char* end);
-  // Reads the name of a tag read in one go from `p`: in place when it is written in lower case
-  // and ends before `end`, else into tag_name_. Returns where it stopped.
-  const char* ReadTagName(const char* p, const char* end);
+  void EnterContents(std::string_view name) {
+    // Told apart by length first, with one bit test: almost no tag is one of them.
+    constexpr std::uint32_t kLengths = (1u << 5) | (1u << 6) | (1u << 8);
+    if (name.size() < 32 && ((kLengths >> name.size()) & 1) != 0) EnterTextContents(name);
+  }
+  void EnterTextContents(std::string_view name);
+  // Reads the start tag whose name begins at `p`, after the "<" at `open`, with the first stop
+  // after `p` at `stop`, when it ends before `end` and holds only names, blanks, "/" and values
+  // of which those kept hold no character reference or NUL: emits it and returns the byte after
+  // its ">". Otherwise returns null with the state as it was.
+  const char* FastTag(const char* open, const char* p, const char* stop, const char* end);
+  // Reads the end tag whose name begins at `p` (its first stop at `stop`) when its name ends in
+  // ">" before `end`: emits it and returns the byte after the ">". Otherwise returns null with the
+  // state as it was.
+  const char* FastEndTag(const char* open, const char* p, const char* stop, const char* end);
+  // Reads the name of a tag read in one go from `p`, whose first stop is at `stop`: in place when
+  // it is written in lower case and ends before `end`, else into tag_name_. Returns where it
+  // stopped.
+  const char* ReadTagName(const char* p, const char* stop, const char* end);
   // The name of the tag being read.
   std::string_view TagName() const { return fast_name_.empty() ? tag_name_ : fast_name_; }
   // Appends the text of the character reference read so far, undecoded.
@@ -158,10 +165,11 @@ class Html5Tokenizer {
   // The chunk being read and its marks.
   const char* chunk_ = nullptr;
   const char* chunk_end_ = nullptr;
-  // With a word more, in which the first bit is marked.
-  std::uint64_t less_than_[kWindows + 1] = {};
+  // In less_than_ and name_stops_ the byte after the chunk is marked, and they have a word more
+  // than that byte needs, so that the 64 bits from any byte of the chunk can be read.
+  std::uint64_t less_than_[kWindows + 2] = {};
   std::uint64_t line_feeds_[kWindows + 1] = {};
-  std::uint64_t name_stops_[kWindows + 1] = {};  // the bytes that end a name
+  std::uint64_t name_stops_[kWindows + 2] = {};  // the bytes that end a name
   std::uint32_t feeds_before_[kWindows + 1] = {};
 
   std::string tag_name_;

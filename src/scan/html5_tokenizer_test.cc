@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace webtrawl::scan {
@@ -268,6 +271,79 @@ TEST(Html5Tokenizer, LinesThroughLongTextAndValues) {
       EXPECT_EQ(Read(html, 16384), tags);
       EXPECT_EQ(Read(html, 7), tags);
     }
+  }
+}
+
+// Where a tag's name ends is found from the marks of the 64 bytes from its "<", which may lie in
+// two words of marks, or past the end of the piece: tags of every kind, moved through every place
+// around two word bounds and the end of the piece, read as by themselves, whether the sink wants
+// every tag or only those that keep an attribute.
+TEST(Html5Tokenizer, TagsAtEveryPlaceInTheMarks) {
+  class Interested final : public Html5TagSink {
+   public:
+    explicit Interested(bool all) : all_(all) {}
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    Html5Interest Interest() const override {
+      if (all_) return {};
+      return {.end_tags = false, .bare_tags = false, .all_attributes = false, .attributes = wanted};
+    }
+    const Html5WantedAttribute wanted[1] = {{"id", {}}};
+    RecordingSink inner;
+
+   private:
+    bool all_;
+  };
+  const std::string long_name(70, 'q');
+  const std::string html = "<p></p><P><br/><a id=1></a><B id=2></B></ b><" + long_name +
+                           " id=3></" + long_name + "><title><i id=4></title><em id=5>";
+  const Tags every = {"1:p",
+                      "1:/p",
+                      "1:p",
+                      "1:br/",
+                      "1:a id=1",
+                      "1:/a",
+                      "1:b id=2",
+                      "1:/b",
+                      "1:" + long_name + " id=3",
+                      "1:/" + long_name,
+                      "1:title",
+                      "1:/title",
+                      "1:em id=5"};
+  const Tags kept = {"1:a id=1", "1:b id=2", "1:" + long_name + " id=3", "1:em id=5"};
+  for (std::size_t text = 0; text < 140; ++text) {
+    SCOPED_TRACE(text);
+    const std::string moved = std::string(text, 't') + html;
+    for (bool all : {true, false}) {
+      for (std::size_t piece : {moved.size(), std::size_t{100}}) {
+        Interested sink(all);
+        Html5Tokenizer tokenizer(sink);
+        for (std::size_t at = 0; at < moved.size(); at += piece) {
+          tokenizer.Feed(moved.data() + at, std::min(piece, moved.size() - at));
+        }
+        EXPECT_EQ(sink.inner.tags, all ? every : kept) << piece;
+      }
+    }
+  }
+}
+
+// No byte past a piece is read, however a tag is cut at its end: each piece is fed from storage
+// of its own size, so that a build with the address sanitizer sees any read past it.
+TEST(Html5Tokenizer, NothingPastThePieceIsRead) {
+  const std::string html =
+      "<p></p><a href=\"x\" id=y><B>x</B><br/><a\ttitle='t'>&amp;<i =x><title>t</title >"
+      "<script>a</script><!-- c --><!doctype html><x y=\"&#47;\" z=&copy>";
+  for (std::size_t cut = 0; cut <= html.size(); ++cut) {
+    RecordingSink sink;
+    Html5Tokenizer tokenizer(sink);
+    for (const auto& [at, n] :
+         {std::pair{std::size_t{0}, cut}, std::pair{cut, html.size() - cut}}) {
+      if (n == 0) continue;
+      const auto piece = std::make_unique<char[]>(n);
+      std::memcpy(piece.get(), html.data() + at, n);
+      tokenizer.Feed(piece.get(), n);
+    }
+    tokenizer.Finish();
+    EXPECT_EQ(sink.tags, Read(html)) << cut;
   }
 }
 
