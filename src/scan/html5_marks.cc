@@ -3,48 +3,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define WEBTRAWL_WIDE_MARKS 1
-#endif
+#include "scan/wide_marks.h"
 
 namespace webtrawl::scan {
 namespace {
 
 #if defined(WEBTRAWL_WIDE_MARKS)
-[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
-         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
-}
+using wide::Bits64;
 
-// The bytes of kNameStops, by a look-up of each half of the byte: a byte is one when the groups
-// its low half may be in (a bit a group) meet the group of its high half. The groups: 1, 0 to
-// 1Fh; 2, 20h to 2Fh; 4, 30h to 3Fh; 8 and 16, the capitals.
-constexpr char kStopsByLow[16] = {0x13, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
-                                  0x18, 0x19, 0x19, 0x08, 0x09, 0x0D, 0x0C, 0x0A};
-constexpr char kStopsByHigh[16] = {0x01, 0x00, 0x02, 0x04, 0x08, 0x10};
-
-constexpr bool StopsByHalvesAgree() {
-  for (int c = 0; c < 256; ++c) {
-    const bool by_halves = (kStopsByLow[c & 15] & kStopsByHigh[c >> 4]) != 0;
-    if (by_halves != kNameStops.stop[c]) return false;
-  }
-  return true;
-}
-static_assert(StopsByHalvesAgree());
-
-[[gnu::target("avx2")]] inline __m256i NoStopBytes(__m256i v) {
-  const __m256i by_low =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kStopsByLow)));
-  const __m256i by_high =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kStopsByHigh)));
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(v, nibble));
-  const __m256i high =
-      _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-  // The bytes that are no stop: their marks are turned over once, as a word.
-  return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
-}
+// The bytes of kNameStops. The groups of the halves: 1, 0 to 1Fh; 2, 20h to 2Fh; 4, 30h to 3Fh;
+// 8 and 16, the capitals.
+constexpr wide::ByteSet kStops = {.by_low = {0x13, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
+                                             0x19, 0x19, 0x08, 0x09, 0x0D, 0x0C, 0x0A},
+                                  .by_high = {0x01, 0x00, 0x02, 0x04, 0x08, 0x10}};
+static_assert(kStops.Agrees([](unsigned char c) { return kNameStops.stop[c]; }));
 
 [[gnu::target("avx2,popcnt")]] void MarkWide(const char* data, std::size_t windows,
                                              const MarkWords& out) {
@@ -56,7 +28,7 @@ static_assert(StopsByHalvesAgree());
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     out.less_than[w] = Bits64(_mm256_cmpeq_epi8(lo, lt), _mm256_cmpeq_epi8(hi, lt));
-    out.name_stops[w] = ~Bits64(NoStopBytes(lo), NoStopBytes(hi));
+    out.name_stops[w] = ~Bits64(wide::OutOf(kStops, lo), wide::OutOf(kStops, hi));
     const std::uint64_t feeds = Bits64(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf));
     out.line_feeds[w] = feeds;
     out.feeds_before[w] = count;
@@ -65,9 +37,6 @@ static_assert(StopsByHalvesAgree());
   out.feeds_before[windows] = count;
 }
 
-bool HasWide() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
 #endif
 
 using MarkFunction = void (*)(const char*, std::size_t, const MarkWords&);
@@ -75,7 +44,7 @@ using MarkFunction = void (*)(const char*, std::size_t, const MarkWords&);
 // Chosen once, for the processor the program runs on.
 const MarkFunction kMark = [] {
 #if defined(WEBTRAWL_WIDE_MARKS)
-  if (HasWide()) return &MarkWide;
+  if (wide::HasWide()) return &MarkWide;
 #endif
   return &MarkWindowsPlain;
 }();
@@ -120,7 +89,7 @@ void MarkWindowsPlain(const char* data, std::size_t windows, const MarkWords& ou
 
 bool MarkWindowsWide(const char* data, std::size_t windows, const MarkWords& out) {
 #if defined(WEBTRAWL_WIDE_MARKS)
-  if (!HasWide()) return false;
+  if (!wide::HasWide()) return false;
   MarkWide(data, windows, out);
   return true;
 #else

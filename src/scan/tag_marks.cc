@@ -5,13 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define WEBTRAWL_WIDE_TAG_MARKS 1
-#endif
 
 #include "scan/attributes.h"
 #include "scan/html5_marks.h"
+#include "scan/wide_marks.h"
 
 namespace webtrawl::scan {
 namespace {
@@ -27,41 +24,15 @@ std::uint64_t WantedOf(const char* p, std::uint64_t less_than) {
   return wanted;
 }
 
-#if defined(WEBTRAWL_WIDE_TAG_MARKS)
-[[gnu::target("avx2")]] inline std::uint64_t Bits64(__m256i low, __m256i high) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(low))) |
-         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
-}
+#if defined(WEBTRAWL_WIDE_MARKS)
+using wide::Bits64;
 
-// The bytes MayHoldValue takes, by a look-up of each half of the byte: a byte is one when the
-// groups its low half may be in meet the group of its high half. Group 1: 40h to 4Fh and 60h to
-// 6Fh; group 2: 50h to 5Fh and 70h to 7Fh.
-constexpr char kFirstsByLow[16] = {0x02, 0x01, 0x01, 0x02, 0x00, 0x01, 0x01, 0x00,
-                                   0x01, 0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00};
-constexpr char kFirstsByHigh[16] = {0, 0, 0, 0, 0x01, 0x02, 0x01, 0x02};
-
-constexpr bool FirstsByHalvesAgree() {
-  for (int c = 0; c < 256; ++c) {
-    const bool by_halves = (kFirstsByLow[c & 15] & kFirstsByHigh[c >> 4]) != 0;
-    if (by_halves != MayHoldValue(static_cast<char>(c))) return false;
-  }
-  return true;
-}
-static_assert(FirstsByHalvesAgree());
-
-// All ones in the bytes of `v` that MayHoldValue takes.
-[[gnu::target("avx2")]] inline __m256i FirstBytes(__m256i v) {
-  const __m256i by_low =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstsByLow)));
-  const __m256i by_high =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstsByHigh)));
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i low = _mm256_shuffle_epi8(by_low, _mm256_and_si256(v, nibble));
-  const __m256i high =
-      _mm256_shuffle_epi8(by_high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-  return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256()),
-                          _mm256_set1_epi8(-1));
-}
+// The bytes MayHoldValue takes. The groups of the halves: 1, 40h to 4Fh and 60h to 6Fh; 2, 50h to
+// 5Fh and 70h to 7Fh.
+constexpr wide::ByteSet kFirsts = {.by_low = {0x02, 0x01, 0x01, 0x02, 0x00, 0x01, 0x01, 0x00, 0x01,
+                                              0x01, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00},
+                                   .by_high = {0, 0, 0, 0, 0x01, 0x02, 0x01, 0x02}};
+static_assert(kFirsts.Agrees([](unsigned char c) { return MayHoldValue(static_cast<char>(c)); }));
 
 [[gnu::target("avx2,popcnt")]] void MarkWide(const char* data, std::size_t windows,
                                              const TagMarkWords& out) {
@@ -80,8 +51,8 @@ static_assert(FirstsByHalvesAgree());
     const __m256i lt_hi = _mm256_cmpeq_epi8(hi, lt);
     out.less_than[w] = Bits64(lt_lo, lt_hi);
     out.greater_than[w] = Bits64(_mm256_cmpeq_epi8(lo, gt), _mm256_cmpeq_epi8(hi, gt));
-    out.wanted[w] = Bits64(_mm256_and_si256(lt_lo, FirstBytes(next_lo)),
-                           _mm256_and_si256(lt_hi, FirstBytes(next_hi)));
+    out.wanted[w] = Bits64(_mm256_andnot_si256(wide::OutOf(kFirsts, next_lo), lt_lo),
+                           _mm256_andnot_si256(wide::OutOf(kFirsts, next_hi), lt_hi));
     out.bang[w] = Bits64(_mm256_and_si256(lt_lo, _mm256_cmpeq_epi8(next_lo, bang)),
                          _mm256_and_si256(lt_hi, _mm256_cmpeq_epi8(next_hi, bang)));
     const std::uint64_t feeds = Bits64(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf));
@@ -92,17 +63,14 @@ static_assert(FirstsByHalvesAgree());
   out.feeds_before[windows] = count;
 }
 
-bool HasWide() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
 #endif
 
 using MarkFunction = void (*)(const char*, std::size_t, const TagMarkWords&);
 
 // Chosen once, for the processor the program runs on.
 const MarkFunction kMark = [] {
-#if defined(WEBTRAWL_WIDE_TAG_MARKS)
-  if (HasWide()) return &MarkWide;
+#if defined(WEBTRAWL_WIDE_MARKS)
+  if (wide::HasWide()) return &MarkWide;
 #endif
   return &MarkTagWindowsPlain;
 }();
@@ -152,8 +120,8 @@ void MarkTagWindowsPlain(const char* data, std::size_t windows, const TagMarkWor
 }
 
 bool MarkTagWindowsWide(const char* data, std::size_t windows, const TagMarkWords& out) {
-#if defined(WEBTRAWL_WIDE_TAG_MARKS)
-  if (!HasWide()) return false;
+#if defined(WEBTRAWL_WIDE_MARKS)
+  if (!wide::HasWide()) return false;
   MarkWide(data, windows, out);
   return true;
 #else
