@@ -11,7 +11,8 @@
 #              CORPORA (a space-separated subset of: 1k 10k 50k big chain pg jdk; any
 #              other number of thousands of pages, such as 200k, too),
 #              WEBTRAWL_OPTS (options given to the checker before its own, such as /M to measure
-#              the HTML5 reading).
+#              the HTML5 reading),
+#              LINKLINT (the linklint to run; empty to leave it out, as its runs take minutes).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-9}
@@ -28,7 +29,7 @@ else
 fi
 floor="$work/floor"
 c++ -O2 -std=c++20 -o "$floor" "$top/bench/floor.cc"
-linklint=$(command -v linklint || true)
+linklint=${LINKLINT-$(command -v linklint || true)}
 
 # The one big file: 65,536 links to 16 small pages, in a file of about 68 MB.
 make_big() {
