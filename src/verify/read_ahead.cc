@@ -1,5 +1,7 @@
 #include "verify/read_ahead.h"
 
+#include <chrono>
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sched.h>
@@ -75,15 +77,22 @@ lfn::FileIdentity IdentityOf(const struct stat& st) {
 
 // Takes `lock`'s mutex, trying for a while before sleeping on it: it is held for a few
 // microseconds at a time, and a thread that sleeps on it costs the one that lets it go a wake.
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 void LockSoon(std::unique_lock<std::mutex>& lock) {
   for (int i = 0; i < 256; ++i) {
     if (lock.try_lock()) return;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    Pause();
   }
   lock.lock();
 }
+
+// How long the walk looks at a worker's task before it sleeps until the worker is done.
+constexpr std::chrono::microseconds kLookBeforeSleeping{50};
 
 }  // namespace
 
@@ -512,6 +521,17 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
     // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
     task->state = State::kCancelled;
     return nullptr;
+  }
+  if (task->state == State::kRunning) {
+    // A worker on it is most often near its end: looking for a while costs less than sleeping
+    // and being woken, which on a site of a link a page would be most of what a file takes.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    while (task->state.load(std::memory_order_relaxed) == State::kRunning &&
+           std::chrono::steady_clock::now() < until) {
+      for (int i = 0; i < 32; ++i) Pause();
+    }
+    LockSoon(lock);
   }
   walk_waiting_ = true;
   done_.wait(lock, [&] { return task->state != State::kRunning; });

@@ -241,7 +241,8 @@ class ReadAhead {
     std::uint64_t hash = 0;
     std::uint32_t depth = 0;
     std::uint64_t pass = 0;
-    State state = State::kQueued;
+    // Changed under the lock; read without it only by the walk looking whether a worker is done.
+    std::atomic<State> state = State::kQueued;
     std::uint32_t stacked = 0;           // how many times it stands on stack_
     std::unique_ptr<ScanRecord> record;  // kDone: the scan, or null when the file was not read
   };
