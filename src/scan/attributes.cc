@@ -208,11 +208,7 @@ RefKind FindValue(FileScan& scan, std::span<char>& tag, std::uint32_t line) {
 void ScanTag(FileScan& scan, std::span<char> tag, std::uint32_t line) {
   RefKind kind = FindValue(scan, tag, line);
   if (kind == RefKind::None) return;
-  // One string a thread serves every value, so that a value costs no allocation once the string
-  // has grown to the longest (a value and a link prefix).
-  thread_local std::string value;
-  value.assign(tag.data(), tag.size());
-  ClassifyValue(scan, value, kind, line);
+  ClassifyValue(scan, std::string_view(tag.data(), tag.size()), kind, line);
 }
 
 }  // namespace webtrawl::scan

@@ -191,6 +191,29 @@ TEST(ClassifyValue, RecordsWithTheWholeLinkPrefix) {
   EXPECT_EQ(node.anchors[0].text, std::string(120, 'p') + std::string(20, 'n'));
 }
 
+// Only the value is decoded, never the prefix in front of it, nor a value its query cut; and
+// each recorded text is the list's own, not the storage of the value that gave it.
+TEST(ClassifyValue, DecodesTheValueAloneBehindItsPrefix) {
+  testing::StringConsole console;
+  RunContext run(console);
+  FileNode node;
+  std::string prefix = "x%41/";
+  std::string crd;
+  for (std::string value : {"p%42.htm", "%2", "q.htm?%43", "%44%45.htm#%46"}) {
+    ClassifyValue(run, value, RefKind::Link, prefix, crd, node, 1);
+  }
+  std::string prefixless;
+  std::string value = "r%47.htm";
+  ClassifyValue(run, value, RefKind::Link, prefixless, crd, node, 2);
+  value = "overwritten";
+  ASSERT_EQ(node.links.size(), 5u);
+  EXPECT_EQ(node.links[0].text, "x%41/pB.htm");
+  EXPECT_EQ(node.links[1].text, "x%41/%2");
+  EXPECT_EQ(node.links[2].text, "x%41/q.htm");
+  EXPECT_EQ(node.links[3].text, "x%41/DE.htm#F");
+  EXPECT_EQ(node.links[4].text, "rG.htm");
+}
+
 struct BaseCase {
   const char* name;
   std::string value;
