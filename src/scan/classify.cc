@@ -38,21 +38,30 @@ ValueMarks LookAt(std::string_view value) {
   const __m128i colon = _mm_set1_epi8(':');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i percent = _mm_set1_epi8('%');
-  for (; i + 16 <= value.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
+  // Looks at the sixteen bytes from `at`; true when the query begins among them.
+  auto look = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + at));
     const unsigned q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, question)));
     const unsigned before = q == 0 ? 0xFFFFu : (1u << Lowest(q)) - 1;
     const unsigned c =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon))) & before;
-    if (c != 0 && marks.colon == std::string_view::npos) marks.colon = i + Lowest(c);
+    if (c != 0 && marks.colon == std::string_view::npos) marks.colon = at + Lowest(c);
     marks.backslash |=
         (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))) & before) != 0;
     marks.percent |=
         (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & before) != 0;
-    if (q != 0) {
-      marks.end = i + Lowest(q);
-      return marks;
-    }
+    if (q == 0) return false;
+    marks.end = at + Lowest(q);
+    return true;
+  };
+  for (; i + 16 <= value.size(); i += 16) {
+    if (look(i)) return marks;
+  }
+  // The rest of a value of sixteen bytes or more in one more look, at its last sixteen bytes:
+  // those it looked at already hold no query, and their marks are taken, the first colon too.
+  if (i < value.size() && value.size() >= 16) {
+    if (!look(value.size() - 16)) marks.end = value.size();
+    return marks;
   }
 #endif
   for (; i < value.size(); ++i) {

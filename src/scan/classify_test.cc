@@ -82,6 +82,16 @@ TEST(ClassifyValue, ClassifiesAndRecords) {
       {"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm?:%\\", RefKind::Link, "",
        "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm", &Stats::RelativeCitesSeen},
       {"a/b/c/d/e/f/g/h/i/page.htm:x", RefKind::Link, "", std::nullopt, &Stats::FarURLs},
+      // Marks in the last bytes after the groups of sixteen, and a group that ends the value.
+      {"abc/def/gh/j.htm?", RefKind::Link, "", "abc/def/gh/j.htm", &Stats::RelativeCitesSeen},
+      {"abc/def/gh/j.htm", RefKind::Link, "", "abc/def/gh/j.htm", &Stats::RelativeCitesSeen},
+      {"abc/def/gh/ijk/l%41.htm?%42", RefKind::Link, "", "abc/def/gh/ijk/lA.htm",
+       &Stats::RelativeCitesSeen},
+      {"abcdefghijklmnopqr:x", RefKind::Link, "", std::nullopt, &Stats::FarURLs},
+      {"abc/def/gh/ijk/lm?1:x", RefKind::Link, "", "abc/def/gh/ijk/lm", &Stats::RelativeCitesSeen},
+      {"abcdefghijklmnopqrstuvwxyz0123\\", RefKind::Link,
+       "@ sub/a.htm    7 \"abcdefghijklmnopqrstuvwxyz0123\\\" has \"\\\" <cr>",
+       "abcdefghijklmnopqrstuvwxyz0123\\", &Stats::LinksBackslash},
       // The first colon decides, though a later one has a letter two places before it.
       {"a/b/c/d/e/f/1b:x/abcdefghijk:zzz", RefKind::Link,
        "@ sub/a.htm    7 \"a/b/c/d/e/f/1b:x/abcdefghijk:zzz\": local?\r\n", std::nullopt,
