@@ -40,7 +40,8 @@ std::uint32_t PageTargets::Hash(std::string_view part) {
 
 void PageTargets::Forget() {
   used_ = 0;
-  hits_ = 0;
+  ++pages_;
+  useful_ = kept_ < kTrial || hits_ * kPartsPerHit >= kept_ || pages_ % kPagesPerRetry == 0;
   if (++stamp_ != 0) return;
   // Once in four thousand million files the stamp comes round again: the slots it marked then
   // must not count as in use.
@@ -71,6 +72,7 @@ void PageTargets::Add(std::string_view part, std::uint32_t hash, Target target) 
   }
   slots_[i] = Slot{part.data(), static_cast<std::uint32_t>(part.size()), hash, stamp_, target};
   ++used_;
+  ++kept_;
 }
 
 void PageTargets::Grow() {
@@ -80,7 +82,9 @@ void PageTargets::Grow() {
   }
   slots_.assign(2 * slots_.size(), Slot());
   used_ = 0;
+  const std::uint64_t kept = kept_;  // moved, not kept anew
   for (const Slot& slot : moving_) Add({slot.data, slot.size}, slot.hash, slot.target);
+  kept_ = kept;
 }
 
 }  // namespace webtrawl::verify

@@ -36,11 +36,13 @@ class PageTargets {
   // comes back to.
   void Forget();
 
-  // Whether the table is worth its cost for the links still to come: true until it has kept a
-  // number of parts without a hit since it was emptied (a page whose links all go to other files
-  // would only pay for looking and keeping). Once false it stays so until the table is emptied;
-  // Find then finds nothing new and Add need not be called.
-  bool Useful() const { return hits_ > 0 || used_ < kTrial; }
+  // Whether the table is worth its cost on the page now checked, decided when it is emptied: on
+  // a site whose links seldom go to a file their page reached before (a generated site whose
+  // pages link to twenty others each), looking and keeping cost more than the hits save. It is
+  // worth it while the run has kept few parts, or has had a hit for every few parts kept so far;
+  // one page in a number tries again, so a site whose later pages repeat their targets gains
+  // from it there too. While false, Find finds nothing new and Add need not be called.
+  bool Useful() const { return useful_; }
   // Tells the table that a target it held was used in place of a lookup.
   void CountHit() { ++hits_; }
 
@@ -60,7 +62,9 @@ class PageTargets {
     Target target;
   };
   static constexpr std::size_t kFirstSize = 64;
-  static constexpr std::size_t kTrial = 16;
+  static constexpr std::size_t kTrial = 256;      // parts kept before hits decide
+  static constexpr std::size_t kPartsPerHit = 8;  // at most, for the table to be worth it
+  static constexpr std::size_t kPagesPerRetry = 64;
   static constexpr std::size_t kLargestSize = std::size_t{1} << 14;
   void Grow();
 
@@ -69,7 +73,11 @@ class PageTargets {
   std::vector<Slot> slots_ = std::vector<Slot>(kFirstSize);
   std::uint32_t stamp_ = 1;
   std::size_t used_ = 0;
-  std::size_t hits_ = 0;
+  // For the whole run: the parts kept, the hits, the pages.
+  std::uint64_t kept_ = 0;
+  std::uint64_t hits_ = 0;
+  std::uint64_t pages_ = 0;
+  bool useful_ = true;
   std::vector<Slot> moving_;  // the slots in use while the table grows
 };
 

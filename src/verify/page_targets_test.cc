@@ -116,25 +116,36 @@ TEST(PageTargets, APageOfVeryManyTargetsKeepsTheFirst) {
   EXPECT_LT(kept, kParts);
 }
 
-// A page whose links all go to other files stops being worth the table after a few; one hit
-// keeps it worth it for the rest of the page, and emptying it makes it worth trying again.
-TEST(PageTargets, IsUsefulUntilAPageShowsNoRepeats) {
-  Tables t;
-  std::deque<FileNode> nodes(100);
-  int added = 0;
-  while (t.targets.Useful() && added < 100) {
-    t.Add("p" + std::to_string(added) + ".htm", &nodes[added]);
-    ++added;
+// On a run whose pages link to other files only, the table stops being worth it once it has kept
+// enough parts without a hit, and is tried again on one page in a number; on a run with a hit for
+// every few parts kept it stays worth it.
+TEST(PageTargets, IsUsefulWhileTheRunFindsRepeats) {
+  std::deque<FileNode> nodes(8);
+  auto page = [&](Tables& t, int page_number, int hits) {
+    for (int i = 0; i < 8; ++i) {
+      t.Add("p" + std::to_string(page_number) + "_" + std::to_string(i) + ".htm", &nodes[i]);
+    }
+    for (int i = 0; i < hits; ++i) t.targets.CountHit();
+    t.targets.Forget();
+  };
+  Tables none;
+  int pages = 0;
+  while (none.targets.Useful() && pages < 1000) page(none, pages++, 0);
+  EXPECT_GE(pages, 8);
+  EXPECT_LT(pages, 1000);
+  int useless = 0;
+  while (!none.targets.Useful() && useless < 1000) {
+    none.targets.Forget();
+    ++useless;
   }
-  EXPECT_GE(added, 4);
-  EXPECT_LT(added, 100);
-  t.targets.Forget();
-  EXPECT_TRUE(t.targets.Useful());
-  t.Add("a.htm", &nodes[0]);
-  t.targets.CountHit();
-  for (int i = 0; i < 100; ++i) t.Add("q" + std::to_string(i) + ".htm", &nodes[i]);
-  EXPECT_TRUE(t.targets.Useful());
-  EXPECT_EQ(t.NodeOf("q99.htm"), &nodes[99]);
+  EXPECT_GE(useless, 8);
+  EXPECT_LT(useless, 1000);
+
+  Tables some;
+  for (int p = 0; p < 1000; ++p) {
+    ASSERT_TRUE(some.targets.Useful()) << p;
+    page(some, p, 1);
+  }
 }
 
 }  // namespace
