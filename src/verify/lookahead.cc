@@ -46,8 +46,10 @@ void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_vie
   if (filePart.empty()) return;
   // The walk takes a link to the file of the link before it from that one.
   if (i > 0) {
+    // Its file part is this one when it begins with this one up to its end or its "#".
     const std::string_view before = node.links[i - 1].text;
-    if (before.substr(0, before.find('#')) == filePart) return;
+    const std::size_t n = filePart.size();
+    if (before.starts_with(filePart) && (before.size() == n || before[n] == '#')) return;
   }
   Ready& value = entry.value;
   value.known = {};

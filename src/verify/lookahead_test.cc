@@ -51,6 +51,7 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
       "a.htm#s2",
       "a.htm",
       "ab.htm",
+      "ab.h",
   });
   Registry registry;
   registry.NewNode("dir/b.htm");

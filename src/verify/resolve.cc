@@ -64,8 +64,9 @@ std::size_t ResolvedName(std::string_view crd, std::string_view filePart, std::s
   // a climb, or out of a "." that an unclean directory might hold, is left to that pass.
   std::size_t keep = crd.size();
   while (keep > 0 && written.starts_with("../")) {
-    std::size_t last = keep - 1;  // the "/" that ends the last component
-    while (last > 0 && crd[last - 1] != '/') --last;
+    // The start of the last component, which the "/" at keep - 1 ends.
+    const std::size_t before = LastSlash(crd.substr(0, keep - 1));
+    const std::size_t last = before == std::string_view::npos ? 0 : before + 1;
     const std::string_view component = crd.substr(last, keep - 1 - last);
     if (component == "." || component == "..") break;
     keep = last;
