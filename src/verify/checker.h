@@ -84,13 +84,15 @@ class Checker {
     std::string LinkPrefix;
     std::string CRD;
     std::uint32_t depth = 0;
+    // Whether the file part of the link checked last holds "..." (beside `depth`, where it
+    // takes no room of its own: a deep walk holds many levels).
+    bool last_treble_dot = false;
     std::size_t next_link = 0;  // the link being checked; its target may be read one level down
     std::string joined;         // the closing trace of its TestName
     // The file part of the link checked last and the node it gave (null: none), so that a link
     // to the same file as the one before it is not resolved and looked up again.
     std::string_view last_part;
     FileNode* last_node = nullptr;
-    bool last_treble_dot = false;  // the part holds "..."
   };
 
   // What the part of TestName before the walk goes down leaves for the rest of it.

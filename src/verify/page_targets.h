@@ -65,7 +65,7 @@ class PageTargets {
   static constexpr std::size_t kTrial = 256;      // parts kept before hits decide
   static constexpr std::size_t kPartsPerHit = 8;  // at most, for the table to be worth it
   static constexpr std::size_t kPagesPerRetry = 64;
-  static constexpr std::size_t kLargestSize = std::size_t{1} << 14;
+  static constexpr std::size_t kLargestSize = std::size_t{1} << 12;
   void Grow();
 
   // Open addressing with linear probing in a power of two slots, at most half full. Emptying it
