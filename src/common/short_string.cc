@@ -1,6 +1,7 @@
 #include "common/short_string.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace webtrawl {
 
@@ -12,10 +13,28 @@ std::string UpStr(std::string_view s) {
 
 bool ContainsUpper(std::string_view s, std::string_view upper) {
   if (upper.empty()) return true;
-  for (std::size_t at = 0; at + upper.size() <= s.size(); ++at) {
-    std::size_t i = 0;
-    while (i < upper.size() && UpChar(s[at + i]) == upper[i]) ++i;
-    if (i == upper.size()) return true;
+  const std::size_t n = upper.size();
+  auto matches_at = [&](std::size_t at) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (UpChar(s[at + i]) != upper[i]) return false;
+    }
+    return true;
+  };
+  const char last = upper.back();
+  if (last < 'A' || last > 'Z') {
+    // Only that byte itself folds to a byte that is not a capital, so a match ends at one of its
+    // few occurrences, which memchr finds ("FILE:" in a far URL of a hundred bytes).
+    for (std::size_t from = n - 1; from < s.size();) {
+      const void* hit = std::memchr(s.data() + from, last, s.size() - from);
+      if (hit == nullptr) return false;
+      const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+      if (matches_at(end + 1 - n)) return true;
+      from = end + 1;
+    }
+    return false;
+  }
+  for (std::size_t at = 0; at + n <= s.size(); ++at) {
+    if (matches_at(at)) return true;
   }
   return false;
 }

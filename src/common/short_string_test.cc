@@ -34,12 +34,30 @@ TEST(SameUpper, FoldsOnlyAToZOnBothSides) {
 
 // The same answers as searching an upper-cased copy, at every place and on every overlap.
 TEST(ContainsUpper, AnswersAsTheSearchOfAnUpperCasedCopy) {
-  for (const char* s :
-       {"", "file:", "FILE:", "x-File:/y", "fil", "fileFILE:", "ffile:", "file", "FILE;", "a:file:",
-        "\xe9"
-        "file:",
-        "fi le:"}) {
-    for (const char* word : {"FILE:", "F", ""}) {
+  for (const char* s : {"",
+                        "file:",
+                        "FILE:",
+                        "x-File:/y",
+                        "fil",
+                        "fileFILE:",
+                        "ffile:",
+                        "file",
+                        "FILE;",
+                        "a:file:",
+                        "\xe9"
+                        "file:",
+                        "fi le:",
+                        ":",
+                        "e:file:",
+                        ":::::FILE",
+                        "a:b:c:fIlE:",
+                        "http://h/d/very/long/path/x.htm:",
+                        "http://h/d/very/long/path/file:x",
+                        "file:file:",
+                        "FILE",
+                        "x/",
+                        "fi/e/"}) {
+    for (const char* word : {"FILE:", "F", "", ":", "E/", "e:"}) {
       SCOPED_TRACE(std::string(s) + " / " + word);
       EXPECT_EQ(ContainsUpper(s, word), UpStr(s).find(word) != std::string::npos);
     }

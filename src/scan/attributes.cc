@@ -207,11 +207,7 @@ RefKind FindTakenValue(FileScan& scan, std::span<char>& tag, std::uint32_t line)
 
 // Classifies the value of `tag`, a value of `kind`.
 void Classify(FileScan& scan, std::span<char> tag, RefKind kind, std::uint32_t line) {
-  // One string a thread serves every value, so that a value costs no allocation once the string
-  // has grown to the longest (a value and a link prefix).
-  thread_local std::string value;
-  value.assign(tag.data(), tag.size());
-  ClassifyValue(scan, value, kind, line);
+  ClassifyValue(scan, std::string_view(tag.data(), tag.size()), kind, line);
 }
 
 }  // namespace

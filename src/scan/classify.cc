@@ -38,21 +38,30 @@ ValueMarks LookAt(std::string_view value) {
   const __m128i colon = _mm_set1_epi8(':');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i percent = _mm_set1_epi8('%');
-  for (; i + 16 <= value.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
+  // Looks at the sixteen bytes from `at`; true when the query begins among them.
+  auto look = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + at));
     const unsigned q = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, question)));
     const unsigned before = q == 0 ? 0xFFFFu : (1u << Lowest(q)) - 1;
     const unsigned c =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon))) & before;
-    if (c != 0 && marks.colon == std::string_view::npos) marks.colon = i + Lowest(c);
+    if (c != 0 && marks.colon == std::string_view::npos) marks.colon = at + Lowest(c);
     marks.backslash |=
         (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, backslash))) & before) != 0;
     marks.percent |=
         (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, percent))) & before) != 0;
-    if (q != 0) {
-      marks.end = i + Lowest(q);
-      return marks;
-    }
+    if (q == 0) return false;
+    marks.end = at + Lowest(q);
+    return true;
+  };
+  for (; i + 16 <= value.size(); i += 16) {
+    if (look(i)) return marks;
+  }
+  // The rest of a value of sixteen bytes or more in one more look, at its last sixteen bytes:
+  // those it looked at already hold no query, and their marks are taken, the first colon too.
+  if (i < value.size() && value.size() >= 16) {
+    if (!look(value.size() - 16)) marks.end = value.size();
+    return marks;
   }
 #endif
   for (; i < value.size(); ++i) {
@@ -100,12 +109,12 @@ void ClassifyAddress(FileScan& scan, std::string_view value, std::size_t colon,
   }
 }
 
-void HandleBase(FileScan& scan, const std::string& value) {
+void HandleBase(FileScan& scan, std::string_view value) {
   ScanReport& report = scan.report;
   std::string& CRD = scan.CRD;
   const std::string& base = scan.options.OptB;
   if (value.empty() || value.back() != '/') {
-    report.Note(" ?? \"" + value + "\" does not end in \"/\"", true);
+    report.Note(" ?? \"" + std::string(value) + "\" does not end in \"/\"", true);
     return;
   }
   if (base.empty()) {
@@ -121,12 +130,12 @@ void HandleBase(FileScan& scan, const std::string& value) {
     report.Note(" ?? HREF=OptB, CRD>\"\" : use Web root directory; OK?", true);
     return;
   }
-  report.Note(" ?? BASE is \"" + value + "\"\r\n ?? OptB is \"" + base + "\"", false);
+  report.Note(" ?? BASE is \"" + std::string(value) + "\"\r\n ?? OptB is \"" + base + "\"", false);
   if (PrefixMatch(value, base)) {
     if (value.size() >= base.size()) {
       scan.LinkPrefix.clear();
       // The directory is spelt as resolution spells it, so the files it reaches keep one name.
-      CRD = RemoveDotSegments(std::string_view(value).substr(base.size()));
+      CRD = RemoveDotSegments(value.substr(base.size()));
     } else {
       CRD.clear();
       scan.LinkPrefix = base.substr(value.size());
@@ -137,16 +146,24 @@ void HandleBase(FileScan& scan, const std::string& value) {
   }
 }
 
-void Record(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line) {
-  if (kind == RefKind::Anchor) CutTo(value, kMaxAnchor);
+// The text of a recorded value is the value itself where it can be: most values have neither a
+// prefix to put in front nor an escape to decode, and are then not copied before the list keeps
+// them.
+void Record(FileScan& scan, std::string_view value, bool decode, RefKind kind, std::uint32_t line) {
+  if (kind == RefKind::Anchor) value = value.substr(0, kMaxAnchor);
   RefEntry entry;
   entry.line = line;
-  if (scan.LinkPrefix.empty()) {
+  if (scan.LinkPrefix.empty() && !decode) {
     entry.text = value;
   } else {
-    // The value is used up: it becomes the whole text, prefix in front.
-    value.insert(0, scan.LinkPrefix);
-    entry.text = value;
+    // One string a thread serves every such value, so that it costs no allocation once the
+    // string has grown to the longest.
+    thread_local std::string text;
+    text.assign(scan.LinkPrefix);
+    const std::size_t start = text.size();
+    text.append(value);
+    if (decode) PercentDecode(text, start);
+    entry.text = text;
   }
   if (kind == RefKind::Link) {
     scan.report.Link(entry);
@@ -157,12 +174,12 @@ void Record(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line
 
 }  // namespace
 
-void ClassifyValue(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line) {
+void ClassifyValue(FileScan& scan, std::string_view value, RefKind kind, std::uint32_t line) {
   if (kind == RefKind::None) return;
   if (!value.empty() && value[0] == '!') return;
   // One look at the value, up to its query, finds everything the steps below ask about.
   const ValueMarks marks = LookAt(value);
-  value.resize(marks.end);
+  value = value.substr(0, marks.end);
   const std::size_t colon = marks.colon;
   const bool backslash = marks.backslash;
   const bool percent = marks.percent;
@@ -186,8 +203,7 @@ void ClassifyValue(FileScan& scan, std::string& value, RefKind kind, std::uint32
     return;
   }
   ReportEmptyValue(scan, value, line);
-  if (kind == RefKind::Link && percent) PercentDecode(value);
-  Record(scan, value, kind, line);
+  Record(scan, value, kind == RefKind::Link && percent, kind, line);
 }
 
 bool PrefixMatch(std::string_view a, std::string_view b) {
@@ -195,8 +211,8 @@ bool PrefixMatch(std::string_view a, std::string_view b) {
   return a.substr(0, common) == b.substr(0, common);
 }
 
-void PercentDecode(std::string& value) {
-  std::size_t pct = value.find('%');
+void PercentDecode(std::string& value, std::size_t from) {
+  std::size_t pct = value.find('%', from);
   if (pct == std::string::npos) return;
   std::size_t out = pct;
   for (std::size_t in = pct; in < value.size();) {

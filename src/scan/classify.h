@@ -13,8 +13,9 @@
 
 namespace webtrawl::scan {
 
-// Classifies `value` (at most 255 characters; it is used up) of the given kind found on
-// `line` of the scan's file, and reports what it is to scan.report:
+// Classifies `value` (at most 255 characters) of the given kind found on `line` of the scan's
+// file, and reports what it is to scan.report (a recorded text is valid for the call only: the
+// report keeps a copy):
 // - a value that begins with "!" is ignored;
 // - from the first "?" on the value is dropped;
 // - a Link or Anchor with a ":" is a kMakeRelative problem, a far URL (FarUrl) or a kLocal problem
@@ -27,15 +28,15 @@ namespace webtrawl::scan {
 //   give;
 // - a Link (percent-decoded in one left-to-right pass) or an Anchor (cut to 20 characters) is
 //   reported as LinkPrefix + value, whole (Link or Anchor).
-void ClassifyValue(FileScan& scan, std::string& value, RefKind kind, std::uint32_t line);
+void ClassifyValue(FileScan& scan, std::string_view value, RefKind kind, std::uint32_t line);
 
 // True when the shorter of `a` and `b` is a prefix of the longer (so also when one is empty).
 bool PrefixMatch(std::string_view a, std::string_view b);
 
-// Replaces each "%" followed by two hexadecimal digits by the byte they give, left to right in one
-// pass: a byte produced by decoding is not read again ("%2541" gives "%41"). A "%" without two
-// hexadecimal digits after it stays.
-void PercentDecode(std::string& value);
+// Replaces each "%" at or after `from` followed by two hexadecimal digits by the byte they give,
+// left to right in one pass: a byte produced by decoding is not read again ("%2541" gives "%41").
+// A "%" without two hexadecimal digits after it stays.
+void PercentDecode(std::string& value, std::size_t from = 0);
 
 }  // namespace webtrawl::scan
 

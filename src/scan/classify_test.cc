@@ -82,6 +82,16 @@ TEST(ClassifyValue, ClassifiesAndRecords) {
       {"a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm?:%\\", RefKind::Link, "",
        "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q.htm", &Stats::RelativeCitesSeen},
       {"a/b/c/d/e/f/g/h/i/page.htm:x", RefKind::Link, "", std::nullopt, &Stats::FarURLs},
+      // Marks in the last bytes after the groups of sixteen, and a group that ends the value.
+      {"abc/def/gh/j.htm?", RefKind::Link, "", "abc/def/gh/j.htm", &Stats::RelativeCitesSeen},
+      {"abc/def/gh/j.htm", RefKind::Link, "", "abc/def/gh/j.htm", &Stats::RelativeCitesSeen},
+      {"abc/def/gh/ijk/l%41.htm?%42", RefKind::Link, "", "abc/def/gh/ijk/lA.htm",
+       &Stats::RelativeCitesSeen},
+      {"abcdefghijklmnopqr:x", RefKind::Link, "", std::nullopt, &Stats::FarURLs},
+      {"abc/def/gh/ijk/lm?1:x", RefKind::Link, "", "abc/def/gh/ijk/lm", &Stats::RelativeCitesSeen},
+      {"abcdefghijklmnopqrstuvwxyz0123\\", RefKind::Link,
+       "@ sub/a.htm    7 \"abcdefghijklmnopqrstuvwxyz0123\\\" has \"\\\" <cr>",
+       "abcdefghijklmnopqrstuvwxyz0123\\", &Stats::LinksBackslash},
       // The first colon decides, though a later one has a letter two places before it.
       {"a/b/c/d/e/f/1b:x/abcdefghijk:zzz", RefKind::Link,
        "@ sub/a.htm    7 \"a/b/c/d/e/f/1b:x/abcdefghijk:zzz\": local?\r\n", std::nullopt,
@@ -189,6 +199,29 @@ TEST(ClassifyValue, RecordsWithTheWholeLinkPrefix) {
   EXPECT_EQ(node.links[0].text, std::string(120, 'p') + std::string(255, 'l'));
   ASSERT_EQ(node.anchors.size(), 1u);
   EXPECT_EQ(node.anchors[0].text, std::string(120, 'p') + std::string(20, 'n'));
+}
+
+// Only the value is decoded, never the prefix in front of it, nor a value its query cut; and
+// each recorded text is the list's own, not the storage of the value that gave it.
+TEST(ClassifyValue, DecodesTheValueAloneBehindItsPrefix) {
+  testing::StringConsole console;
+  RunContext run(console);
+  FileNode node;
+  std::string prefix = "x%41/";
+  std::string crd;
+  for (std::string value : {"p%42.htm", "%2", "q.htm?%43", "%44%45.htm#%46"}) {
+    ClassifyValue(run, value, RefKind::Link, prefix, crd, node, 1);
+  }
+  std::string prefixless;
+  std::string value = "r%47.htm";
+  ClassifyValue(run, value, RefKind::Link, prefixless, crd, node, 2);
+  value = "overwritten";
+  ASSERT_EQ(node.links.size(), 5u);
+  EXPECT_EQ(node.links[0].text, "x%41/pB.htm");
+  EXPECT_EQ(node.links[1].text, "x%41/%2");
+  EXPECT_EQ(node.links[2].text, "x%41/q.htm");
+  EXPECT_EQ(node.links[3].text, "x%41/DE.htm#F");
+  EXPECT_EQ(node.links[4].text, "rG.htm");
 }
 
 struct BaseCase {

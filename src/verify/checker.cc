@@ -135,7 +135,7 @@ void Checker::NewJob(std::string_view root) {
 
 FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
                             std::string_view filePart, const LinkAt& link, std::uint32_t depth) {
-  NameStep step = StartTestName(LinkPrefix, CRD, filePart, link, depth);
+  NameStep step = StartTestName(LinkPrefix, CRD, filePart, HasTrebleDot(filePart), link, depth);
   if (step.down) {
     std::size_t bottom = levels_.size();
     levels_.push_back(std::move(*step.down));
@@ -146,8 +146,9 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 }
 
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                                         std::string_view filePart, const LinkAt& link,
-                                         std::uint32_t depth, LinkLookahead::Ready* ready) {
+                                         std::string_view filePart, bool treble_dot,
+                                         const LinkAt& link, std::uint32_t depth,
+                                         LinkLookahead::Ready* ready) {
   Console& out = run_.console;
   const Options& options = run_.options;
   NameStep step;
@@ -161,7 +162,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     out.Write(step.joined);
     out.WriteLine("\"");
   }
-  if (HasTrebleDot(filePart)) LinkProblem(link, ProblemKind::kTrebleDot);
+  if (treble_dot) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
   std::string_view name;
   std::size_t hash = 0;
@@ -366,6 +367,7 @@ void Checker::Walk(std::size_t bottom) {
       levels_.pop_back();
       if (levels_.size() > bottom) {
         Level& parent = levels_.back();
+        targets_.Forget();
         FinishTestName(parent.joined);
         const RefEntry& link = parent.node->links[parent.next_link];
         SeekAnchor({parent.name, link.line, link.text},
@@ -392,25 +394,51 @@ void Checker::Walk(std::size_t bottom) {
     }
     // Reached for every link, so that the links after it are worked out in turn.
     LinkLookahead::Ready* ready =
-        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_);
+        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_, targets_);
     if (filePart.empty()) {
       SeekAnchor(at, fragment, level.node);
       level.next_link++;
       continue;
     }
-    // A link to the file of the link before it reaches the node that one reached: the registry
-    // keeps one node a name for the whole walk. What the walk reports of a known file is reported
-    // again; the traces, which tell of each lookup, take the whole way.
-    if (level.last_node != nullptr && filePart == level.last_part && run_.options.Volubility < 4) {
-      if (HasTrebleDot(filePart)) LinkProblem(at, ProblemKind::kTrebleDot);
-      KnownFile(at, *level.last_node);
-      SeekAnchor(at, fragment, level.last_node);
+    // A link to a file an earlier link of this file reached reaches the node that one reached:
+    // the registry keeps one node a name for the whole walk. What the walk reports of a known file
+    // is reported again; the traces, which tell of each lookup, take the whole way.
+    const bool shortcut = run_.options.Volubility < 4;
+    PageTargets::Target known;
+    std::uint32_t part_hash = 0;
+    const bool same_as_last = shortcut && level.last_node != nullptr && filePart == level.last_part;
+    if (same_as_last) {
+      known = {level.last_node, level.last_treble_dot};
+    } else if (shortcut && targets_.Useful()) {
+      // A link worked out ahead was looked for then; what a link of the last few added since is
+      // left to the registry, which gives the same.
+      if (ready != nullptr) {
+        part_hash = ready->part_hash;
+        known = ready->known;
+      } else {
+        part_hash = PageTargets::Hash(filePart);
+        if (const PageTargets::Target* found = targets_.Find(filePart, part_hash)) known = *found;
+      }
+    }
+    if (known.node != nullptr) {
+      if (!same_as_last) targets_.CountHit();
+      if (known.treble_dot) LinkProblem(at, ProblemKind::kTrebleDot);
+      KnownFile(at, *known.node);
+      SeekAnchor(at, fragment, known.node);
+      level.last_part = filePart;
+      level.last_node = known.node;
+      level.last_treble_dot = known.treble_dot;
       level.next_link++;
       continue;
     }
-    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, at, level.depth, ready);
+    const bool treble_dot = HasTrebleDot(filePart);
+    NameStep step =
+        StartTestName(level.LinkPrefix, level.CRD, filePart, treble_dot, at, level.depth,
+                      ready != nullptr && ready->resolved ? ready : nullptr);
     level.last_part = filePart;
     level.last_node = step.node;
+    level.last_treble_dot = treble_dot;
+    if (shortcut && targets_.Useful()) targets_.Add(filePart, part_hash, {step.node, treble_dot});
     if (step.down) {
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point
@@ -434,6 +462,7 @@ void Checker::BeginVerify(Level& level) {
   }
   stats.FilesTested++;
   lookahead_.Forget();
+  targets_.Forget();
   if (options.Volubility == 1 || options.Volubility == 2) {
     out.Write(" LinkSeek");
     out.Write(RightAligned(stats.FilesTested, 4));

@@ -20,6 +20,7 @@
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
 #include "verify/lookahead.h"
+#include "verify/page_targets.h"
 #include "verify/read_ahead.h"
 #include "verify/registry.h"
 #include "verify/resolve.h"
@@ -83,6 +84,9 @@ class Checker {
     std::string LinkPrefix;
     std::string CRD;
     std::uint32_t depth = 0;
+    // Whether the file part of the link checked last holds "..." (beside `depth`, where it
+    // takes no room of its own: a deep walk holds many levels).
+    bool last_treble_dot = false;
     std::size_t next_link = 0;  // the link being checked; its target may be read one level down
     std::string joined;         // the closing trace of its TestName
     // The file part of the link checked last and the node it gave (null: none), so that a link
@@ -98,10 +102,11 @@ class Checker {
     std::optional<Level> down;  // the new file was read: the level that must now verify it
     std::string joined;         // CRD and file part as the trace shows them (Volubility 5 only)
   };
-  // `ready`, when set, is `filePart` resolved from `CRD` already, with its hash.
+  // `treble_dot` is HasTrebleDot(filePart); `ready`, when set, is `filePart` resolved from `CRD`
+  // already, with its hash.
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
-                         std::string_view filePart, const LinkAt& link, std::uint32_t depth,
-                         LinkLookahead::Ready* ready = nullptr);
+                         std::string_view filePart, bool treble_dot, const LinkAt& link,
+                         std::uint32_t depth, LinkLookahead::Ready* ready = nullptr);
   void FinishTestName(const std::string& joined);
   // The working directory as a "/"-separated path from the root of the file system, asked of the
   // layer the first time it is needed and kept; empty when it cannot be had.
@@ -149,6 +154,8 @@ class Checker {
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
   LinkLookahead lookahead_;
+  // What the links of levels_.back() have reached since the walk came to it.
+  PageTargets targets_;
   std::optional<std::string> working_directory_;
 };
 

@@ -302,6 +302,38 @@ TEST(Checker, LinksInARowToOneFileAreEachReported) {
   EXPECT_EQ(walk.run.stats.FilesTested, 2u);
 }
 
+// A link to a file an earlier link of its file reached, not just the one before it: each is
+// reported as a link of its own. The same file part in another file's links names the file from
+// that file's directory: a file down the walk, and a file the walk comes back to, reach their
+// own.
+TEST(Checker, LinksToOneFileAcrossAPageAreEachReportedFromTheirOwnDirectory) {
+  TreeWalk walk;
+  walk.File("index.htm",
+            "<a href=\"d/p.htm\">\n<a href=\"p.htm\">\n<a href=\"d/p.htm#a\">\n"
+            "<a href=\"p.htm#x\">\n<a href=\"s/.../b.htm\">\n<a href=\"d/p.htm#z\">\n"
+            "<a href=\"s/.../b.htm#top\">\n<a href=\"d/p.htm#a\">\n");
+  walk.File("d/p.htm",
+            "<a name=\"a\">\n<a href=\"p.htm#a\">\n<a href=\"q.htm\">\n<a href=\"p.htm#b\">\n"
+            "<a href=\"q.htm#z\">\n<a href=\"p.htm#a\">\n");
+  EXPECT_EQ(walk.Report(),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            " LinkSeek   2,   2; d/p.htm\r\n"
+            "@ d/p.htm    3 \"q.htm\": file not found\r\n"
+            "@ d/p.htm    4 \"p.htm#b\": NAME not found\r\n"
+            "@ d/p.htm    5 \"q.htm#z\": already not found\r\n"
+            "@ index.htm    2 \"p.htm\": file not found\r\n"
+            "@ index.htm    4 \"p.htm#x\": already not found\r\n"
+            "@ index.htm    5 \"s/.../b.htm\": treble-dot\r\n"
+            "@ index.htm    5 \"s/.../b.htm\": path not found\r\n"
+            "@ index.htm    6 \"d/p.htm#z\": NAME not found\r\n"
+            "@ index.htm    7 \"s/.../b.htm#top\": treble-dot\r\n"
+            "@ index.htm    7 \"s/.../b.htm#top\": already not found\r\n");
+  EXPECT_EQ(walk.run.stats.Anchors.Found, 4u);
+  EXPECT_EQ(walk.run.stats.Anchors.Missing, 2u);
+  EXPECT_EQ(walk.run.stats.FilesTested, 2u);
+}
+
 // The registry is shared by the roots of a run: a file that one root read is not read again
 // for the next, and the unused NAMEs are reported newest file first.
 TEST(Checker, RootsShareTheRegistryAndUnusedNamesComeNewestFirst) {

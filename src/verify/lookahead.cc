@@ -3,19 +3,23 @@
 namespace webtrawl::verify {
 
 LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
-                                           std::string_view crd, const Registry& registry) {
+                                           std::string_view crd, const Registry& registry,
+                                           const PageTargets& targets) {
   const std::size_t count = node.links.size();
   if (&node != owner_) {
     owner_ = &node;
     for (Entry& entry : ring_) entry.index = kNone;
-    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k) Prepare(node, k, crd, registry);
+    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k)
+      Prepare(node, k, crd, registry, targets);
   } else if (i + kAhead < count) {
-    Prepare(node, i + kAhead, crd, registry);
+    Prepare(node, i + kAhead, crd, registry, targets);
   }
   // The slot of a link nearer its turn was asked for some links ago: the node it points at is
   // asked for now.
   if (Entry* entry = At(i + kNodeAhead); entry != nullptr && entry->ready) {
-    entry->guess = registry.Guess(entry->value.hash);
+    const Ready& value = entry->value;
+    entry->guess = value.known.node;
+    if (value.resolved) entry->guess = registry.Guess(value.hash);
     if (entry->guess != nullptr) {
       const char* at = reinterpret_cast<const char*>(entry->guess);
       __builtin_prefetch(at);
@@ -32,7 +36,7 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
 }
 
 void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_view crd,
-                            const Registry& registry) {
+                            const Registry& registry, const PageTargets& targets) {
   Entry& entry = ring_[i % ring_.size()];
   entry.index = i;
   entry.guess = nullptr;
@@ -42,15 +46,28 @@ void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_vie
   if (filePart.empty()) return;
   // The walk takes a link to the file of the link before it from that one.
   if (i > 0) {
+    // Its file part is this one when it begins with this one up to its end or its "#".
     const std::string_view before = node.links[i - 1].text;
-    if (before.substr(0, before.find('#')) == filePart) return;
+    const std::size_t n = filePart.size();
+    if (before.starts_with(filePart) && (before.size() == n || before[n] == '#')) return;
   }
-  ResolvedName(crd, filePart, entry.value.name);
-  // A climb out of the working directory is folded by the walk (Reenter).
-  if (entry.value.name.starts_with("../")) return;
-  entry.value.hash = Registry::Hash(entry.value.name);
-  registry.WarmSlot(entry.value.hash);
+  Ready& value = entry.value;
+  value.known = {};
+  value.resolved = false;
   entry.ready = true;
+  if (targets.Useful()) {
+    value.part_hash = PageTargets::Hash(filePart);
+    if (const PageTargets::Target* known = targets.Find(filePart, value.part_hash)) {
+      value.known = *known;
+      return;
+    }
+  }
+  ResolvedName(crd, filePart, value.name);
+  // A climb out of the working directory is folded by the walk (Reenter).
+  if (value.name.starts_with("../")) return;
+  value.hash = Registry::Hash(value.name);
+  registry.WarmSlot(value.hash);
+  value.resolved = true;
 }
 
 }  // namespace webtrawl::verify

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "common/file_node.h"
+#include "verify/page_targets.h"
 #include "verify/registry.h"
 #include "verify/resolve.h"
 
@@ -19,19 +21,27 @@ namespace webtrawl::verify {
 
 class LinkLookahead {
  public:
-  // The name of a link's file part resolved (ResolvedName) from the CRD of its file, and its
-  // hash (Registry::Hash).
+  // A link's file part worked out: while the file's table of targets is useful, its hash there
+  // (PageTargets::Hash); and either the target that table held for it when it was worked out, or
+  // the part resolved (ResolvedName) from the CRD of its file and the hash of that name
+  // (Registry::Hash).
   struct Ready {
+    std::uint32_t part_hash = 0;
+    PageTargets::Target known;  // no node: the name is worked out instead
+    bool resolved = false;      // `name` and `hash` hold it
     std::string name;
     std::size_t hash = 0;
   };
 
   // The walk comes to link `i` of `node`, whose links resolve from `crd` (the same for every call
-  // about one node). Returns link i worked out, or null when it was not: the first link taken of
-  // a file after another file's, a link with no file part, a link with the file part of the link
-  // before it, and a name that climbs out of the working directory are left to the walk. Works out
-  // the links after it. The result is the lookahead's own and stays as it is until the next call.
-  Ready* Reach(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry);
+  // about one node) and whose targets so far are the newest table of `targets`. Returns link i
+  // worked out, or null when it was not: the first link taken of a file after another file's, a
+  // link with no file part, and a link with the file part of the link before it are left to the
+  // walk, and so is the name of a link that climbs out of the working directory (`resolved`
+  // false). Works out the links after it. The result is the lookahead's own and stays as it is
+  // until the next call.
+  Ready* Reach(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry,
+               const PageTargets& targets);
 
   // Drops what was worked out: the next Reach starts afresh, whatever its node.
   void Forget() { owner_ = nullptr; }
@@ -50,7 +60,8 @@ class LinkLookahead {
     FileNode* guess = nullptr;  // the node its name's hash points at, if it was asked for
     Ready value;
   };
-  void Prepare(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry);
+  void Prepare(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry,
+               const PageTargets& targets);
   Entry* At(std::size_t i) {
     Entry& entry = ring_[i % ring_.size()];
     return entry.index == i ? &entry : nullptr;

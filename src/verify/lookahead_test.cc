@@ -22,7 +22,11 @@ void ExpectResolved(const LinkLookahead::Ready* ready, const FileNode& node, std
                     std::string_view crd) {
   ASSERT_NE(ready, nullptr) << i;
   const std::string_view text = node.links[i].text;
-  const Resolution expected = ResolveName(crd, text.substr(0, text.find('#')));
+  const std::string_view part = text.substr(0, text.find('#'));
+  const Resolution expected = ResolveName(crd, part);
+  EXPECT_EQ(ready->part_hash, PageTargets::Hash(part)) << i;
+  EXPECT_EQ(ready->known.node, nullptr) << i;
+  ASSERT_TRUE(ready->resolved) << i;
   EXPECT_EQ(ready->name, expected.name) << i;
   EXPECT_EQ(ready->hash, Registry::Hash(expected.name)) << i;
 }
@@ -47,16 +51,22 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
       "a.htm#s2",
       "a.htm",
       "ab.htm",
+      "ab.h",
   });
   Registry registry;
   registry.NewNode("dir/b.htm");
   registry.NewNode("dir/g.htm");
+  PageTargets targets;
   LinkLookahead ahead;
   for (std::size_t i = 0; i < node.links.size(); ++i) {
     SCOPED_TRACE(node.links[i].text);
-    LinkLookahead::Ready* ready = ahead.Reach(node, i, crd, registry);
-    if (i == 0 || i == 2 || i == 4 || i == 11 || i == 12) {
+    LinkLookahead::Ready* ready = ahead.Reach(node, i, crd, registry, targets);
+    if (i == 0 || i == 2 || i == 11 || i == 12) {
       EXPECT_EQ(ready, nullptr);
+    } else if (i == 4) {
+      ASSERT_NE(ready, nullptr);
+      EXPECT_FALSE(ready->resolved);
+      EXPECT_EQ(ready->part_hash, PageTargets::Hash("../../out.htm"));
     } else {
       ExpectResolved(ready, node, i, crd);
     }
@@ -70,23 +80,48 @@ TEST(LinkLookahead, StartsAfreshAfterAnotherFileOrForget) {
                                          "p6.htm", "p7.htm", "p8.htm", "p9.htm"});
   const FileNode child = NodeWithLinks({"c0.htm", "c1.htm", "c2.htm", "c3.htm", "c4.htm"});
   Registry registry;
+  PageTargets targets;
   LinkLookahead ahead;
-  EXPECT_EQ(ahead.Reach(parent, 0, "", registry), nullptr);
-  ExpectResolved(ahead.Reach(parent, 1, "", registry), parent, 1, "");
+  EXPECT_EQ(ahead.Reach(parent, 0, "", registry, targets), nullptr);
+  ExpectResolved(ahead.Reach(parent, 1, "", registry, targets), parent, 1, "");
   // The child is walked from its first link, in another directory.
-  EXPECT_EQ(ahead.Reach(child, 0, "c/", registry), nullptr);
+  EXPECT_EQ(ahead.Reach(child, 0, "c/", registry, targets), nullptr);
   for (std::size_t i = 1; i < child.links.size(); ++i) {
-    ExpectResolved(ahead.Reach(child, i, "c/", registry), child, i, "c/");
+    ExpectResolved(ahead.Reach(child, i, "c/", registry, targets), child, i, "c/");
   }
-  EXPECT_EQ(ahead.Reach(parent, 2, "", registry), nullptr);
+  EXPECT_EQ(ahead.Reach(parent, 2, "", registry, targets), nullptr);
   for (std::size_t i = 3; i < 6; ++i) {
-    ExpectResolved(ahead.Reach(parent, i, "", registry), parent, i, "");
+    ExpectResolved(ahead.Reach(parent, i, "", registry, targets), parent, i, "");
   }
   ahead.Forget();
-  EXPECT_EQ(ahead.Reach(parent, 6, "", registry), nullptr);
+  EXPECT_EQ(ahead.Reach(parent, 6, "", registry, targets), nullptr);
   for (std::size_t i = 7; i < parent.links.size(); ++i) {
-    ExpectResolved(ahead.Reach(parent, i, "", registry), parent, i, "");
+    ExpectResolved(ahead.Reach(parent, i, "", registry, targets), parent, i, "");
   }
+}
+
+// A link whose file part an earlier link of its file reached, when that target is known as it is
+// worked out, is given with that target and not resolved.
+TEST(LinkLookahead, TakesATargetTheFileReachedBefore) {
+  const FileNode node = NodeWithLinks({"a.htm", "b.htm", "s/.../a.htm", "a.htm#x", "c.htm"});
+  FileNode a;
+  FileNode odd;
+  Registry registry;
+  PageTargets targets;
+  targets.Add("a.htm", PageTargets::Hash("a.htm"), {&a, false});
+  targets.Add("s/.../a.htm", PageTargets::Hash("s/.../a.htm"), {&odd, true});
+  LinkLookahead ahead;
+  EXPECT_EQ(ahead.Reach(node, 0, "", registry, targets), nullptr);
+  ExpectResolved(ahead.Reach(node, 1, "", registry, targets), node, 1, "");
+  for (std::size_t i : {2, 3}) {
+    SCOPED_TRACE(node.links[i].text);
+    const LinkLookahead::Ready* ready = ahead.Reach(node, i, "", registry, targets);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_FALSE(ready->resolved);
+    EXPECT_EQ(ready->known.node, i == 2 ? &odd : &a);
+    EXPECT_EQ(ready->known.treble_dot, i == 2);
+  }
+  ExpectResolved(ahead.Reach(node, 4, "", registry, targets), node, 4, "");
 }
 
 }  // namespace

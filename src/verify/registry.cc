@@ -87,7 +87,6 @@ void Registry::Insert(std::size_t hash, FileNode* node) {
 FileNode& Registry::ReplaceWith(std::string_view name) {
   slots_.clear();
   used_ = 0;
-  anchor_index_.clear();
   first_ = count_;
   return NewNode(name);
 }
@@ -98,12 +97,13 @@ constexpr std::size_t kWalkAtMost = 16;
 
 }  // namespace
 
-void Registry::IndexAnchors(const FileNode& node, std::vector<AnchorSlot>& index,
-                            std::vector<std::size_t>* next_equal) {
+void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal) {
   const RefList& anchors = node.anchors;
   std::size_t size = 32;
   while (size < 2 * anchors.size()) size *= 2;
-  index.assign(size, AnchorSlot());
+  node.anchor_index = std::make_unique<AnchorSlot[]>(size);
+  node.anchor_slots = static_cast<std::uint32_t>(size);
+  AnchorSlot* const index = node.anchor_index.get();
   const std::size_t mask = size - 1;
   // From the last anchor back, so that a text's slot ends with its first anchor, and each anchor
   // meets there the next one of its text.
@@ -125,7 +125,7 @@ void Registry::IndexAnchors(const FileNode& node, std::vector<AnchorSlot>& index
   }
 }
 
-long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
+long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   const RefList& anchors = node.anchors;
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
@@ -133,11 +133,10 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
     }
     return -1;
   }
-  auto [it, made] = anchor_index_.try_emplace(&node);
-  std::vector<AnchorSlot>& index = it->second;
-  if (made) IndexAnchors(node, index, nullptr);
+  if (node.anchor_index == nullptr) IndexAnchors(node, nullptr);
+  const AnchorSlot* const index = node.anchor_index.get();
   const auto hash = static_cast<std::uint32_t>(Hash(text));
-  const std::size_t mask = index.size() - 1;
+  const std::size_t mask = node.anchor_slots - 1;
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const AnchorSlot& slot = index[s];
     if (slot.first == 0) return -1;
@@ -147,7 +146,7 @@ long Registry::FirstAnchor(const FileNode& node, std::string_view text) {
   }
 }
 
-void Registry::NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal) {
+void Registry::NextEqualAnchors(FileNode& node, std::vector<std::size_t>& next_equal) {
   const RefList& anchors = node.anchors;
   next_equal.assign(anchors.size(), 0);
   // Most files hold few anchors: comparing each with those after it is then cheaper than a table.
@@ -162,7 +161,7 @@ void Registry::NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& 
     }
     return;
   }
-  IndexAnchors(node, anchor_index_[&node], &next_equal);
+  IndexAnchors(node, &next_equal);
 }
 
 }  // namespace webtrawl::verify

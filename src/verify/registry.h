@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/file_node.h"
@@ -51,12 +50,12 @@ class Registry {
 
   // The index of the first anchor of `node` whose text is exactly `text`, or -1. The node's anchors
   // must be complete (its file read).
-  long FirstAnchor(const FileNode& node, std::string_view text);
+  long FirstAnchor(FileNode& node, std::string_view text);
 
   // Sets `next_equal[i]`, for each anchor i of `node`, to the index of the next anchor after it
   // with the same text, or to 0 when none follows; `next_equal` gets one entry an anchor. The
   // node's anchors must be complete: what it finds serves FirstAnchor on the node afterwards.
-  void NextEqualAnchors(const FileNode& node, std::vector<std::size_t>& next_equal);
+  void NextEqualAnchors(FileNode& node, std::vector<std::size_t>& next_equal);
 
  private:
   // The nodes, in blocks that never move, each twice the one before up to a size at which the
@@ -82,18 +81,12 @@ class Registry {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   void Insert(std::size_t hash, FileNode* node);
-  // Files with many anchors get an index, built once: a table of their texts by hash, open
-  // addressing with linear probing, at most half full, each text's slot giving its first anchor.
-  // A short list is walked.
-  struct AnchorSlot {
-    std::uint32_t hash = 0;
-    std::uint32_t first = 0;  // the anchor's index + 1; 0: an empty slot
-  };
-  std::unordered_map<const FileNode*, std::vector<AnchorSlot>> anchor_index_;
-  // Fills `index` for the anchors of `node`; with `next_equal`, also sets what NextEqualAnchors
-  // gives, from the same pass.
-  static void IndexAnchors(const FileNode& node, std::vector<AnchorSlot>& index,
-                           std::vector<std::size_t>* next_equal);
+  // Files with many anchors get an index on their node, built once: a table of their texts by
+  // hash, open addressing with linear probing, at most half full, each text's slot giving its
+  // first anchor. A short list is walked.
+  // Fills the index of `node`; with `next_equal`, also sets what NextEqualAnchors gives, from the
+  // same pass.
+  static void IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal);
 };
 
 }  // namespace webtrawl::verify

@@ -10,17 +10,31 @@ namespace webtrawl::verify {
 namespace {
 
 // Whether a component of `written` (a directory part: each component ends in "/") is "." or "..".
+// Such a component begins with a dot, and most directory parts hold no dot at all, or only the
+// dots of their climbs.
 bool HasDotComponent(std::string_view written) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    if (written[i] != '/') continue;
-    const std::size_t length = i - start;
-    if (length >= 1 && length <= 2 && written[start] == '.' &&
-        (length == 1 || written[start + 1] == '.'))
-      return true;
-    start = i + 1;
+  const char* const begin = written.data();
+  const char* const end = begin + written.size();
+  for (const char* dot = begin; dot < end; ++dot) {
+    dot = static_cast<const char*>(std::memchr(dot, '.', static_cast<std::size_t>(end - dot)));
+    if (dot == nullptr) return false;
+    if (dot != begin && dot[-1] != '/') continue;
+    // `written` ends in "/", so a dot is never its last byte, nor the second of two dots.
+    if (dot[1] == '/' || (dot[1] == '.' && dot[2] == '/')) return true;
   }
   return false;
+}
+
+// The position of the last "/" of `text`, or npos; where the C library has a search from the
+// end, that search, and not a loop a byte at a time.
+std::size_t LastSlash(std::string_view text) {
+#if defined(__GLIBC__)
+  const void* at = text.empty() ? nullptr : ::memrchr(text.data(), '/', text.size());
+  return at == nullptr ? std::string_view::npos
+                       : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+#else
+  return text.rfind('/');
+#endif
 }
 
 }  // namespace
@@ -42,7 +56,7 @@ std::size_t ResolvedName(std::string_view crd, std::string_view filePart, std::s
     filePart.remove_prefix(1);
     crd = {};
   }
-  const std::size_t slash = filePart.rfind('/');
+  const std::size_t slash = LastSlash(filePart);
   const std::size_t base_start = slash == std::string_view::npos ? 0 : slash + 1;
   std::string_view written = filePart.substr(0, base_start);
   // Most climbs leave a directory of `crd` itself: those are taken off `crd` before it is copied,
@@ -50,8 +64,9 @@ std::size_t ResolvedName(std::string_view crd, std::string_view filePart, std::s
   // a climb, or out of a "." that an unclean directory might hold, is left to that pass.
   std::size_t keep = crd.size();
   while (keep > 0 && written.starts_with("../")) {
-    std::size_t last = keep - 1;  // the "/" that ends the last component
-    while (last > 0 && crd[last - 1] != '/') --last;
+    // The start of the last component, which the "/" at keep - 1 ends.
+    const std::size_t before = LastSlash(crd.substr(0, keep - 1));
+    const std::size_t last = before == std::string_view::npos ? 0 : before + 1;
     const std::string_view component = crd.substr(last, keep - 1 - last);
     if (component == "." || component == "..") break;
     keep = last;
