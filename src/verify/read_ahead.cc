@@ -85,6 +85,16 @@ void LockSoon(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
+// Whether the emulation makes a path to open of `name` (platform::ToPosix), without making it.
+bool Openable(std::string_view name) {
+  std::string_view rest = name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return false;
+    rest.remove_prefix(2);
+  }
+  return !rest.empty() && !platform::IsNullDevice(name);
+}
+
 }  // namespace
 
 void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
@@ -265,6 +275,18 @@ void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
 
 // --- ReadAhead ---
 
+ReadAhead::Task::Task(std::string_view name, std::string_view LinkPrefix, std::string_view CRD)
+    : name_size(static_cast<std::uint32_t>(name.size())),
+      prefix_size(static_cast<std::uint32_t>(LinkPrefix.size())),
+      crd_size(static_cast<std::uint32_t>(CRD.size())),
+      crd_in_name(name.starts_with(CRD)) {
+  const std::size_t size = name.size() + LinkPrefix.size() + (crd_in_name ? 0 : CRD.size());
+  text = std::make_unique_for_overwrite<char[]>(size);
+  char* at = std::copy(name.begin(), name.end(), text.get());
+  at = std::copy(LinkPrefix.begin(), LinkPrefix.end(), at);
+  if (!crd_in_name) std::copy(CRD.begin(), CRD.end(), at);
+}
+
 ReadAhead::ReadAhead(unsigned workers) {
   options_ = std::make_shared<const Options>();
   for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
@@ -436,14 +458,9 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     one.queued = slot.task.get();
     one.fresh = false;
     if (before) continue;
-    platform::PosixName posix = platform::ToPosix(one.name);
-    if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
+    if (!Openable(one.name)) continue;
     one.fresh = true;
-    auto task = std::make_shared<Task>();
-    task->name = one.name;
-    task->path = std::move(posix.path);
-    task->LinkPrefix = LinkPrefix;
-    task->CRD = one.CRD;
+    auto task = std::make_shared<Task>(one.name, LinkPrefix, one.CRD);
     task->depth = depth;
     task->pass = pass_;
     task->hash = one.hash;
@@ -506,7 +523,7 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   ReturnSparesLocked(unused);
   bool before;
   Asked::Slot& slot = asked_.Insert(hash, before);
-  if (slot.task == nullptr || slot.task->name != name) return nullptr;  // or another of its hash
+  if (slot.task == nullptr || slot.task->name() != name) return nullptr;  // or another of its hash
   const TaskPtr task = std::move(slot.task);
   if (task->state == State::kQueued) {
     // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
@@ -552,7 +569,7 @@ void ReadAhead::Drop(std::string_view name) {
     LockSoon(lock);
     bool before;
     Asked::Slot& slot = asked_.Insert(hash, before);
-    if (slot.task == nullptr || slot.task->name != name) return;
+    if (slot.task == nullptr || slot.task->name() != name) return;
     const TaskPtr task = std::move(slot.task);
     if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
     // A worker still on it sees the state and keeps nothing.
@@ -654,16 +671,18 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
                                             std::unique_ptr<ScanRecord> spare, bool scan) {
   // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
   struct stat st;
-  if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const int fd = ::open(task.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const std::string path = platform::ToPosix(task.name()).path;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::unique_ptr<ScanRecord> record;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     if (spare != nullptr) {
       record = std::move(spare);
-      record->Reset(task.name, task.LinkPrefix, task.CRD);
+      record->Reset(task.name(), task.LinkPrefix(), task.CRD());
     } else {
-      record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
+      record = std::make_unique<ScanRecord>(
+          std::string(task.name()), std::string(task.LinkPrefix()), std::string(task.CRD()));
     }
     record->identity = IdentityOf(st);
     record->seen = st;

@@ -233,16 +233,28 @@ class ReadAhead {
 
  private:
   enum class State : std::uint8_t { kQueued, kRunning, kDone, kCancelled };
+  // A name asked for. Its texts are one block of memory, the CRD none when it begins the name
+  // (as it does for every name resolved from a link): at the most there are kMaxRequests of
+  // them, so each is kept small. The path to open is made by the worker that reads it.
   struct Task {
-    std::string name;
-    std::string path;
-    std::string LinkPrefix;
-    std::string CRD;
-    std::uint64_t hash = 0;
+    Task(std::string_view name, std::string_view LinkPrefix, std::string_view CRD);
+    std::string_view name() const { return {text.get(), name_size}; }
+    std::string_view LinkPrefix() const { return {text.get() + name_size, prefix_size}; }
+    std::string_view CRD() const {
+      return crd_in_name ? std::string_view(text.get(), crd_size)
+                         : std::string_view(text.get() + name_size + prefix_size, crd_size);
+    }
+
+    std::unique_ptr<char[]> text;
+    std::uint32_t name_size = 0;
+    std::uint32_t prefix_size = 0;
+    std::uint32_t crd_size = 0;
     std::uint32_t depth = 0;
+    std::uint64_t hash = 0;
     std::uint64_t pass = 0;
+    std::uint32_t stacked = 0;  // how many times it stands on stack_
     State state = State::kQueued;
-    std::uint32_t stacked = 0;           // how many times it stands on stack_
+    bool crd_in_name = false;
     std::unique_ptr<ScanRecord> record;  // kDone: the scan, or null when the file was not read
   };
   using TaskPtr = std::shared_ptr<Task>;
