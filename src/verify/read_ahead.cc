@@ -121,6 +121,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   LinkPrefix.assign(link_prefix);
   CRD.assign(crd);
   entries_.clear();
+  problems_.clear();
   chars_.clear();
   bytes_ = 0;
   max_bytes_ = 0;
@@ -160,18 +161,19 @@ void ScanRecord::Anchor(RefEntry anchor) {
 
 void ScanRecord::Problem(const webtrawl::Problem& problem) {
   const bool own = problem.file == name_;
-  Entry* e = Add(Kind::kProblem,
-                 problem.value.size() + problem.operation.size() + (own ? 0 : problem.file.size()));
+  Entry* e = Add(Kind::kProblem, sizeof(ProblemPart) + problem.value.size() +
+                                     problem.operation.size() + (own ? 0 : problem.file.size()));
   if (e == nullptr) return;
+  ProblemPart& part = problems_.emplace_back();
   e->problem = problem.kind;
   e->own_file = own;
-  if (!own) e->file = Keep(problem.file);
+  if (!own) part.file = Keep(problem.file);
   e->line = problem.line;
   e->text = Keep(problem.value);
   e->stop = problem.stop;
-  e->operation = Keep(problem.operation);
-  e->code = problem.code;
-  e->other_line = problem.other_line;
+  part.operation = Keep(problem.operation);
+  part.code = problem.code;
+  part.other_line = problem.other_line;
 }
 
 void ScanRecord::Unwritten(ProblemKind kind) {
@@ -200,7 +202,7 @@ void ScanRecord::FileRead() {
 void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
   if (Entry* e = Add(Kind::kTagTooWide, name.size())) {
     e->own_file = name == name_;
-    if (!e->own_file) e->file = Keep(name);
+    if (!e->own_file) e->text = Keep(name);
     e->line = line;
   }
   throw TagTooWideUnwind{};
@@ -218,8 +220,8 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
 }
 
 void ScanRecord::Replay(scan::ScanReport& report) const {
+  auto part = problems_.begin();
   for (const Entry& e : entries_) {
-    const std::string_view file = e.own_file ? std::string_view(name_) : View(e.file);
     switch (e.kind) {
       case Kind::kLink:
         report.Link({View(e.text), e.line});
@@ -227,16 +229,18 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
       case Kind::kAnchor:
         report.Anchor({View(e.text), e.line});
         break;
-      case Kind::kProblem:
+      case Kind::kProblem: {
+        const ProblemPart& p = *part++;
         report.Problem({.kind = e.problem,
-                        .file = file,
+                        .file = e.own_file ? std::string_view(name_) : View(p.file),
                         .line = e.line,
                         .value = View(e.text),
                         .stop = e.stop,
-                        .operation = View(e.operation),
-                        .code = e.code,
-                        .other_line = e.other_line});
+                        .operation = View(p.operation),
+                        .code = p.code,
+                        .other_line = p.other_line});
         break;
+      }
       case Kind::kUnwritten:
         report.Unwritten(e.problem);
         break;
@@ -253,7 +257,7 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
         report.FileRead();
         break;
       case Kind::kTagTooWide:
-        report.TagTooWide(file, e.line);
+        report.TagTooWide(e.own_file ? std::string_view(name_) : View(e.text), e.line);
     }
   }
 }
@@ -591,7 +595,7 @@ void ReadAhead::Settle() {
 
 void ReadAhead::Release(const ScanRecord& record) {
   const bool full = waiting_bytes_ >= kMaxWaitingBytes;
-  waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
+  waiting_bytes_ -= std::min(waiting_bytes_, record.capacity());
   if (full && waiting_bytes_ < kMaxWaitingBytes) work_.notify_all();
 }
 
@@ -648,7 +652,7 @@ void ReadAhead::Work() {
     --running_;
     if (task->state == State::kRunning && task->pass == pass_) {
       task->state = State::kDone;
-      if (record != nullptr) waiting_bytes_ += record->bytes();
+      if (record != nullptr) waiting_bytes_ += record->capacity();
       task->record = std::move(record);
       QueueLocked(next, next_count, prefix, task->depth + 1);
     } else if (task->state == State::kRunning) {

@@ -110,7 +110,8 @@ class ScanRecord final : public scan::ScanReport {
   std::size_t bytes() const { return bytes_; }
   // What it has taken from the heap, used or not.
   std::size_t capacity() const {
-    return entries_.capacity() * sizeof(Entry) + chars_.capacity() + name_.capacity();
+    return entries_.capacity() * sizeof(Entry) + problems_.capacity() * sizeof(ProblemPart) +
+           chars_.capacity() + name_.capacity();
   }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
@@ -137,16 +138,20 @@ class ScanRecord final : public scan::ScanReport {
     std::uint32_t at = 0;
     std::uint32_t size = 0;
   };
+  // Links and anchors are nearly all of a record: an entry is 16 bytes, and what only a
+  // problem has lies in problems_, one for each kProblem entry, in the same order.
   struct Entry {
     Kind kind = Kind::kLink;
     ProblemKind problem = ProblemKind::kNot83;
     bool stop = false;
-    bool own_file = true;  // a problem of the scanned file itself (its file is `name_`)
+    bool own_file = true;  // a problem's or a tag too wide's file is `name_`
     std::uint32_t line = 0;
+    Text text;  // the link, anchor, value, note, trace, or the file of a tag too wide
+  };
+  struct ProblemPart {
     std::uint32_t other_line = 0;
     int code = 0;
-    Text text;  // the link, anchor, value, note or trace
-    Text file;  // a problem's file when it is not `name_`
+    Text file;  // when it is not `name_`
     Text operation;
   };
   // Null when the record has grown too big; then nothing more is kept.
@@ -160,6 +165,7 @@ class ScanRecord final : public scan::ScanReport {
   std::string start_prefix_;
   std::string start_crd_;
   std::vector<Entry> entries_;
+  std::vector<ProblemPart> problems_;
   // Every text of the entries, one after the other: a record is a few blocks of memory, however
   // many links it holds.
   std::string chars_;
