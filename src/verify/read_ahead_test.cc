@@ -190,6 +190,16 @@ TEST(ScanRecord, ReplayGivesBackEveryField) {
     CallLog replayed;
     EXPECT_THROW(record.Replay(replayed), CallLog::TooWide);
     EXPECT_EQ(replayed.log, direct.log);
+
+    // Used again, it holds only what comes after.
+    record.Reset("c.htm", "", "");
+    CallLog again;
+    for (scan::ScanReport* r : std::vector<scan::ScanReport*>{&record, &again}) {
+      r->Problem({.kind = ProblemKind::kNot83, .file = "c.htm", .line = 1, .value = "y"});
+    }
+    CallLog replayed_again;
+    record.Replay(replayed_again);
+    EXPECT_EQ(replayed_again.log, again.log);
   }
 }
 
