@@ -595,7 +595,7 @@ void ReadAhead::Settle() {
 
 void ReadAhead::Release(const ScanRecord& record) {
   const bool full = waiting_bytes_ >= kMaxWaitingBytes;
-  waiting_bytes_ -= std::min(waiting_bytes_, record.capacity());
+  waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
   if (full && waiting_bytes_ < kMaxWaitingBytes) work_.notify_all();
 }
 
@@ -652,7 +652,7 @@ void ReadAhead::Work() {
     --running_;
     if (task->state == State::kRunning && task->pass == pass_) {
       task->state = State::kDone;
-      if (record != nullptr) waiting_bytes_ += record->capacity();
+      if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
       QueueLocked(next, next_count, prefix, task->depth + 1);
     } else if (task->state == State::kRunning) {
