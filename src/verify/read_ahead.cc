@@ -94,6 +94,16 @@ void LockSoon(std::unique_lock<std::mutex>& lock) {
 // How long the walk looks at a worker's task before it sleeps until the worker is done.
 constexpr std::chrono::microseconds kLookBeforeSleeping{50};
 
+// Whether the emulation makes a path to open of `name` (platform::ToPosix), without making it.
+bool Openable(std::string_view name) {
+  std::string_view rest = name;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return false;
+    rest.remove_prefix(2);
+  }
+  return !rest.empty() && !platform::IsNullDevice(name);
+}
+
 }  // namespace
 
 void ScanFile(scan::FileScan& scan, scan::BlockSource& file) {
@@ -120,6 +130,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   LinkPrefix.assign(link_prefix);
   CRD.assign(crd);
   entries_.clear();
+  problems_.clear();
   chars_.clear();
   bytes_ = 0;
   max_bytes_ = 0;
@@ -159,18 +170,19 @@ void ScanRecord::Anchor(RefEntry anchor) {
 
 void ScanRecord::Problem(const webtrawl::Problem& problem) {
   const bool own = problem.file == name_;
-  Entry* e = Add(Kind::kProblem,
-                 problem.value.size() + problem.operation.size() + (own ? 0 : problem.file.size()));
+  Entry* e = Add(Kind::kProblem, sizeof(ProblemPart) + problem.value.size() +
+                                     problem.operation.size() + (own ? 0 : problem.file.size()));
   if (e == nullptr) return;
+  ProblemPart& part = problems_.emplace_back();
   e->problem = problem.kind;
   e->own_file = own;
-  if (!own) e->file = Keep(problem.file);
+  if (!own) part.file = Keep(problem.file);
   e->line = problem.line;
   e->text = Keep(problem.value);
   e->stop = problem.stop;
-  e->operation = Keep(problem.operation);
-  e->code = problem.code;
-  e->other_line = problem.other_line;
+  part.operation = Keep(problem.operation);
+  part.code = problem.code;
+  part.other_line = problem.other_line;
 }
 
 void ScanRecord::Unwritten(ProblemKind kind) {
@@ -199,7 +211,7 @@ void ScanRecord::FileRead() {
 void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
   if (Entry* e = Add(Kind::kTagTooWide, name.size())) {
     e->own_file = name == name_;
-    if (!e->own_file) e->file = Keep(name);
+    if (!e->own_file) e->text = Keep(name);
     e->line = line;
   }
   throw TagTooWideUnwind{};
@@ -217,8 +229,8 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
 }
 
 void ScanRecord::Replay(scan::ScanReport& report) const {
+  auto part = problems_.begin();
   for (const Entry& e : entries_) {
-    const std::string_view file = e.own_file ? std::string_view(name_) : View(e.file);
     switch (e.kind) {
       case Kind::kLink:
         report.Link({View(e.text), e.line});
@@ -226,16 +238,18 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
       case Kind::kAnchor:
         report.Anchor({View(e.text), e.line});
         break;
-      case Kind::kProblem:
+      case Kind::kProblem: {
+        const ProblemPart& p = *part++;
         report.Problem({.kind = e.problem,
-                        .file = file,
+                        .file = e.own_file ? std::string_view(name_) : View(p.file),
                         .line = e.line,
                         .value = View(e.text),
                         .stop = e.stop,
-                        .operation = View(e.operation),
-                        .code = e.code,
-                        .other_line = e.other_line});
+                        .operation = View(p.operation),
+                        .code = p.code,
+                        .other_line = p.other_line});
         break;
+      }
       case Kind::kUnwritten:
         report.Unwritten(e.problem);
         break;
@@ -252,7 +266,7 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
         report.FileRead();
         break;
       case Kind::kTagTooWide:
-        report.TagTooWide(file, e.line);
+        report.TagTooWide(e.own_file ? std::string_view(name_) : View(e.text), e.line);
     }
   }
 }
@@ -273,6 +287,18 @@ void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
 }
 
 // --- ReadAhead ---
+
+ReadAhead::Task::Task(std::string_view name, std::string_view LinkPrefix, std::string_view CRD)
+    : name_size(static_cast<std::uint32_t>(name.size())),
+      prefix_size(static_cast<std::uint32_t>(LinkPrefix.size())),
+      crd_size(static_cast<std::uint32_t>(CRD.size())),
+      crd_in_name(name.starts_with(CRD)) {
+  const std::size_t size = name.size() + LinkPrefix.size() + (crd_in_name ? 0 : CRD.size());
+  text = std::make_unique_for_overwrite<char[]>(size);
+  char* at = std::copy(name.begin(), name.end(), text.get());
+  at = std::copy(LinkPrefix.begin(), LinkPrefix.end(), at);
+  if (!crd_in_name) std::copy(CRD.begin(), CRD.end(), at);
+}
 
 ReadAhead::ReadAhead(unsigned workers) {
   options_ = std::make_shared<const Options>();
@@ -445,14 +471,9 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
     one.queued = slot.task.get();
     one.fresh = false;
     if (before) continue;
-    platform::PosixName posix = platform::ToPosix(one.name);
-    if (posix.error != 0 || posix.null_device || posix.path.empty()) continue;
+    if (!Openable(one.name)) continue;
     one.fresh = true;
-    auto task = std::make_shared<Task>();
-    task->name = one.name;
-    task->path = std::move(posix.path);
-    task->LinkPrefix = LinkPrefix;
-    task->CRD = one.CRD;
+    auto task = std::make_shared<Task>(one.name, LinkPrefix, one.CRD);
     task->depth = depth;
     task->pass = pass_;
     task->hash = one.hash;
@@ -515,7 +536,7 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   ReturnSparesLocked(unused);
   bool before;
   Asked::Slot& slot = asked_.Insert(hash, before);
-  if (slot.task == nullptr || slot.task->name != name) return nullptr;  // or another of its hash
+  if (slot.task == nullptr || slot.task->name() != name) return nullptr;  // or another of its hash
   const TaskPtr task = std::move(slot.task);
   if (task->state == State::kQueued) {
     // Not begun: the walk is as quick reading it itself as waiting for a worker to start.
@@ -572,7 +593,7 @@ void ReadAhead::Drop(std::string_view name) {
     LockSoon(lock);
     bool before;
     Asked::Slot& slot = asked_.Insert(hash, before);
-    if (slot.task == nullptr || slot.task->name != name) return;
+    if (slot.task == nullptr || slot.task->name() != name) return;
     const TaskPtr task = std::move(slot.task);
     if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
     // A worker still on it sees the state and keeps nothing.
@@ -674,16 +695,18 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
                                             std::unique_ptr<ScanRecord> spare, bool scan) {
   // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
   struct stat st;
-  if (::stat(task.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const int fd = ::open(task.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const std::string path = platform::ToPosix(task.name()).path;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   std::unique_ptr<ScanRecord> record;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     if (spare != nullptr) {
       record = std::move(spare);
-      record->Reset(task.name, task.LinkPrefix, task.CRD);
+      record->Reset(task.name(), task.LinkPrefix(), task.CRD());
     } else {
-      record = std::make_unique<ScanRecord>(task.name, task.LinkPrefix, task.CRD);
+      record = std::make_unique<ScanRecord>(
+          std::string(task.name()), std::string(task.LinkPrefix()), std::string(task.CRD()));
     }
     record->identity = IdentityOf(st);
     record->seen = st;

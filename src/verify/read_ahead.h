@@ -110,7 +110,8 @@ class ScanRecord final : public scan::ScanReport {
   std::size_t bytes() const { return bytes_; }
   // What it has taken from the heap, used or not.
   std::size_t capacity() const {
-    return entries_.capacity() * sizeof(Entry) + chars_.capacity() + name_.capacity();
+    return entries_.capacity() * sizeof(Entry) + problems_.capacity() * sizeof(ProblemPart) +
+           chars_.capacity() + name_.capacity();
   }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
@@ -137,16 +138,20 @@ class ScanRecord final : public scan::ScanReport {
     std::uint32_t at = 0;
     std::uint32_t size = 0;
   };
+  // Links and anchors are nearly all of a record: an entry is 16 bytes, and what only a
+  // problem has lies in problems_, one for each kProblem entry, in the same order.
   struct Entry {
     Kind kind = Kind::kLink;
     ProblemKind problem = ProblemKind::kNot83;
     bool stop = false;
-    bool own_file = true;  // a problem of the scanned file itself (its file is `name_`)
+    bool own_file = true;  // a problem's or a tag too wide's file is `name_`
     std::uint32_t line = 0;
+    Text text;  // the link, anchor, value, note, trace, or the file of a tag too wide
+  };
+  struct ProblemPart {
     std::uint32_t other_line = 0;
     int code = 0;
-    Text text;  // the link, anchor, value, note or trace
-    Text file;  // a problem's file when it is not `name_`
+    Text file;  // when it is not `name_`
     Text operation;
   };
   // Null when the record has grown too big; then nothing more is kept.
@@ -160,6 +165,7 @@ class ScanRecord final : public scan::ScanReport {
   std::string start_prefix_;
   std::string start_crd_;
   std::vector<Entry> entries_;
+  std::vector<ProblemPart> problems_;
   // Every text of the entries, one after the other: a record is a few blocks of memory, however
   // many links it holds.
   std::string chars_;
@@ -233,17 +239,29 @@ class ReadAhead {
 
  private:
   enum class State : std::uint8_t { kQueued, kRunning, kDone, kCancelled };
+  // A name asked for. Its texts are one block of memory, the CRD none when it begins the name
+  // (as it does for every name resolved from a link): at the most there are kMaxRequests of
+  // them, so each is kept small. The path to open is made by the worker that reads it.
   struct Task {
-    std::string name;
-    std::string path;
-    std::string LinkPrefix;
-    std::string CRD;
-    std::uint64_t hash = 0;
+    Task(std::string_view name, std::string_view LinkPrefix, std::string_view CRD);
+    std::string_view name() const { return {text.get(), name_size}; }
+    std::string_view LinkPrefix() const { return {text.get() + name_size, prefix_size}; }
+    std::string_view CRD() const {
+      return crd_in_name ? std::string_view(text.get(), crd_size)
+                         : std::string_view(text.get() + name_size + prefix_size, crd_size);
+    }
+
+    std::unique_ptr<char[]> text;
+    std::uint32_t name_size = 0;
+    std::uint32_t prefix_size = 0;
+    std::uint32_t crd_size = 0;
     std::uint32_t depth = 0;
+    std::uint64_t hash = 0;
     std::uint64_t pass = 0;
+    std::uint32_t stacked = 0;  // how many times it stands on stack_
     // Changed under the lock; read without it only by the walk looking whether a worker is done.
     std::atomic<State> state = State::kQueued;
-    std::uint32_t stacked = 0;           // how many times it stands on stack_
+    bool crd_in_name = false;
     std::unique_ptr<ScanRecord> record;  // kDone: the scan, or null when the file was not read
   };
   using TaskPtr = std::shared_ptr<Task>;

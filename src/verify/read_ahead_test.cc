@@ -122,6 +122,87 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
   }
 }
 
+// Writes down every call, with every field, as text.
+class CallLog final : public scan::ScanReport {
+ public:
+  std::string log;
+  void Link(RefEntry link) override { Add("link", link.text, link.line); }
+  void Anchor(RefEntry anchor) override { Add("anchor", anchor.text, anchor.line); }
+  void Problem(const webtrawl::Problem& p) override {
+    log += "problem " + std::to_string(static_cast<int>(p.kind)) + " " + std::string(p.file) + " " +
+           std::to_string(p.line) + " " + std::string(p.value) + " " + std::to_string(p.stop) +
+           " " + std::string(p.operation) + " " + std::to_string(p.code) + " " +
+           std::to_string(p.other_line) + "\n";
+  }
+  void Unwritten(ProblemKind kind) override {
+    log += "unwritten " + std::to_string(static_cast<int>(kind)) + "\n";
+  }
+  void FarUrl() override { log += "far\n"; }
+  void Note(std::string_view text, bool stop) override { Add("note", text, stop); }
+  void Trace(std::string_view text) override { Add("trace", text, 0); }
+  void FileRead() override { log += "read\n"; }
+  [[noreturn]] void TagTooWide(std::string_view name, std::uint32_t line) override {
+    Add("wide", name, line);
+    throw TooWide{};
+  }
+  struct TooWide {};
+
+ private:
+  void Add(const char* what, std::string_view text, std::uint32_t n) {
+    log += std::string(what) + " " + std::string(text) + " " + std::to_string(n) + "\n";
+  }
+};
+
+// Every field of every call comes back from the record, whether a problem stands in the
+// scanned file or in another, and whichever file a tag too wide is of.
+TEST(ScanRecord, ReplayGivesBackEveryField) {
+  for (const char* wide_file : {"sub/a.htm", "other.htm"}) {
+    SCOPED_TRACE(wide_file);
+    ScanRecord record("sub/a.htm", "", "sub/");
+    CallLog direct;
+    std::vector<scan::ScanReport*> both = {&record, &direct};
+    for (scan::ScanReport* r : both) {
+      r->Link({"b.htm#x", 3});
+      r->Problem({.kind = ProblemKind::kRepeated,
+                  .file = "sub/a.htm",
+                  .line = 4,
+                  .value = "x",
+                  .stop = false,
+                  .other_line = 9});
+      r->Anchor({"x", 4});
+      r->Problem({.kind = ProblemKind::kDosError,
+                  .file = "elsewhere.htm",
+                  .line = 5,
+                  .value = "v",
+                  .stop = true,
+                  .operation = "Open",
+                  .code = 5});
+      r->Unwritten(ProblemKind::kNot83);
+      r->FarUrl();
+      r->Note("base", true);
+      r->Trace("t");
+      r->FileRead();
+      try {
+        r->TagTooWide(wide_file, 7);
+      } catch (...) {
+      }
+    }
+    CallLog replayed;
+    EXPECT_THROW(record.Replay(replayed), CallLog::TooWide);
+    EXPECT_EQ(replayed.log, direct.log);
+
+    // Used again, it holds only what comes after.
+    record.Reset("c.htm", "", "");
+    CallLog again;
+    for (scan::ScanReport* r : std::vector<scan::ScanReport*>{&record, &again}) {
+      r->Problem({.kind = ProblemKind::kNot83, .file = "c.htm", .line = 1, .value = "y"});
+    }
+    CallLog replayed_again;
+    record.Replay(replayed_again);
+    EXPECT_EQ(replayed_again.log, again.log);
+  }
+}
+
 // A record that would grow past its bound is of no use.
 TEST(ScanRecord, RecordTooBigIsRefused) {
   std::string html;
@@ -394,6 +475,39 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
     ahead.Settle();
     ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
     EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);  // reached through 1 link: not read
+  }
+}
+
+// A name asked for keeps its link prefix and CRD, whether the CRD begins the name or not, and
+// is read through the path the emulation makes of it: a drive other than C: has none.
+TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
+  File("sub/a.htm", "<a href=\"b.htm\">");
+  File("a.htm", "<a href=\"b.htm\">");
+  const struct Case {
+    const char* name;
+    const char* prefix;
+    const char* crd;
+    bool served;
+  } cases[] = {
+      {"sub/a.htm", "", "sub/", true},     {"sub/a.htm", "http://e.org/d/", "sub/", true},
+      {"sub/a.htm", "x/", "other/", true}, {"a.htm", "x/", "sub/deeper/", true},
+      {"c:a.htm", "", "c:", true},         {"C:sub\\a.htm", "", "C:sub\\", true},
+      {"D:a.htm", "", "D:", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.prefix + " " + c.crd);
+    ReadAhead ahead(1);
+    ahead.Begin(Options{});
+    ahead.Want(c.name, c.prefix, c.crd, 0);
+    ahead.Settle();
+    const std::unique_ptr<ScanRecord> record = ahead.Take(c.name, c.prefix, c.crd);
+    ASSERT_EQ(record != nullptr, c.served);
+    if (record == nullptr) continue;
+    EXPECT_EQ(record->name(), c.name);
+    EXPECT_EQ(record->start_prefix(), c.prefix);
+    EXPECT_EQ(record->start_crd(), c.crd);
+    // The scan started from the prefix asked with.
+    EXPECT_EQ(LinksOf(*record), std::string(c.prefix) + "b.htm@1 ");
   }
 }
 
