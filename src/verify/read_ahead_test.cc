@@ -243,6 +243,13 @@ class ReadAheadTest : public ::testing::Test {
     return {static_cast<std::uint32_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::uint64_t>(st.st_size), platform::FileTimeOf(st.st_mtim)};
   }
+  // A pass with the default options that asks for the root `name` (no link prefix, no CRD) and
+  // waits until the workers have read all they can of it and what it links to.
+  static void ReadFrom(ReadAhead& ahead, std::string_view name) {
+    ahead.Begin(Options{});
+    ahead.Want(name, "", "", 0);
+    ahead.Settle();
+  }
   // The links that a record of `name` replays.
   static std::string LinksOf(const ScanRecord& record) {
     StringConsole console;
@@ -265,9 +272,7 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
   File("sub/c.htm", "<a href=\"../a.htm\">");
   File("d.htm", "<a href=\"sub/b.htm\">");
   ReadAhead ahead(2);
-  ahead.Begin(Options{});
-  ahead.Want("a.htm", "", "", 0);
-  ahead.Settle();
+  ReadFrom(ahead, "a.htm");
   std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->identity, IdentityOf("a.htm"));
@@ -297,9 +302,7 @@ TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
   }
   File("a.htm", links);
   ReadAhead ahead(2);
-  ahead.Begin(Options{});
-  ahead.Want("a.htm", "", "", 0);
-  ahead.Settle();
+  ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
   for (int i = 0; i < 1500; ++i) {
     const std::string name = "p" + std::to_string(i) + ".htm";
@@ -316,9 +319,7 @@ TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
   File("b.htm", "");
   File("c.htm", "");
   ReadAhead ahead(1);
-  ahead.Begin(Options{});
-  ahead.Want("a.htm", "", "", 0);
-  ahead.Settle();
+  ReadFrom(ahead, "a.htm");
   std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
   ASSERT_NE(a, nullptr);
   // A record of its own would need no more than the few bytes of the empty file's name.
@@ -374,9 +375,7 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
   File("b.htm", "<a href=\"a.htm\">");
   {
     ReadAhead ahead(1);
-    ahead.Begin(Options{});
-    ahead.Want("a.htm", "", "", 0);
-    ahead.Settle();
+    ReadFrom(ahead, "a.htm");
     ahead.Enough();
     for (int i = 0; i < 20; ++i) {
       const std::string name = "p" + std::to_string(i) + ".htm";
@@ -515,9 +514,7 @@ TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
 TEST_F(ReadAheadTest, GivesNoRecordOfWhatItCannotRead) {
   fs::create_directories("dir.htm");
   ReadAhead ahead(1);
-  ahead.Begin(Options{});
-  ahead.Want("missing.htm", "", "", 0);
-  ahead.Settle();
+  ReadFrom(ahead, "missing.htm");
   EXPECT_EQ(ahead.Take("missing.htm", "", ""), nullptr);
   ahead.Want("dir.htm", "", "", 0);
   ahead.Settle();
