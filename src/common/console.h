@@ -58,7 +58,8 @@ class Console {
 
   void Write(std::string_view text);
   void Write(char c) { Write(std::string_view(&c, 1)); }
-  void LineEnd() { Write("\r\n"); }
+  static constexpr std::string_view kLineEnd = "\r\n";
+  void LineEnd() { Write(kLineEnd); }
   void WriteLine(std::string_view text);  // text, then "\r\n"
 
   // Flushes, then reads and discards one line of input. Returns at once at the end of the input

@@ -27,6 +27,13 @@ void AppendPieces(std::string& out, Pieces... pieces) {
   ((to = CopyPiece(to, pieces)), ...);
 }
 
+// What ends the line of a problem that stops the run from /V2 on, before the wait for Enter.
+constexpr std::string_view kPauseMark = " <cr>";
+
+bool Pauses(const RunContext& run, bool stop) {
+  return stop && run.options.Volubility >= 2;
+}
+
 // The line number of a problem line, right-aligned in 4 columns.
 class LineColumns {
  public:
@@ -60,20 +67,13 @@ void AppendProblemAt(std::string& out, std::string_view fileName, std::uint32_t 
 }
 
 void EndProblem(RunContext& run) {
-  if (run.options.Volubility >= 2) {
-    run.console.Write(" <cr>");
-    run.console.ReadLine();
-  } else {
-    run.console.LineEnd();
-  }
+  EndProblemIf(run, true);
 }
 
 void EndProblemIf(RunContext& run, bool stop) {
-  if (stop) {
-    EndProblem(run);
-  } else {
-    run.console.LineEnd();
-  }
+  const bool pause = Pauses(run, stop);
+  run.console.Write(pause ? kPauseMark : Console::kLineEnd);
+  if (pause) run.console.ReadLine();
 }
 
 std::string DosErrorText(int code) {
@@ -216,8 +216,8 @@ void WriteProblem(RunContext& run, const Problem& problem) {
     return;
   }
   // The line goes out with its end in one write; a pause then waits as EndProblem does.
-  const bool pause = problem.stop && run.options.Volubility >= 2;
-  text += pause ? " <cr>" : "\r\n";
+  const bool pause = Pauses(run, problem.stop);
+  text += pause ? kPauseMark : Console::kLineEnd;
   run.console.Write(text);
   if (pause) run.console.ReadLine();
 }

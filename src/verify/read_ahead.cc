@@ -75,14 +75,15 @@ lfn::FileIdentity IdentityOf(const struct stat& st) {
 
 #endif
 
-// Takes `lock`'s mutex, trying for a while before sleeping on it: it is held for a few
-// microseconds at a time, and a thread that sleeps on it costs the one that lets it go a wake.
+// A hint to the processor that this thread waits in a loop.
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
 }
 
+// Takes `lock`'s mutex, trying for a while before sleeping on it: it is held for a few
+// microseconds at a time, and a thread that sleeps on it costs the one that lets it go a wake.
 void LockSoon(std::unique_lock<std::mutex>& lock) {
   for (int i = 0; i < 256; ++i) {
     if (lock.try_lock()) return;
