@@ -243,6 +243,17 @@ class ReadAheadTest : public ::testing::Test {
     return {static_cast<std::uint32_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::uint64_t>(st.st_size), platform::FileTimeOf(st.st_mtim)};
   }
+  // Makes the empty pages p0.htm, p1.htm and so on, `count` of them, and gives a page's links to
+  // them in that order.
+  static std::string EmptyPages(int count) {
+    std::string links;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "p" + std::to_string(i) + ".htm";
+      links += "<a href=\"" + name + "\">";
+      File(name, "");
+    }
+    return links;
+  }
   // A pass with the default options that asks for the root `name` (no link prefix, no CRD) and
   // waits until the workers have read all they can of it and what it links to.
   static void ReadFrom(ReadAhead& ahead, std::string_view name) {
@@ -294,12 +305,7 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
 
 // The names asked for outgrow their first table: what was read before it grew is still handed out.
 TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
-  std::string links;
-  for (int i = 0; i < 1500; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".htm";
-    links += "<a href=\"" + name + "\">";
-    File(name, "");
-  }
+  const std::string links = EmptyPages(1500);
   File("a.htm", links);
   ReadAhead ahead(2);
   ReadFrom(ahead, "a.htm");
@@ -364,12 +370,7 @@ TEST_F(ReadAheadTest, ReadsNothingMoreOnceTheWalkHasEnough) {
 // worker's open of a name serves that look (TakeOpened) whatever its start, once; and what was
 // asked for and not yet begun is then only opened, not scanned.
 TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
-  std::string links;
-  for (int i = 0; i < 20; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".htm";
-    links += "<a href=\"" + name + "\">";
-    File(name, "");
-  }
+  const std::string links = EmptyPages(20);
   File("a.htm", links + "<a href=\"pic.png\">");
   File("pic.png", "");
   File("b.htm", "<a href=\"a.htm\">");
