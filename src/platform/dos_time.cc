@@ -7,13 +7,30 @@ namespace {
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kEpochShift = 11644473600;
 
+// The local time of the second asked for last, on this thread. The files of a tree are often
+// written in the same second (an unpacked archive, a generated site), and the C library's
+// conversion takes a lock and looks at the time zone on every call, once a file found.
+bool LocalTime(time_t seconds, struct tm& local) {
+  thread_local time_t last_seconds = 0;
+  thread_local struct tm last_local = {};
+  thread_local bool known = false;
+  if (known && seconds == last_seconds) {
+    local = last_local;
+    return true;
+  }
+  if (localtime_r(&seconds, &local) == nullptr) return false;
+  last_seconds = seconds;
+  last_local = local;
+  known = true;
+  return true;
+}
+
 }  // namespace
 
 DosStamp DosStampOf(const timespec& t) {
   DosStamp stamp;
   struct tm local;
-  time_t seconds = t.tv_sec;
-  if (localtime_r(&seconds, &local) == nullptr || local.tm_year < 80) {
+  if (!LocalTime(t.tv_sec, local) || local.tm_year < 80) {
     stamp.date = (1 << 5) | 1;  // 1980-01-01 00:00:00
     return stamp;
   }
