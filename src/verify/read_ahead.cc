@@ -446,7 +446,7 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
   std::vector<Wanted> wanted(1);
   if (!Candidate(name, CRD, wanted[0])) return;
   std::lock_guard lock(mutex_);
-  QueueLocked(wanted, 1, LinkPrefix, depth);
+  QueueLocked(wanted, 1, LinkPrefix, depth, false);
 }
 
 void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
@@ -456,11 +456,11 @@ void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::strin
   const std::size_t count = Successors(links, CRD, wanted);
   std::unique_lock lock(mutex_, std::defer_lock);
   LockSoon(lock);
-  QueueLocked(wanted, count, LinkPrefix, depth + 1);
+  QueueLocked(wanted, count, LinkPrefix, depth + 1, false);
 }
 
 void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
-                            std::string_view LinkPrefix, std::uint32_t depth) {
+                            std::string_view LinkPrefix, std::uint32_t depth, bool worker) {
   if (stopping_ || enough_ || threads_.empty() || depth >= options_->SeekDepth) return;
   std::size_t queued = 0;
   // The first on top: the walk goes down the first link first. Most links name what was asked
@@ -508,8 +508,11 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
       slot->task.reset();
     }
   }
-  // As many wake as there is new work for; a wake with nothing to do costs two switches.
-  for (unsigned i = 0; i < std::min<std::size_t>(queued, idle_); ++i) work_.notify_one();
+  // As many wake as there is new work for; a wake with nothing to do costs two switches. A worker
+  // that queues takes the top task itself, at once: on a chain of pages, where each file names
+  // the next, it goes down the chain alone, and no file waits for a worker to wake.
+  const std::size_t others = worker && queued > 0 ? queued - 1 : queued;
+  for (unsigned i = 0; i < std::min<std::size_t>(others, idle_); ++i) work_.notify_one();
 }
 
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
@@ -675,7 +678,7 @@ void ReadAhead::Work() {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
-      QueueLocked(next, next_count, prefix, task->depth + 1);
+      QueueLocked(next, next_count, prefix, task->depth + 1, true);
     } else if (task->state == State::kRunning) {
       // Of a pass gone by.
       task->state = State::kCancelled;

@@ -324,9 +324,10 @@ class ReadAhead {
   // that is on it; null when there is none or it is not begun. The name is not asked for again.
   std::unique_ptr<ScanRecord> TakeAny(std::string_view name);
   // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
-  // with a path to open, the first on top.
+  // with a path to open, the first on top; `worker` when the caller is a worker, which goes on
+  // to the top task itself.
   void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,
-                   std::uint32_t depth);
+                   std::uint32_t depth, bool worker);
   // With mutex_ held: the records given back since the last call become spares, as far as there
   // is room; those beyond it go to `unused`, to be freed without the lock.
   void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
