@@ -23,6 +23,26 @@ void RunReport::HandOver() {
   gathered_->anchors.Clear();
 }
 
+namespace {
+
+void Put(RefList& to, RefList&& from) {
+  if (to.empty()) {
+    to = std::move(from);
+  } else {
+    to.Append(from);
+  }
+}
+
+}  // namespace
+
+void RunReport::Adopt(RefList links, RefList anchors) {
+  HandOver();
+  run_.stats.RelativeCitesSeen += static_cast<std::uint32_t>(links.size());
+  run_.stats.AnchorsSeen += static_cast<std::uint32_t>(anchors.size());
+  Put(node_.links, std::move(links));
+  Put(node_.anchors, std::move(anchors));
+}
+
 void RunReport::Link(RefEntry link) {
   gathered_->links.push_back(link);
   ++run_.stats.RelativeCitesSeen;

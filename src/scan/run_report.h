@@ -23,6 +23,10 @@ class RunReport final : public ScanReport {
   // node.anchors, where it stands once the file is read (FileRead) or the report ends.
   void Link(RefEntry link) override;
   void Anchor(RefEntry anchor) override;
+  // All the links and anchors of a scan made elsewhere, in order: counted as Link and Anchor
+  // count them, and put on the node now, after what was gathered, as they are when the node's
+  // lists are empty.
+  void Adopt(RefList links, RefList anchors);
   // WriteProblem, then the kind's counter (none for kBaseNotFullyHandled).
   void Problem(const webtrawl::Problem& problem) override;
   void Unwritten(ProblemKind kind) override;

@@ -118,5 +118,44 @@ TEST(RunReport, EachReportPutsItsOwnEntriesOnItsOwnNode) {
   EXPECT_FALSE(second.ingested);
 }
 
+// Lists adopted whole are counted as links and anchors one by one are, and stand on the node
+// after what was gathered before them, and before what comes after.
+TEST(RunReport, AdoptedListsFollowWhatWasGathered) {
+  StringConsole console;
+  RunContext run(console);
+  auto list = [](std::initializer_list<const char*> texts) {
+    RefList out;
+    std::uint32_t line = 10;
+    for (const char* text : texts) out.push_back({text, line++});
+    return out;
+  };
+  auto texts = [](const RefList& l) {
+    std::string out;
+    for (const RefEntry& entry : l)
+      out += std::string(entry.text) + "@" + std::to_string(entry.line) + " ";
+    return out;
+  };
+  FileNode node;
+  {
+    RunReport report(run, node);
+    report.Link({"first.htm", 1});
+    report.Adopt(list({"a.htm", "b.htm"}), list({"n"}));
+    report.Anchor({"late", 2});
+    report.FileRead();
+  }
+  EXPECT_EQ(texts(node.links), "first.htm@1 a.htm@10 b.htm@11 ");
+  EXPECT_EQ(texts(node.anchors), "n@10 late@2 ");
+  EXPECT_EQ(run.stats.RelativeCitesSeen, 3u);
+  EXPECT_EQ(run.stats.AnchorsSeen, 2u);
+  FileNode fresh;
+  {
+    RunReport report(run, fresh);
+    report.Adopt(list({"c.htm"}), RefList());
+  }
+  EXPECT_EQ(texts(fresh.links), "c.htm@10 ");
+  EXPECT_TRUE(fresh.anchors.empty());
+  EXPECT_EQ(run.stats.RelativeCitesSeen, 4u);
+}
+
 }  // namespace
 }  // namespace webtrawl::scan

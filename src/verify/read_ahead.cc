@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <new>
@@ -133,6 +134,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   entries_.clear();
   problems_.clear();
   chars_.clear();
+  lists_ = Lists();
   bytes_ = 0;
   max_bytes_ = 0;
   too_big_ = false;
@@ -140,12 +142,18 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   identity = {};
 }
 
-ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
-  bytes_ += sizeof(Entry) + chars;
+bool ScanRecord::Room(std::size_t bytes) {
+  bytes_ += bytes;
   if (max_bytes_ != 0 && bytes_ > max_bytes_) too_big_ = true;
-  if (too_big_) return nullptr;
+  return !too_big_;
+}
+
+ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
+  if (!Room(sizeof(Entry) + chars)) return nullptr;
   Entry& entry = entries_.emplace_back();
   entry.kind = kind;
+  entry.links_before = static_cast<std::uint32_t>(into_->links.size());
+  entry.anchors_before = static_cast<std::uint32_t>(into_->anchors.size());
   return &entry;
 }
 
@@ -156,17 +164,11 @@ ScanRecord::Text ScanRecord::Keep(std::string_view text) {
 }
 
 void ScanRecord::Link(RefEntry link) {
-  if (Entry* e = Add(Kind::kLink, link.text.size())) {
-    e->text = Keep(link.text);
-    e->line = link.line;
-  }
+  if (Room(sizeof(RefEntry) + link.text.size())) into_->links.push_back(link);
 }
 
 void ScanRecord::Anchor(RefEntry anchor) {
-  if (Entry* e = Add(Kind::kAnchor, anchor.text.size())) {
-    e->text = Keep(anchor.text);
-    e->line = anchor.line;
-  }
+  if (Room(sizeof(RefEntry) + anchor.text.size())) into_->anchors.push_back(anchor);
 }
 
 void ScanRecord::Problem(const webtrawl::Problem& problem) {
@@ -222,23 +224,50 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
   max_bytes_ = max_bytes;
   scanned_ = true;
   scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
+  thread_local Lists gathered;
+  gathered.links.Clear();
+  gathered.anchors.Clear();
+  into_ = &gathered;
+  // The record is dropped when memory runs out; the lists of the thread stay its own.
+  struct Back {
+    ScanRecord& record;
+    ~Back() { record.into_ = &record.lists_; }
+  } back{*this};
   try {
     ScanFile(file_scan, file);
   } catch (const TagTooWideUnwind&) {
+  }
+  if (!too_big_) {
+    lists_.links.Append(gathered.links);
+    lists_.anchors.Append(gathered.anchors);
   }
   return !too_big_;
 }
 
 void ScanRecord::Replay(scan::ScanReport& report) const {
+  ReplayEntries(report, true);
+}
+
+void ScanRecord::ReplayInto(scan::RunReport& report) {
+  report.Adopt(std::move(lists_.links), std::move(lists_.anchors));
+  lists_ = Lists();
+  ReplayEntries(report, false);
+}
+
+void ScanRecord::ReplayEntries(scan::ScanReport& report, bool lists) const {
+  std::size_t link = 0;
+  std::size_t anchor = 0;
+  const auto lists_up_to = [&](std::size_t links, std::size_t anchors) {
+    if (!lists) return;
+    for (; link < std::min(links, lists_.links.size()); ++link) report.Link(lists_.links[link]);
+    for (; anchor < std::min(anchors, lists_.anchors.size()); ++anchor) {
+      report.Anchor(lists_.anchors[anchor]);
+    }
+  };
   auto part = problems_.begin();
   for (const Entry& e : entries_) {
+    lists_up_to(e.links_before, e.anchors_before);
     switch (e.kind) {
-      case Kind::kLink:
-        report.Link({View(e.text), e.line});
-        break;
-      case Kind::kAnchor:
-        report.Anchor({View(e.text), e.line});
-        break;
       case Kind::kProblem: {
         const ProblemPart& p = *part++;
         report.Problem({.kind = e.problem,
@@ -270,6 +299,7 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
         report.TagTooWide(e.own_file ? std::string_view(name_) : View(e.text), e.line);
     }
   }
+  lists_up_to(lists_.links.size(), lists_.anchors.size());
 }
 
 void ScanRecord::Foresee(lfn::FileLayer& files) const {
@@ -278,13 +308,6 @@ void ScanRecord::Foresee(lfn::FileLayer& files) const {
 #else
   (void)files;
 #endif
-}
-
-void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
-  links.clear();
-  for (const Entry& e : entries_) {
-    if (e.kind == Kind::kLink) links.push_back(View(e.text));
-  }
 }
 
 // --- ReadAhead ---
@@ -424,13 +447,32 @@ void ReadAhead::Asked::Clear() {
   used_ = 0;
 }
 
-std::size_t ReadAhead::Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
                                   std::vector<Wanted>& wanted) {
   thread_local Resolution resolved;
+  // A file part met before in the file names what it named then, which was asked for then: a
+  // page of thousands of links to a few pages resolves each of those once.
+  thread_local std::vector<std::string_view> seen;
+  const std::size_t slots = std::bit_ceil(2 * links.size() + 2);
+  seen.assign(slots, std::string_view());
   std::size_t count = 0;
-  for (std::string_view text : links) {
+  for (const RefEntry& link : links) {
+    const std::string_view text = link.text;
     const std::string_view filePart = text.substr(0, text.find('#'));
     if (filePart.empty()) continue;
+    bool before = false;
+    for (std::size_t i = std::hash<std::string_view>()(filePart) & (slots - 1);;
+         i = (i + 1) & (slots - 1)) {
+      if (seen[i].empty()) {
+        seen[i] = filePart;
+        break;
+      }
+      if (seen[i] == filePart) {
+        before = true;
+        break;
+      }
+    }
+    if (before) continue;
     ResolveName(CRD, filePart, resolved);
     // A climb out and back in is folded by the walk against the working directory, which only
     // the walk may ask for: such a name is left to it.
@@ -449,8 +491,8 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
   QueueLocked(wanted, 1, LinkPrefix, depth, false);
 }
 
-void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
-                          std::string_view CRD, std::uint32_t depth) {
+void ReadAhead::WantLinks(const RefList& links, std::string_view LinkPrefix, std::string_view CRD,
+                          std::uint32_t depth) {
   if (threads_.empty() || links.empty()) return;
   std::vector<Wanted> wanted;
   const std::size_t count = Successors(links, CRD, wanted);
@@ -626,7 +668,6 @@ void ReadAhead::Release(const ScanRecord& record) {
 void ReadAhead::Work() {
   // Kept from one file to the next, so that finding the successors takes no allocation once
   // they have grown.
-  std::vector<std::string_view> links;
   std::vector<Wanted> next;
   std::string prefix;
   std::unique_lock lock(mutex_);
@@ -654,7 +695,6 @@ void ReadAhead::Work() {
     // What a page of very many links needed is not kept for the rest of the run.
     if (next.size() > kKeptSuccessors) {
       std::vector<Wanted>().swap(next);
-      std::vector<std::string_view>().swap(links);
     }
     std::unique_ptr<ScanRecord> record;
     std::size_t next_count = 0;
@@ -663,8 +703,7 @@ void ReadAhead::Work() {
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
       if (record != nullptr && scan && task->depth + 1 < options->SeekDepth) {
-        record->LinkTexts(links);
-        next_count = Successors(links, record->CRD, next);
+        next_count = Successors(record->links(), record->CRD, next);
         prefix.assign(record->LinkPrefix);
       }
     } catch (const std::bad_alloc&) {

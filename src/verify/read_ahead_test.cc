@@ -49,7 +49,8 @@ Seen ScanDirectly(const Options& options, std::string_view html) {
   return seen;
 }
 
-Seen ScanAndReplay(const Options& options, std::string_view html) {
+// With `whole`, the way the walk replays: the links and anchors handed over whole.
+Seen ScanAndReplay(const Options& options, std::string_view html, bool whole) {
   ScanRecord record("sub/a.htm", "pre/", "sub/");
   scan::MemorySource source(html);
   EXPECT_TRUE(record.ScanInto(options, source, ReadAhead::kMaxRecordBytes));
@@ -60,7 +61,11 @@ Seen ScanAndReplay(const Options& options, std::string_view html) {
   // Nothing reaches the run before the replay.
   scan::RunReport report(run, seen.node);
   try {
-    record.Replay(report);
+    if (whole) {
+      record.ReplayInto(report);
+    } else {
+      record.Replay(report);
+    }
   } catch (const ProgramEnded& end) {
     seen.ended = true;
   }
@@ -97,29 +102,30 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
       {"quiet", "<a href=\"UP.HTM\"><a href=b.htm>", 0},
       {"a tag too wide", wide, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Options options;
-    options.Volubility = static_cast<Volubility>(c.volubility);
-    options.OptB = "http://e.org/";
-    const Seen direct = ScanDirectly(options, c.html);
-    const Seen replayed = ScanAndReplay(options, c.html);
-    EXPECT_EQ(replayed.output, direct.output);
-    EXPECT_EQ(replayed.ended, direct.ended);
-    EXPECT_EQ(Entries(replayed.node.links), Entries(direct.node.links));
-    EXPECT_EQ(Entries(replayed.node.anchors), Entries(direct.node.anchors));
-    EXPECT_EQ(replayed.node.ingested, direct.node.ingested);
-    EXPECT_EQ(replayed.stats.RelativeCitesSeen, direct.stats.RelativeCitesSeen);
-    EXPECT_EQ(replayed.stats.AnchorsSeen, direct.stats.AnchorsSeen);
-    EXPECT_EQ(replayed.stats.LinksUpperCase, direct.stats.LinksUpperCase);
-    EXPECT_EQ(replayed.stats.LinksOver83, direct.stats.LinksOver83);
-    EXPECT_EQ(replayed.stats.FarURLs, direct.stats.FarURLs);
-    EXPECT_EQ(replayed.stats.UnQuoted, direct.stats.UnQuoted);
-    if (!direct.ended) {
-      EXPECT_EQ(replayed.LinkPrefix, direct.LinkPrefix);
-      EXPECT_EQ(replayed.CRD, direct.CRD);
+  for (const Case& c : cases)
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(c.name + std::string(whole ? " whole" : " call by call"));
+      Options options;
+      options.Volubility = static_cast<Volubility>(c.volubility);
+      options.OptB = "http://e.org/";
+      const Seen direct = ScanDirectly(options, c.html);
+      const Seen replayed = ScanAndReplay(options, c.html, whole);
+      EXPECT_EQ(replayed.output, direct.output);
+      EXPECT_EQ(replayed.ended, direct.ended);
+      EXPECT_EQ(Entries(replayed.node.links), Entries(direct.node.links));
+      EXPECT_EQ(Entries(replayed.node.anchors), Entries(direct.node.anchors));
+      EXPECT_EQ(replayed.node.ingested, direct.node.ingested);
+      EXPECT_EQ(replayed.stats.RelativeCitesSeen, direct.stats.RelativeCitesSeen);
+      EXPECT_EQ(replayed.stats.AnchorsSeen, direct.stats.AnchorsSeen);
+      EXPECT_EQ(replayed.stats.LinksUpperCase, direct.stats.LinksUpperCase);
+      EXPECT_EQ(replayed.stats.LinksOver83, direct.stats.LinksOver83);
+      EXPECT_EQ(replayed.stats.FarURLs, direct.stats.FarURLs);
+      EXPECT_EQ(replayed.stats.UnQuoted, direct.stats.UnQuoted);
+      if (!direct.ended) {
+        EXPECT_EQ(replayed.LinkPrefix, direct.LinkPrefix);
+        EXPECT_EQ(replayed.CRD, direct.CRD);
+      }
     }
-  }
 }
 
 // Writes down every call, with every field, as text.
