@@ -505,6 +505,9 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
                             std::string_view LinkPrefix, std::uint32_t depth, bool worker) {
   if (stopping_ || enough_ || threads_.empty() || depth >= options_->SeekDepth) return;
   std::size_t queued = 0;
+  // The table is far bigger than the cache, and the lock is held while it is looked in: the
+  // looks of all the names miss the cache at once rather than one after the other.
+  for (std::size_t i = 0; i < count; ++i) asked_.Warm(wanted[i].hash);
   // The first on top: the walk goes down the first link first. Most links name what was asked
   // for before, so the path to open is made only for a name that is new.
   for (std::size_t i = count; i-- > 0;) {

@@ -314,6 +314,10 @@ class ReadAhead {
     Slot& Insert(std::uint64_t hash, bool& before);
     // The slot of `hash`, or null.
     Slot* Find(std::uint64_t hash);
+    // Asks for the home slot of `hash` to be brought into the cache ahead of an Insert or Find.
+    void Warm(std::uint64_t hash) const {
+      if (!slots_.empty()) __builtin_prefetch(&slots_[Home(hash == 0 ? 1 : hash)]);
+    }
     void Clear();
     template <typename F>
     void ForEachTask(F f) {
