@@ -452,9 +452,13 @@ std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
   thread_local Resolution resolved;
   // A file part met before in the file names what it named then, which was asked for then: a
   // page of thousands of links to a few pages resolves each of those once.
+  // The table stays small enough for the cache; once it is half full, the file parts not in it
+  // are resolved as they come.
+  constexpr std::size_t kMaxSlots = 4096;
   thread_local std::vector<std::string_view> seen;
-  const std::size_t slots = std::bit_ceil(2 * links.size() + 2);
+  const std::size_t slots = std::min(kMaxSlots, std::bit_ceil(2 * links.size() + 2));
   seen.assign(slots, std::string_view());
+  std::size_t kept = 0;
   std::size_t count = 0;
   for (const RefEntry& link : links) {
     const std::string_view text = link.text;
@@ -464,7 +468,10 @@ std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
     for (std::size_t i = std::hash<std::string_view>()(filePart) & (slots - 1);;
          i = (i + 1) & (slots - 1)) {
       if (seen[i].empty()) {
-        seen[i] = filePart;
+        if (2 * kept < slots) {
+          seen[i] = filePart;
+          ++kept;
+        }
         break;
       }
       if (seen[i] == filePart) {

@@ -310,13 +310,14 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
 }
 
 // The names asked for outgrow their first table: what was read before it grew is still handed out.
+// The page names each of them twice, more than a page's names met before are kept for.
 TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
-  const std::string links = EmptyPages(1500);
-  File("a.htm", links);
+  const std::string links = EmptyPages(4500);
+  File("a.htm", links + links);
   ReadAhead ahead(2);
   ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 4500; ++i) {
     const std::string name = "p" + std::to_string(i) + ".htm";
     EXPECT_NE(ahead.Take(name, "", ""), nullptr) << name;
   }
