@@ -7,7 +7,9 @@
 //   layer. A worker reads through plain POSIX calls on the path that the emulation makes of the
 //   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
 //   scan in order; the walk replays the record into its own report, so the lines, counts and
-//   pauses come in the order the scan made them.
+//   pauses come in the order the scan made them. The links and anchors go only to the file's
+//   node and to counters that only the summary shows: the walk takes them whole, as the worker
+//   made them, before the rest.
 // - The walk still probes every file through the layer, so what the report shows about a missing
 //   or odd name is its own. A worker's record carries the stat of the file it opened, and the
 //   walk's probe of that name takes it for its own look (FileLayer::Foresee): the probe answers
@@ -145,7 +147,7 @@ class ScanRecord final : public scan::ScanReport {
     std::uint32_t at = 0;
     std::uint32_t size = 0;
   };
-  // Every call but for the links and anchors, which are in links_ and anchors_; what only a
+  // Every call but for the links and anchors, which are in lists_; what only a
   // problem has lies in problems_, one for each kProblem entry, in the same order.
   struct Entry {
     Kind kind = Kind::kProblem;
