@@ -238,6 +238,10 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
   } catch (const TagTooWideUnwind&) {
   }
   if (!too_big_) {
+    // A list made at its size is three blocks of the heap, whatever it holds.
+    constexpr std::size_t kBlocksOfAList = 3 * 32;
+    if (!gathered.links.empty()) Room(kBlocksOfAList);
+    if (!gathered.anchors.empty()) Room(kBlocksOfAList);
     lists_.links.Append(gathered.links);
     lists_.anchors.Append(gathered.anchors);
   }
