@@ -37,10 +37,13 @@ void Put(RefList& to, RefList&& from) {
 
 void RunReport::Adopt(RefList links, RefList anchors) {
   HandOver();
-  run_.stats.RelativeCitesSeen += static_cast<std::uint32_t>(links.size());
-  run_.stats.AnchorsSeen += static_cast<std::uint32_t>(anchors.size());
   Put(node_.links, std::move(links));
   Put(node_.anchors, std::move(anchors));
+}
+
+void RunReport::Seen(std::uint32_t links, std::uint32_t anchors) {
+  run_.stats.RelativeCitesSeen += links;
+  run_.stats.AnchorsSeen += anchors;
 }
 
 void RunReport::Link(RefEntry link) {

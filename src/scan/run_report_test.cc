@@ -118,8 +118,8 @@ TEST(RunReport, EachReportPutsItsOwnEntriesOnItsOwnNode) {
   EXPECT_FALSE(second.ingested);
 }
 
-// Lists adopted whole are counted as links and anchors one by one are, and stand on the node
-// after what was gathered before them, and before what comes after.
+// Lists adopted whole stand on the node after what was gathered before them, and before what
+// comes after; they are counted as they are said to be seen.
 TEST(RunReport, AdoptedListsFollowWhatWasGathered) {
   StringConsole console;
   RunContext run(console);
@@ -140,6 +140,10 @@ TEST(RunReport, AdoptedListsFollowWhatWasGathered) {
     RunReport report(run, node);
     report.Link({"first.htm", 1});
     report.Adopt(list({"a.htm", "b.htm"}), list({"n"}));
+    // Counted only as they are seen.
+    EXPECT_EQ(run.stats.RelativeCitesSeen, 1u);
+    EXPECT_EQ(run.stats.AnchorsSeen, 0u);
+    report.Seen(2, 1);
     report.Anchor({"late", 2});
     report.FileRead();
   }
@@ -154,7 +158,6 @@ TEST(RunReport, AdoptedListsFollowWhatWasGathered) {
   }
   EXPECT_EQ(texts(fresh.links), "c.htm@10 ");
   EXPECT_TRUE(fresh.anchors.empty());
-  EXPECT_EQ(run.stats.RelativeCitesSeen, 4u);
 }
 
 }  // namespace

@@ -249,28 +249,47 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
 }
 
 void ScanRecord::Replay(scan::ScanReport& report) const {
-  ReplayEntries(report, true);
+  std::size_t link = 0;
+  std::size_t anchor = 0;
+  ReplayEntries(
+      report,
+      [&](std::size_t links, std::size_t anchors) {
+        for (; link < links; ++link) report.Link(lists_.links[link]);
+        for (; anchor < anchors; ++anchor) report.Anchor(lists_.anchors[anchor]);
+      },
+      lists_.links.size(), lists_.anchors.size());
 }
 
 void ScanRecord::ReplayInto(scan::RunReport& report) {
+  const std::size_t links = lists_.links.size();
+  const std::size_t anchors = lists_.anchors.size();
   report.Adopt(std::move(lists_.links), std::move(lists_.anchors));
   lists_ = Lists();
-  ReplayEntries(report, false);
-}
-
-void ScanRecord::ReplayEntries(scan::ScanReport& report, bool lists) const {
+  // Counted as the scan met them: a run that ends at a problem line (its output fails, say)
+  // counts what the scan had counted there.
   std::size_t link = 0;
   std::size_t anchor = 0;
-  const auto lists_up_to = [&](std::size_t links, std::size_t anchors) {
-    if (!lists) return;
-    for (; link < std::min(links, lists_.links.size()); ++link) report.Link(lists_.links[link]);
-    for (; anchor < std::min(anchors, lists_.anchors.size()); ++anchor) {
-      report.Anchor(lists_.anchors[anchor]);
-    }
+  ReplayEntries(
+      report,
+      [&](std::size_t up_to_link, std::size_t up_to_anchor) {
+        report.Seen(static_cast<std::uint32_t>(up_to_link - link),
+                    static_cast<std::uint32_t>(up_to_anchor - anchor));
+        link = up_to_link;
+        anchor = up_to_anchor;
+      },
+      links, anchors);
+}
+
+template <typename ListsUpTo>
+void ScanRecord::ReplayEntries(scan::ScanReport& report, ListsUpTo lists_up_to, std::size_t links,
+                               std::size_t anchors) const {
+  // Each entry's counts are at most the lists' sizes, and grow from one entry to the next.
+  const auto up_to = [&](std::size_t l, std::size_t a) {
+    lists_up_to(std::min(l, links), std::min(a, anchors));
   };
   auto part = problems_.begin();
   for (const Entry& e : entries_) {
-    lists_up_to(e.links_before, e.anchors_before);
+    up_to(e.links_before, e.anchors_before);
     switch (e.kind) {
       case Kind::kProblem: {
         const ProblemPart& p = *part++;
@@ -303,7 +322,7 @@ void ScanRecord::ReplayEntries(scan::ScanReport& report, bool lists) const {
         report.TagTooWide(e.own_file ? std::string_view(name_) : View(e.text), e.line);
     }
   }
-  lists_up_to(lists_.links.size(), lists_.anchors.size());
+  up_to(links, anchors);
 }
 
 void ScanRecord::Foresee(lfn::FileLayer& files) const {

@@ -93,8 +93,8 @@ class ScanRecord final : public scan::ScanReport {
   // as it did not in the worker.
   void Replay(scan::ScanReport& report) const;
   // The same for the run's report, which is given the links and anchors whole
-  // (RunReport::Adopt) before the other calls: the walk copies none of them. Leaves the record
-  // without links and anchors.
+  // (RunReport::Adopt) before the other calls, and counts them (RunReport::Seen) where the scan
+  // met them: the walk copies none of them. Leaves the record without links and anchors.
   void ReplayInto(scan::RunReport& report);
 
   // Makes this an empty record of the file `name`, scanned from the link prefix and CRD given,
@@ -170,8 +170,12 @@ class ScanRecord final : public scan::ScanReport {
   Entry* Add(Kind kind, std::size_t chars);
   // Whether `bytes` more keep the record within its bound.
   bool Room(std::size_t bytes);
-  // The calls of entries_, and of the links and anchors only when `lists`.
-  void ReplayEntries(scan::ScanReport& report, bool lists) const;
+  // The calls of entries_, each after `lists_up_to(l, a)` for the `l` links and `a` anchors of
+  // the `links` and `anchors` recorded that came before it; at the end `lists_up_to(links,
+  // anchors)`.
+  template <typename ListsUpTo>
+  void ReplayEntries(scan::ScanReport& report, ListsUpTo lists_up_to, std::size_t links,
+                     std::size_t anchors) const;
   Text Keep(std::string_view text);
   std::string_view View(Text text) const {
     return std::string_view(chars_).substr(text.at, text.size);

@@ -20,8 +20,27 @@ namespace {
 namespace fs = std::filesystem;
 using webtrawl::testing::StringConsole;
 
+// The links and anchors counted when each problem line is written: what a run that ends there
+// (its output failing, say) counts.
+class CountsAtProblems final : public RunObserver {
+ public:
+  explicit CountsAtProblems(const Stats& stats) : stats_(stats) {}
+  void OnProblem(const Problem&) override {
+    counts +=
+        std::to_string(stats_.RelativeCitesSeen) + "/" + std::to_string(stats_.AnchorsSeen) + " ";
+  }
+  void OnFileTested(std::string_view) override {}
+  void OnHelp() override {}
+  void OnDone() override {}
+  std::string counts;
+
+ private:
+  const Stats& stats_;
+};
+
 // What a run shows of one file's scan: the report, the node and the counters.
 struct Seen {
+  std::string counts_at_problems;
   std::string output;
   FileNode node;
   Stats stats;
@@ -33,6 +52,8 @@ Seen ScanDirectly(const Options& options, std::string_view html) {
   StringConsole console;
   RunContext run(console);
   run.options = options;
+  CountsAtProblems counts(run.stats);
+  run.observer = &counts;
   Seen seen;
   seen.LinkPrefix = "pre/";
   seen.CRD = "sub/";
@@ -46,6 +67,7 @@ Seen ScanDirectly(const Options& options, std::string_view html) {
   }
   seen.output = console.Captured();
   seen.stats = run.stats;
+  seen.counts_at_problems = counts.counts;
   return seen;
 }
 
@@ -57,6 +79,8 @@ Seen ScanAndReplay(const Options& options, std::string_view html, bool whole) {
   StringConsole console;
   RunContext run(console);
   run.options = options;
+  CountsAtProblems counts(run.stats);
+  run.observer = &counts;
   Seen seen;
   // Nothing reaches the run before the replay.
   scan::RunReport report(run, seen.node);
@@ -71,6 +95,7 @@ Seen ScanAndReplay(const Options& options, std::string_view html, bool whole) {
   }
   seen.output = console.Captured();
   seen.stats = run.stats;
+  seen.counts_at_problems = counts.counts;
   seen.LinkPrefix = record.LinkPrefix;
   seen.CRD = record.CRD;
   return seen;
@@ -96,13 +121,17 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
   } cases[] = {
       {"links and anchors", "<a href=\"b.htm#x\">b</a>\n<a name=\"x\">\n<a href=\"#x\">", 2},
       {"problems", "<a href=\"UP.HTM\">\n<a href=\"longer_name.html\">\n<a href=a\\b.htm>", 3},
+      {"problems between links and anchors",
+       "<a href=\"b.htm\"><a name=\"x\">\n<a href=\"UP.HTM\">\n<a name=y><a href=\"c.htm\">"
+       "<a href=\"D.HTM\">",
+       3},
       {"far and local", "<a href=\"http://e.org/\"><a href=\"file:///c|/x.htm\">", 2},
       {"a base tag", "<base href=\"http://e.org/d/\">\n<a href=\"c.htm\">", 3},
       {"traces", "<a href=\"b.htm\"><img src=\"p.png\">", 5},
       {"quiet", "<a href=\"UP.HTM\"><a href=b.htm>", 0},
       {"a tag too wide", wide, 2},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     for (const bool whole : {false, true}) {
       SCOPED_TRACE(c.name + std::string(whole ? " whole" : " call by call"));
       Options options;
@@ -111,6 +140,7 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
       const Seen direct = ScanDirectly(options, c.html);
       const Seen replayed = ScanAndReplay(options, c.html, whole);
       EXPECT_EQ(replayed.output, direct.output);
+      EXPECT_EQ(replayed.counts_at_problems, direct.counts_at_problems);
       EXPECT_EQ(replayed.ended, direct.ended);
       EXPECT_EQ(Entries(replayed.node.links), Entries(direct.node.links));
       EXPECT_EQ(Entries(replayed.node.anchors), Entries(direct.node.anchors));
@@ -126,6 +156,7 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
         EXPECT_EQ(replayed.CRD, direct.CRD);
       }
     }
+  }
 }
 
 // Writes down every call, with every field, as text.
