@@ -23,6 +23,29 @@ void RunReport::HandOver() {
   gathered_->anchors.Clear();
 }
 
+namespace {
+
+void Put(RefList& to, RefList&& from) {
+  if (to.empty()) {
+    to = std::move(from);
+  } else {
+    to.Append(from);
+  }
+}
+
+}  // namespace
+
+void RunReport::Adopt(RefList links, RefList anchors) {
+  HandOver();
+  Put(node_.links, std::move(links));
+  Put(node_.anchors, std::move(anchors));
+}
+
+void RunReport::Seen(std::uint32_t links, std::uint32_t anchors) {
+  run_.stats.RelativeCitesSeen += links;
+  run_.stats.AnchorsSeen += anchors;
+}
+
 void RunReport::Link(RefEntry link) {
   gathered_->links.push_back(link);
   ++run_.stats.RelativeCitesSeen;

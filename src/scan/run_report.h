@@ -23,6 +23,11 @@ class RunReport final : public ScanReport {
   // node.anchors, where it stands once the file is read (FileRead) or the report ends.
   void Link(RefEntry link) override;
   void Anchor(RefEntry anchor) override;
+  // All the links and anchors of a scan made elsewhere, in order: put on the node now, after
+  // what was gathered, as they are when the node's lists are empty. Counted by Seen.
+  void Adopt(RefList links, RefList anchors);
+  // Counts `links` links and `anchors` anchors, as Link and Anchor count theirs.
+  void Seen(std::uint32_t links, std::uint32_t anchors);
   // WriteProblem, then the kind's counter (none for kBaseNotFullyHandled).
   void Problem(const webtrawl::Problem& problem) override;
   void Unwritten(ProblemKind kind) override;

@@ -118,5 +118,47 @@ TEST(RunReport, EachReportPutsItsOwnEntriesOnItsOwnNode) {
   EXPECT_FALSE(second.ingested);
 }
 
+// Lists adopted whole stand on the node after what was gathered before them, and before what
+// comes after; they are counted as they are said to be seen.
+TEST(RunReport, AdoptedListsFollowWhatWasGathered) {
+  StringConsole console;
+  RunContext run(console);
+  auto list = [](std::initializer_list<const char*> texts) {
+    RefList out;
+    std::uint32_t line = 10;
+    for (const char* text : texts) out.push_back({text, line++});
+    return out;
+  };
+  auto texts = [](const RefList& l) {
+    std::string out;
+    for (const RefEntry& entry : l)
+      out += std::string(entry.text) + "@" + std::to_string(entry.line) + " ";
+    return out;
+  };
+  FileNode node;
+  {
+    RunReport report(run, node);
+    report.Link({"first.htm", 1});
+    report.Adopt(list({"a.htm", "b.htm"}), list({"n"}));
+    // Counted only as they are seen.
+    EXPECT_EQ(run.stats.RelativeCitesSeen, 1u);
+    EXPECT_EQ(run.stats.AnchorsSeen, 0u);
+    report.Seen(2, 1);
+    report.Anchor({"late", 2});
+    report.FileRead();
+  }
+  EXPECT_EQ(texts(node.links), "first.htm@1 a.htm@10 b.htm@11 ");
+  EXPECT_EQ(texts(node.anchors), "n@10 late@2 ");
+  EXPECT_EQ(run.stats.RelativeCitesSeen, 3u);
+  EXPECT_EQ(run.stats.AnchorsSeen, 2u);
+  FileNode fresh;
+  {
+    RunReport report(run, fresh);
+    report.Adopt(list({"c.htm"}), RefList());
+  }
+  EXPECT_EQ(texts(fresh.links), "c.htm@10 ");
+  EXPECT_TRUE(fresh.anchors.empty());
+}
+
 }  // namespace
 }  // namespace webtrawl::scan

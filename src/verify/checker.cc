@@ -325,7 +325,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     lfn::FileIdentity identity;
     if (ahead != nullptr &&
         (!opened || (files_.Identify(file_, identity) && identity == ahead->identity))) {
-      ahead->Replay(report);
+      ahead->ReplayInto(report);
       level.LinkPrefix = ahead->LinkPrefix;
       level.CRD = ahead->CRD;
     } else {
@@ -335,10 +335,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       read_error = blocks.error();
       if (ahead_ != nullptr) {
         // What it links to is read ahead while the walk verifies it.
-        std::vector<std::string_view> links;
-        links.reserve(node->links.size());
-        for (const RefEntry& entry : node->links) links.push_back(entry.text);
-        ahead_->WantLinks(links, level.LinkPrefix, level.CRD, depth);
+        ahead_->WantLinks(node->links, level.LinkPrefix, level.CRD, depth);
       }
     }
     made.down = std::move(level);

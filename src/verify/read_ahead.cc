@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <new>
@@ -133,6 +134,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   entries_.clear();
   problems_.clear();
   chars_.clear();
+  lists_ = Lists();
   bytes_ = 0;
   max_bytes_ = 0;
   too_big_ = false;
@@ -140,12 +142,18 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   identity = {};
 }
 
-ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
-  bytes_ += sizeof(Entry) + chars;
+bool ScanRecord::Room(std::size_t bytes) {
+  bytes_ += bytes;
   if (max_bytes_ != 0 && bytes_ > max_bytes_) too_big_ = true;
-  if (too_big_) return nullptr;
+  return !too_big_;
+}
+
+ScanRecord::Entry* ScanRecord::Add(Kind kind, std::size_t chars) {
+  if (!Room(sizeof(Entry) + chars)) return nullptr;
   Entry& entry = entries_.emplace_back();
   entry.kind = kind;
+  entry.links_before = static_cast<std::uint32_t>(into_->links.size());
+  entry.anchors_before = static_cast<std::uint32_t>(into_->anchors.size());
   return &entry;
 }
 
@@ -156,17 +164,11 @@ ScanRecord::Text ScanRecord::Keep(std::string_view text) {
 }
 
 void ScanRecord::Link(RefEntry link) {
-  if (Entry* e = Add(Kind::kLink, link.text.size())) {
-    e->text = Keep(link.text);
-    e->line = link.line;
-  }
+  if (Room(sizeof(RefEntry) + link.text.size())) into_->links.push_back(link);
 }
 
 void ScanRecord::Anchor(RefEntry anchor) {
-  if (Entry* e = Add(Kind::kAnchor, anchor.text.size())) {
-    e->text = Keep(anchor.text);
-    e->line = anchor.line;
-  }
+  if (Room(sizeof(RefEntry) + anchor.text.size())) into_->anchors.push_back(anchor);
 }
 
 void ScanRecord::Problem(const webtrawl::Problem& problem) {
@@ -222,23 +224,73 @@ bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::
   max_bytes_ = max_bytes;
   scanned_ = true;
   scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
+  thread_local Lists gathered;
+  gathered.links.Clear();
+  gathered.anchors.Clear();
+  into_ = &gathered;
+  // The record is dropped when memory runs out; the lists of the thread stay its own.
+  struct Back {
+    ScanRecord& record;
+    ~Back() { record.into_ = &record.lists_; }
+  } back{*this};
   try {
     ScanFile(file_scan, file);
   } catch (const TagTooWideUnwind&) {
+  }
+  if (!too_big_) {
+    // A list made at its size is three blocks of the heap, whatever it holds.
+    constexpr std::size_t kBlocksOfAList = 3 * 32;
+    if (!gathered.links.empty()) Room(kBlocksOfAList);
+    if (!gathered.anchors.empty()) Room(kBlocksOfAList);
+    lists_.links.Append(gathered.links);
+    lists_.anchors.Append(gathered.anchors);
   }
   return !too_big_;
 }
 
 void ScanRecord::Replay(scan::ScanReport& report) const {
+  std::size_t link = 0;
+  std::size_t anchor = 0;
+  ReplayEntries(
+      report,
+      [&](std::size_t links, std::size_t anchors) {
+        for (; link < links; ++link) report.Link(lists_.links[link]);
+        for (; anchor < anchors; ++anchor) report.Anchor(lists_.anchors[anchor]);
+      },
+      lists_.links.size(), lists_.anchors.size());
+}
+
+void ScanRecord::ReplayInto(scan::RunReport& report) {
+  const std::size_t links = lists_.links.size();
+  const std::size_t anchors = lists_.anchors.size();
+  report.Adopt(std::move(lists_.links), std::move(lists_.anchors));
+  lists_ = Lists();
+  // Counted as the scan met them: a run that ends at a problem line (its output fails, say)
+  // counts what the scan had counted there.
+  std::size_t link = 0;
+  std::size_t anchor = 0;
+  ReplayEntries(
+      report,
+      [&](std::size_t up_to_link, std::size_t up_to_anchor) {
+        report.Seen(static_cast<std::uint32_t>(up_to_link - link),
+                    static_cast<std::uint32_t>(up_to_anchor - anchor));
+        link = up_to_link;
+        anchor = up_to_anchor;
+      },
+      links, anchors);
+}
+
+template <typename ListsUpTo>
+void ScanRecord::ReplayEntries(scan::ScanReport& report, ListsUpTo lists_up_to, std::size_t links,
+                               std::size_t anchors) const {
+  // Each entry's counts are at most the lists' sizes, and grow from one entry to the next.
+  const auto up_to = [&](std::size_t l, std::size_t a) {
+    lists_up_to(std::min(l, links), std::min(a, anchors));
+  };
   auto part = problems_.begin();
   for (const Entry& e : entries_) {
+    up_to(e.links_before, e.anchors_before);
     switch (e.kind) {
-      case Kind::kLink:
-        report.Link({View(e.text), e.line});
-        break;
-      case Kind::kAnchor:
-        report.Anchor({View(e.text), e.line});
-        break;
       case Kind::kProblem: {
         const ProblemPart& p = *part++;
         report.Problem({.kind = e.problem,
@@ -270,6 +322,7 @@ void ScanRecord::Replay(scan::ScanReport& report) const {
         report.TagTooWide(e.own_file ? std::string_view(name_) : View(e.text), e.line);
     }
   }
+  up_to(links, anchors);
 }
 
 void ScanRecord::Foresee(lfn::FileLayer& files) const {
@@ -278,13 +331,6 @@ void ScanRecord::Foresee(lfn::FileLayer& files) const {
 #else
   (void)files;
 #endif
-}
-
-void ScanRecord::LinkTexts(std::vector<std::string_view>& links) const {
-  links.clear();
-  for (const Entry& e : entries_) {
-    if (e.kind == Kind::kLink) links.push_back(View(e.text));
-  }
 }
 
 // --- ReadAhead ---
@@ -424,13 +470,39 @@ void ReadAhead::Asked::Clear() {
   used_ = 0;
 }
 
-std::size_t ReadAhead::Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
                                   std::vector<Wanted>& wanted) {
   thread_local Resolution resolved;
+  // A file part met before in the file names what it named then, which was asked for then: a
+  // page of thousands of links to a few pages resolves each of those once.
+  // The table stays small enough for the cache; once it is half full, the file parts not in it
+  // are resolved as they come.
+  constexpr std::size_t kMaxSlots = 4096;
+  thread_local std::vector<std::string_view> seen;
+  const std::size_t slots = std::min(kMaxSlots, std::bit_ceil(2 * links.size() + 2));
+  seen.assign(slots, std::string_view());
+  std::size_t kept = 0;
   std::size_t count = 0;
-  for (std::string_view text : links) {
+  for (const RefEntry& link : links) {
+    const std::string_view text = link.text;
     const std::string_view filePart = text.substr(0, text.find('#'));
     if (filePart.empty()) continue;
+    bool before = false;
+    for (std::size_t i = std::hash<std::string_view>()(filePart) & (slots - 1);;
+         i = (i + 1) & (slots - 1)) {
+      if (seen[i].empty()) {
+        if (2 * kept < slots) {
+          seen[i] = filePart;
+          ++kept;
+        }
+        break;
+      }
+      if (seen[i] == filePart) {
+        before = true;
+        break;
+      }
+    }
+    if (before) continue;
     ResolveName(CRD, filePart, resolved);
     // A climb out and back in is folded by the walk against the working directory, which only
     // the walk may ask for: such a name is left to it.
@@ -446,23 +518,26 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
   std::vector<Wanted> wanted(1);
   if (!Candidate(name, CRD, wanted[0])) return;
   std::lock_guard lock(mutex_);
-  QueueLocked(wanted, 1, LinkPrefix, depth);
+  QueueLocked(wanted, 1, LinkPrefix, depth, false);
 }
 
-void ReadAhead::WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
-                          std::string_view CRD, std::uint32_t depth) {
+void ReadAhead::WantLinks(const RefList& links, std::string_view LinkPrefix, std::string_view CRD,
+                          std::uint32_t depth) {
   if (threads_.empty() || links.empty()) return;
   std::vector<Wanted> wanted;
   const std::size_t count = Successors(links, CRD, wanted);
   std::unique_lock lock(mutex_, std::defer_lock);
   LockSoon(lock);
-  QueueLocked(wanted, count, LinkPrefix, depth + 1);
+  QueueLocked(wanted, count, LinkPrefix, depth + 1, false);
 }
 
 void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
-                            std::string_view LinkPrefix, std::uint32_t depth) {
+                            std::string_view LinkPrefix, std::uint32_t depth, bool worker) {
   if (stopping_ || enough_ || threads_.empty() || depth >= options_->SeekDepth) return;
   std::size_t queued = 0;
+  // The table is far bigger than the cache, and the lock is held while it is looked in: the
+  // looks of all the names miss the cache at once rather than one after the other.
+  for (std::size_t i = 0; i < count; ++i) asked_.Warm(wanted[i].hash);
   // The first on top: the walk goes down the first link first. Most links name what was asked
   // for before, so the path to open is made only for a name that is new.
   for (std::size_t i = count; i-- > 0;) {
@@ -508,8 +583,11 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
       slot->task.reset();
     }
   }
-  // As many wake as there is new work for; a wake with nothing to do costs two switches.
-  for (unsigned i = 0; i < std::min<std::size_t>(queued, idle_); ++i) work_.notify_one();
+  // As many wake as there is new work for; a wake with nothing to do costs two switches. A worker
+  // that queues takes the top task itself, at once: on a chain of pages, where each file names
+  // the next, it goes down the chain alone, and no file waits for a worker to wake.
+  const std::size_t others = worker && queued > 0 ? queued - 1 : queued;
+  for (unsigned i = 0; i < std::min<std::size_t>(others, idle_); ++i) work_.notify_one();
 }
 
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
@@ -623,7 +701,6 @@ void ReadAhead::Release(const ScanRecord& record) {
 void ReadAhead::Work() {
   // Kept from one file to the next, so that finding the successors takes no allocation once
   // they have grown.
-  std::vector<std::string_view> links;
   std::vector<Wanted> next;
   std::string prefix;
   std::unique_lock lock(mutex_);
@@ -651,7 +728,6 @@ void ReadAhead::Work() {
     // What a page of very many links needed is not kept for the rest of the run.
     if (next.size() > kKeptSuccessors) {
       std::vector<Wanted>().swap(next);
-      std::vector<std::string_view>().swap(links);
     }
     std::unique_ptr<ScanRecord> record;
     std::size_t next_count = 0;
@@ -660,8 +736,7 @@ void ReadAhead::Work() {
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
       if (record != nullptr && scan && task->depth + 1 < options->SeekDepth) {
-        record->LinkTexts(links);
-        next_count = Successors(links, record->CRD, next);
+        next_count = Successors(record->links(), record->CRD, next);
         prefix.assign(record->LinkPrefix);
       }
     } catch (const std::bad_alloc&) {
@@ -675,7 +750,7 @@ void ReadAhead::Work() {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
-      QueueLocked(next, next_count, prefix, task->depth + 1);
+      QueueLocked(next, next_count, prefix, task->depth + 1, true);
     } else if (task->state == State::kRunning) {
       // Of a pass gone by.
       task->state = State::kCancelled;

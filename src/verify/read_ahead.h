@@ -7,7 +7,9 @@
 //   layer. A worker reads through plain POSIX calls on the path that the emulation makes of the
 //   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
 //   scan in order; the walk replays the record into its own report, so the lines, counts and
-//   pauses come in the order the scan made them.
+//   pauses come in the order the scan made them. The links and anchors go only to the file's
+//   node and to counters that only the summary shows: the walk takes them whole, as the worker
+//   made them, before the rest.
 // - The walk still probes every file through the layer, so what the report shows about a missing
 //   or odd name is its own. A worker's record carries the stat of the file it opened, and the
 //   walk's probe of that name takes it for its own look (FileLayer::Foresee): the probe answers
@@ -58,9 +60,11 @@
 
 #include "common/file_node.h"
 #include "common/options.h"
+#include "common/ref_list.h"
 #include "lfn/file_layer.h"
 #include "lfn/files.h"
 #include "scan/block_source.h"
+#include "scan/run_report.h"
 #include "scan/scan_report.h"
 
 namespace webtrawl::verify {
@@ -70,6 +74,8 @@ class ScanRecord final : public scan::ScanReport {
  public:
   // The file `name`, scanned from the link prefix and CRD given.
   ScanRecord(std::string name, std::string link_prefix, std::string crd);
+  ScanRecord(const ScanRecord&) = delete;
+  ScanRecord& operator=(const ScanRecord&) = delete;
 
   void Link(RefEntry link) override;
   void Anchor(RefEntry anchor) override;
@@ -82,9 +88,14 @@ class ScanRecord final : public scan::ScanReport {
   // Kept as the last entry; then unwinds the scan back to ScanInto, which returns.
   [[noreturn]] void TagTooWide(std::string_view name, std::uint32_t line) override;
 
-  // Calls `report` as the scan called this record, in the same order; a tag too wide ends the
-  // run there, as it did not in the worker.
+  // Calls `report` as the scan called this record, in the same order (but for the links and
+  // anchors between two other calls, which come links first); a tag too wide ends the run there,
+  // as it did not in the worker.
   void Replay(scan::ScanReport& report) const;
+  // The same for the run's report, which is given the links and anchors whole
+  // (RunReport::Adopt) before the other calls, and counts them (RunReport::Seen) where the scan
+  // met them: the walk copies none of them. Leaves the record without links and anchors.
+  void ReplayInto(scan::RunReport& report);
 
   // Makes this an empty record of the file `name`, scanned from the link prefix and CRD given,
   // keeping the memory it has: records are used again, so that a file read ahead costs no
@@ -104,8 +115,8 @@ class ScanRecord final : public scan::ScanReport {
   const std::string& start_crd() const { return start_crd_; }
   std::string LinkPrefix;
   std::string CRD;
-  // The links recorded, in order, as the walk verifies them, into `links`.
-  void LinkTexts(std::vector<std::string_view>& links) const;
+  // The links recorded, in order, as the walk verifies them.
+  const RefList& links() const { return lists_.links; }
   // About what the record holds on the heap.
   std::size_t bytes() const { return bytes_; }
   // What it has taken from the heap, used or not.
@@ -123,8 +134,6 @@ class ScanRecord final : public scan::ScanReport {
 
  private:
   enum class Kind : std::uint8_t {
-    kLink,
-    kAnchor,
     kProblem,
     kUnwritten,
     kFarUrl,
@@ -138,15 +147,18 @@ class ScanRecord final : public scan::ScanReport {
     std::uint32_t at = 0;
     std::uint32_t size = 0;
   };
-  // Links and anchors are nearly all of a record: an entry is 16 bytes, and what only a
+  // Every call but for the links and anchors, which are in lists_; what only a
   // problem has lies in problems_, one for each kProblem entry, in the same order.
   struct Entry {
-    Kind kind = Kind::kLink;
+    Kind kind = Kind::kProblem;
     ProblemKind problem = ProblemKind::kNot83;
     bool stop = false;
     bool own_file = true;  // a problem's or a tag too wide's file is `name_`
     std::uint32_t line = 0;
-    Text text;  // the link, anchor, value, note, trace, or the file of a tag too wide
+    Text text;  // the value, note, trace, or the file of a tag too wide
+    // The links and anchors recorded before it.
+    std::uint32_t links_before = 0;
+    std::uint32_t anchors_before = 0;
   };
   struct ProblemPart {
     std::uint32_t other_line = 0;
@@ -156,6 +168,14 @@ class ScanRecord final : public scan::ScanReport {
   };
   // Null when the record has grown too big; then nothing more is kept.
   Entry* Add(Kind kind, std::size_t chars);
+  // Whether `bytes` more keep the record within its bound.
+  bool Room(std::size_t bytes);
+  // The calls of entries_, each after `lists_up_to(l, a)` for the `l` links and `a` anchors of
+  // the `links` and `anchors` recorded that came before it; at the end `lists_up_to(links,
+  // anchors)`.
+  template <typename ListsUpTo>
+  void ReplayEntries(scan::ScanReport& report, ListsUpTo lists_up_to, std::size_t links,
+                     std::size_t anchors) const;
   Text Keep(std::string_view text);
   std::string_view View(Text text) const {
     return std::string_view(chars_).substr(text.at, text.size);
@@ -166,6 +186,15 @@ class ScanRecord final : public scan::ScanReport {
   std::string start_crd_;
   std::vector<Entry> entries_;
   std::vector<ProblemPart> problems_;
+  struct Lists {
+    RefList links;
+    RefList anchors;
+  };
+  // A scan (ScanInto) gathers into lists of its thread, which keep their storage from file to
+  // file, and makes them here at their size, so that the walk takes them for the file's node as
+  // they are; calls from elsewhere gather here.
+  Lists lists_;
+  Lists* into_ = &lists_;
   // Every text of the entries, one after the other: a record is a few blocks of memory, however
   // many links it holds.
   std::string chars_;
@@ -205,8 +234,8 @@ class ReadAhead {
             std::uint32_t depth);
   // Asks for the targets of `links`, the links of a file at `depth` (links followed to reach it)
   // whose scan left `LinkPrefix` and `CRD`, first link first.
-  void WantLinks(const std::vector<std::string_view>& links, std::string_view LinkPrefix,
-                 std::string_view CRD, std::uint32_t depth);
+  void WantLinks(const RefList& links, std::string_view LinkPrefix, std::string_view CRD,
+                 std::uint32_t depth);
 
   // The walk reaches the new name `name` and reads it from `LinkPrefix` and `CRD`: the record of
   // its scan when a worker made one from that same start (waiting for a worker that is on it),
@@ -291,6 +320,10 @@ class ReadAhead {
     Slot& Insert(std::uint64_t hash, bool& before);
     // The slot of `hash`, or null.
     Slot* Find(std::uint64_t hash);
+    // Asks for the home slot of `hash` to be brought into the cache ahead of an Insert or Find.
+    void Warm(std::uint64_t hash) const {
+      if (!slots_.empty()) __builtin_prefetch(&slots_[Home(hash == 0 ? 1 : hash)]);
+    }
     void Clear();
     template <typename F>
     void ForEachTask(F f) {
@@ -312,7 +345,7 @@ class ReadAhead {
   // The candidates among the targets of `links`, resolved from `CRD`, in order: the first of
   // `wanted`, whose other elements are left as they were (their memory is used again), and
   // their number. Needs no lock.
-  static std::size_t Successors(const std::vector<std::string_view>& links, std::string_view CRD,
+  static std::size_t Successors(const RefList& links, std::string_view CRD,
                                 std::vector<Wanted>& wanted);
 
   void Work();
@@ -324,9 +357,10 @@ class ReadAhead {
   // that is on it; null when there is none or it is not begun. The name is not asked for again.
   std::unique_ptr<ScanRecord> TakeAny(std::string_view name);
   // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
-  // with a path to open, the first on top.
+  // with a path to open, the first on top; `worker` when the caller is a worker, which goes on
+  // to the top task itself.
   void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,
-                   std::uint32_t depth);
+                   std::uint32_t depth, bool worker);
   // With mutex_ held: the records given back since the last call become spares, as far as there
   // is room; those beyond it go to `unused`, to be freed without the lock.
   void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);

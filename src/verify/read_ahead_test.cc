@@ -20,8 +20,27 @@ namespace {
 namespace fs = std::filesystem;
 using webtrawl::testing::StringConsole;
 
+// The links and anchors counted when each problem line is written: what a run that ends there
+// (its output failing, say) counts.
+class CountsAtProblems final : public RunObserver {
+ public:
+  explicit CountsAtProblems(const Stats& stats) : stats_(stats) {}
+  void OnProblem(const Problem&) override {
+    counts +=
+        std::to_string(stats_.RelativeCitesSeen) + "/" + std::to_string(stats_.AnchorsSeen) + " ";
+  }
+  void OnFileTested(std::string_view) override {}
+  void OnHelp() override {}
+  void OnDone() override {}
+  std::string counts;
+
+ private:
+  const Stats& stats_;
+};
+
 // What a run shows of one file's scan: the report, the node and the counters.
 struct Seen {
+  std::string counts_at_problems;
   std::string output;
   FileNode node;
   Stats stats;
@@ -33,6 +52,8 @@ Seen ScanDirectly(const Options& options, std::string_view html) {
   StringConsole console;
   RunContext run(console);
   run.options = options;
+  CountsAtProblems counts(run.stats);
+  run.observer = &counts;
   Seen seen;
   seen.LinkPrefix = "pre/";
   seen.CRD = "sub/";
@@ -46,26 +67,35 @@ Seen ScanDirectly(const Options& options, std::string_view html) {
   }
   seen.output = console.Captured();
   seen.stats = run.stats;
+  seen.counts_at_problems = counts.counts;
   return seen;
 }
 
-Seen ScanAndReplay(const Options& options, std::string_view html) {
+// With `whole`, the way the walk replays: the links and anchors handed over whole.
+Seen ScanAndReplay(const Options& options, std::string_view html, bool whole) {
   ScanRecord record("sub/a.htm", "pre/", "sub/");
   scan::MemorySource source(html);
   EXPECT_TRUE(record.ScanInto(options, source, ReadAhead::kMaxRecordBytes));
   StringConsole console;
   RunContext run(console);
   run.options = options;
+  CountsAtProblems counts(run.stats);
+  run.observer = &counts;
   Seen seen;
   // Nothing reaches the run before the replay.
   scan::RunReport report(run, seen.node);
   try {
-    record.Replay(report);
+    if (whole) {
+      record.ReplayInto(report);
+    } else {
+      record.Replay(report);
+    }
   } catch (const ProgramEnded& end) {
     seen.ended = true;
   }
   seen.output = console.Captured();
   seen.stats = run.stats;
+  seen.counts_at_problems = counts.counts;
   seen.LinkPrefix = record.LinkPrefix;
   seen.CRD = record.CRD;
   return seen;
@@ -91,6 +121,10 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
   } cases[] = {
       {"links and anchors", "<a href=\"b.htm#x\">b</a>\n<a name=\"x\">\n<a href=\"#x\">", 2},
       {"problems", "<a href=\"UP.HTM\">\n<a href=\"longer_name.html\">\n<a href=a\\b.htm>", 3},
+      {"problems between links and anchors",
+       "<a href=\"b.htm\"><a name=\"x\">\n<a href=\"UP.HTM\">\n<a name=y><a href=\"c.htm\">"
+       "<a href=\"D.HTM\">",
+       3},
       {"far and local", "<a href=\"http://e.org/\"><a href=\"file:///c|/x.htm\">", 2},
       {"a base tag", "<base href=\"http://e.org/d/\">\n<a href=\"c.htm\">", 3},
       {"traces", "<a href=\"b.htm\"><img src=\"p.png\">", 5},
@@ -98,26 +132,29 @@ TEST(ScanRecord, ReplayShowsWhatTheScanShows) {
       {"a tag too wide", wide, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Options options;
-    options.Volubility = static_cast<Volubility>(c.volubility);
-    options.OptB = "http://e.org/";
-    const Seen direct = ScanDirectly(options, c.html);
-    const Seen replayed = ScanAndReplay(options, c.html);
-    EXPECT_EQ(replayed.output, direct.output);
-    EXPECT_EQ(replayed.ended, direct.ended);
-    EXPECT_EQ(Entries(replayed.node.links), Entries(direct.node.links));
-    EXPECT_EQ(Entries(replayed.node.anchors), Entries(direct.node.anchors));
-    EXPECT_EQ(replayed.node.ingested, direct.node.ingested);
-    EXPECT_EQ(replayed.stats.RelativeCitesSeen, direct.stats.RelativeCitesSeen);
-    EXPECT_EQ(replayed.stats.AnchorsSeen, direct.stats.AnchorsSeen);
-    EXPECT_EQ(replayed.stats.LinksUpperCase, direct.stats.LinksUpperCase);
-    EXPECT_EQ(replayed.stats.LinksOver83, direct.stats.LinksOver83);
-    EXPECT_EQ(replayed.stats.FarURLs, direct.stats.FarURLs);
-    EXPECT_EQ(replayed.stats.UnQuoted, direct.stats.UnQuoted);
-    if (!direct.ended) {
-      EXPECT_EQ(replayed.LinkPrefix, direct.LinkPrefix);
-      EXPECT_EQ(replayed.CRD, direct.CRD);
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(c.name + std::string(whole ? " whole" : " call by call"));
+      Options options;
+      options.Volubility = static_cast<Volubility>(c.volubility);
+      options.OptB = "http://e.org/";
+      const Seen direct = ScanDirectly(options, c.html);
+      const Seen replayed = ScanAndReplay(options, c.html, whole);
+      EXPECT_EQ(replayed.output, direct.output);
+      EXPECT_EQ(replayed.counts_at_problems, direct.counts_at_problems);
+      EXPECT_EQ(replayed.ended, direct.ended);
+      EXPECT_EQ(Entries(replayed.node.links), Entries(direct.node.links));
+      EXPECT_EQ(Entries(replayed.node.anchors), Entries(direct.node.anchors));
+      EXPECT_EQ(replayed.node.ingested, direct.node.ingested);
+      EXPECT_EQ(replayed.stats.RelativeCitesSeen, direct.stats.RelativeCitesSeen);
+      EXPECT_EQ(replayed.stats.AnchorsSeen, direct.stats.AnchorsSeen);
+      EXPECT_EQ(replayed.stats.LinksUpperCase, direct.stats.LinksUpperCase);
+      EXPECT_EQ(replayed.stats.LinksOver83, direct.stats.LinksOver83);
+      EXPECT_EQ(replayed.stats.FarURLs, direct.stats.FarURLs);
+      EXPECT_EQ(replayed.stats.UnQuoted, direct.stats.UnQuoted);
+      if (!direct.ended) {
+        EXPECT_EQ(replayed.LinkPrefix, direct.LinkPrefix);
+        EXPECT_EQ(replayed.CRD, direct.CRD);
+      }
     }
   }
 }
@@ -304,13 +341,14 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
 }
 
 // The names asked for outgrow their first table: what was read before it grew is still handed out.
+// The page names each of them twice, more than a page's names met before are kept for.
 TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
-  const std::string links = EmptyPages(1500);
-  File("a.htm", links);
+  const std::string links = EmptyPages(4500);
+  File("a.htm", links + links);
   ReadAhead ahead(2);
   ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 4500; ++i) {
     const std::string name = "p" + std::to_string(i) + ".htm";
     EXPECT_NE(ahead.Take(name, "", ""), nullptr) << name;
   }
