@@ -229,9 +229,6 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
           std::uint32_t{1} << std::min<std::size_t>(i, 31);
     }
   }
-  filter_ = {};
-  pass_ = !all_wanted_ && !bare_tags_wanted_;
-  for (const Html5WantedAttribute& w : wanted_) pass_ = pass_ && filter_.Add(w.name);
   fast_name_ = {};
   state_ = State{};
   return_state_ = State{};
@@ -345,47 +342,9 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
   return ReadName(p, end, tag_name_, false);
 }
 
-void Html5Tokenizer::EnterContentsOf(const char* name, std::size_t size) {
-  constexpr std::uint32_t kLengths = (1u << 5) | (1u << 6) | (1u << 8);
-  if (size >= 32 || ((kLengths >> size) & 1) == 0) return;
-  char lower[8];
-  for (std::size_t i = 0; i < size; ++i) lower[i] = Lower(name[i]);
-  EnterTextContents(std::string_view(lower, size));
-}
-
-[[gnu::noinline]] const char* Html5Tokenizer::PassTag(const char* open, std::size_t word,
-                                                      std::size_t bit, const char* end) {
-  // The bytes from an opening '"' up to its closing one, as if every '"' opened or closed a
-  // value; the tests below hold only where that is so.
-  std::uint64_t inside = MarksFrom(quotes_, word, bit);
-  const std::uint64_t quotes = inside;
-  for (int shift = 1; shift < 64; shift *= 2) inside ^= inside << shift;
-  const std::uint64_t greater = MarksFrom(greater_than_, word, bit);
-  const std::uint64_t closes = greater & ~inside;
-  if (closes == 0) return nullptr;
-  const auto at = static_cast<std::size_t>(__builtin_ctzll(closes));
-  if (at >= static_cast<std::size_t>(end - open)) return nullptr;
-  const std::uint64_t tag = Below(at);
-  const std::uint64_t outside = tag & ~inside;
-  const std::uint64_t blanks = MarksFrom(blanks_, word, bit);
-  const std::uint64_t equals = MarksFrom(equals_, word, bit);
-  const auto name_end =
-      static_cast<std::size_t>(__builtin_ctzll((blanks | greater) & ~std::uint64_t{1}));
-  const std::uint64_t name = Below(name_end);
-  const std::uint64_t assigns = equals & outside;
-  const std::uint64_t unusual = (assigns & ~(quotes >> 1)) |
-                                (quotes & inside & tag & ~(equals << 1)) |
-                                ((assigns >> 1) & (blanks | equals | quotes)) | (assigns & name);
-  // A name ends before a blank, "/", "=" or ">"; the last byte of the window may end one.
-  const std::uint64_t name_ends = MarksFrom(name_ends_, word, bit) & outside & ~name &
-                                  (((blanks | equals | greater) >> 1) | (std::uint64_t{1} << 63));
-  if ((unusual | name_ends) != 0) return nullptr;
-  EnterContentsOf(open + 1, name_end - 1);
-  return open + at + 1;
-}
-
-[[gnu::noinline]] const char* Html5Tokenizer::FastTag(const char* open, const char* p,
-                                                      const char* stop, const char* end) {
+[[gnu::always_inline]] inline const char* Html5Tokenizer::FastTag(const char* open, const char* p,
+                                                                  const char* stop,
+                                                                  const char* end) {
   StartTag(false);
   p = ReadTagName(p, stop, end);
   for (;;) {
@@ -513,18 +472,15 @@ void Html5Tokenizer::Mark(const char* data, std::size_t size) {
   chunk_ = data;
   chunk_end_ = data + size;
   const std::size_t whole = size / 64;
-  auto words = [&](std::size_t w) {
-    return MarkWords{less_than_ + w,    line_feeds_ + w, name_stops_ + w,
-                     greater_than_ + w, quotes_ + w,     equals_ + w,
-                     blanks_ + w,       name_ends_ + w,  feeds_before_ + w};
-  };
-  MarkWindows(data, whole, '\0', filter_, words(0));
+  MarkWindows(data, whole, {less_than_, line_feeds_, name_stops_, feeds_before_});
   std::uint32_t feeds = feeds_before_[whole];
   if (const std::size_t n = size % 64; n != 0) {
     // The last window, short, is looked at in a copy, so that no byte past the piece is read.
     alignas(32) char tail[64] = {};
     std::memcpy(tail, data + whole * 64, n);
-    MarkWindows(tail, 1, whole != 0 ? data[whole * 64 - 1] : '\0', filter_, words(whole));
+    MarkWindows(
+        tail, 1,
+        {less_than_ + whole, line_feeds_ + whole, name_stops_ + whole, feeds_before_ + whole});
     feeds_before_[whole] = feeds;
     feeds += feeds_before_[whole + 1];
     feeds_before_[whole + 1] = feeds;
@@ -621,14 +577,8 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
                   EnterContents(std::string_view(name, static_cast<std::size_t>(stop - name)));
                 }
               } else {
-                if (!closing && pass_) {
-                  after =
-                      PassTag(open, word, static_cast<std::size_t>(__builtin_ctzll(bits_at)), end);
-                }
-                if (after == nullptr) {
-                  after =
-                      closing ? FastEndTag(open, name, stop, end) : FastTag(open, name, stop, end);
-                }
+                after =
+                    closing ? FastEndTag(open, name, stop, end) : FastTag(open, name, stop, end);
               }
             }
           }

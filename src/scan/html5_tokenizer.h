@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "scan/char_refs.h"
-#include "scan/html5_marks.h"
 
 namespace webtrawl::scan {
 
@@ -128,15 +127,6 @@ class Html5Tokenizer {
     if (name.size() < 32 && ((kLengths >> name.size()) & 1) != 0) EnterTextContents(name);
   }
   void EnterTextContents(std::string_view name);
-  // The same for the `size` bytes of a name at `name` as written, in any case.
-  void EnterContentsOf(const char* name, std::size_t size);
-  // Passes the start tag whose "<" is at `open`, bit `bit` of word `word` of the marks, by its
-  // marks alone when they show where it ends and that none of its attributes may be wanted: its
-  // ">" lies within 64 bytes and before `end`, every "=" outside its values ends a name and is
-  // followed by '"', every '"' that opens a value follows such an "=", and no name the filter
-  // marks stands outside its values. Returns the byte after its ">", or null (nothing changed)
-  // when the tag needs its bytes read.
-  const char* PassTag(const char* open, std::size_t word, std::size_t bit, const char* end);
   // Reads the start tag whose name begins at `p`, after the "<" at `open`, with the first stop
   // after `p` at `stop`, when it ends before `end` and holds only names, blanks, "/" and values
   // of which those kept hold no character reference or NUL: emits it and returns the byte after
@@ -166,10 +156,6 @@ class Html5Tokenizer {
   // of those of that length, a bit an attribute.
   std::span<const Html5WantedAttribute> wanted_;
   std::uint32_t wanted_by_length_[32] = {};
-  // Whether a start tag may be passed by its marks (PassTag): the sink wants only some
-  // attributes, no bare tags, and names the filter can mark.
-  bool pass_ = false;
-  NameEndFilter filter_;
 
   State state_{};
   State return_state_{};    // the attribute value state a character reference returns to
@@ -184,11 +170,6 @@ class Html5Tokenizer {
   std::uint64_t less_than_[kWindows + 2] = {};
   std::uint64_t line_feeds_[kWindows + 1] = {};
   std::uint64_t name_stops_[kWindows + 2] = {};  // the bytes that end a name
-  std::uint64_t greater_than_[kWindows + 2] = {};
-  std::uint64_t quotes_[kWindows + 2] = {};
-  std::uint64_t equals_[kWindows + 2] = {};
-  std::uint64_t blanks_[kWindows + 2] = {};
-  std::uint64_t name_ends_[kWindows + 2] = {};  // as filter_ marks them
   std::uint32_t feeds_before_[kWindows + 1] = {};
 
   std::string tag_name_;
