@@ -1,8 +1,8 @@
 // Fuzzes the HTML5 tag reader and the scan of the HTML5 mode: any file, fed whole or in the pieces
 // its bytes choose, must give the same tags, the same report and the same records; a reader that
-// keeps only some attributes must give those of the reader that keeps all; and every tag must be
-// well formed (a lower-case name, lower-case attribute names none of which is repeated, lines in
-// order and within the file).
+// keeps only some attributes (or only the tags that hold them) must give those of the reader that
+// keeps all; and every tag must be well formed (a lower-case name, lower-case attribute names none
+// of which is repeated, lines in order and within the file).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -56,10 +56,12 @@ bool HasUpper(std::string_view s) {
 }
 
 // Keeps every tag; with `some`, only the attributes the scan of the HTML5 mode asks for, and one
-// name the knobs pick besides.
+// name the knobs pick besides; with `sparse` too, as that scan does, only the start tags that hold
+// one of them.
 class Recorder final : public webtrawl::scan::Html5TagSink {
  public:
-  Recorder(bool some, std::string extra) : some_(some), extra_(std::move(extra)) {
+  Recorder(bool some, std::string extra, bool sparse = false)
+      : some_(some), sparse_(sparse), extra_(std::move(extra)) {
     wanted_[5].name = extra_;
   }
 
@@ -79,7 +81,10 @@ class Recorder final : public webtrawl::scan::Html5TagSink {
   }
 
   webtrawl::scan::Html5Interest Interest() const override {
-    return {.all_attributes = !some_, .attributes = wanted_};
+    return {.end_tags = !sparse_,
+            .bare_tags = !sparse_,
+            .all_attributes = !some_,
+            .attributes = wanted_};
   }
 
   bool Wants(std::string_view element, std::string_view attribute) const {
@@ -93,6 +98,7 @@ class Recorder final : public webtrawl::scan::Html5TagSink {
 
  private:
   bool some_;
+  bool sparse_;
   std::string extra_;
   webtrawl::scan::Html5WantedAttribute wanted_[6] = {{"href", {}},   {"id", {}},      {"src", {}},
                                                      {"srcset", {}}, {"content", {}}, {}};
@@ -163,9 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recorder all_whole(false, extra);
   Recorder all_pieces(false, extra);
   Recorder some(true, extra);
+  Recorder sparse(true, extra, true);
   const std::vector<SeenTag> whole = Tokenize(html, {}, all_whole, lines_whole);
   const std::vector<SeenTag> pieces = Tokenize(html, sizes, all_pieces, lines_pieces);
   const std::vector<SeenTag> kept = Tokenize(html, sizes, some, lines_some);
+  std::uint32_t lines_sparse = 0;
+  const std::vector<SeenTag> kept_sparse = Tokenize(html, sizes, sparse, lines_sparse);
+  if (lines_sparse != lines_whole) Broken("keeping fewer tags changes the lines");
   if (whole != pieces || lines_whole != lines_pieces) Broken("pieces change the tags");
   if (lines_some != lines_whole || kept.size() != whole.size()) {
     Broken("keeping fewer attributes changes the tags");
@@ -180,6 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   [&](const auto& a) { return !some.Wants(filtered.name, a.name); });
     if (!(filtered == kept[i])) Broken("keeping fewer attributes changes those kept");
   }
+  std::size_t next = 0;
+  for (const SeenTag& tag : kept) {
+    if (tag.end || tag.attributes.empty()) continue;
+    if (next == kept_sparse.size() || !(kept_sparse[next] == tag)) {
+      Broken("keeping fewer tags changes those kept");
+    }
+    ++next;
+  }
+  if (next != kept_sparse.size()) Broken("a tag kept that holds no wanted attribute");
 
   const Outcome scan_whole = Scan(html, {}, knobs);
   const Outcome scan_pieces = Scan(html, sizes, knobs);

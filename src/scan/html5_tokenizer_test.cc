@@ -326,6 +326,91 @@ TEST(Html5Tokenizer, TagsAtEveryPlaceInTheMarks) {
   }
 }
 
+// A reader that hands on only the tags that hold a wanted attribute, as the scan's does, ends
+// each tag where HTML5 ends it however its quotes, "=" and names stand, and misses no wanted name
+// written in any case; the tag after each is read as well.
+TEST(Html5Tokenizer, OnlyTagsWithWantedAttributesAndTheirEnds) {
+  class Sparse final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    Html5Interest Interest() const override {
+      return {.end_tags = false, .bare_tags = false, .all_attributes = false, .attributes = wanted};
+    }
+    const Html5WantedAttribute wanted[3] = {{"id", {}}, {"href", {}}, {"x", {}}};
+    RecordingSink inner;
+  };
+  struct SparseCase {
+    std::string_view tag;
+    std::string kept;  // what the tag gives, "" for nothing
+  };
+  const SparseCase cases[] = {
+      {R"(<p title=">" class="c">)", ""},
+      {R"(<p title=">" id="a">)", R"(1:p id="a")"},
+      {R"(<p k=v"w id="a">)", R"(1:p id="a")"},
+      {R"(<p k=v"w i=">" c="d">)", ""},
+      {R"(<p k="1"="2>" id="a">)", ""},
+      {R"(<p/="x>" id="a">)", ""},
+      {R"(<p ="x>" id="a">)", ""},
+      {R"(<p k ="v>" id="a">)", R"(1:p id="a")"},
+      {R"(<p k= "v>" id="a">)", R"(1:p id="a")"},
+      {R"(<p="> " id="a">)", ""},
+      {R"(<p k='>' id="a">)", R"(1:p id="a")"},
+      {R"(<p k='">' class="c">)", ""},
+      {R"(<p k==">" id="a">)", ""},
+      {R"(<p a b"c=">" id="a">)", R"(1:p id="a")"},
+      {R"(<p k="1"j=">" id="a">)", R"(1:p id="a")"},
+      {R"(<p k="1"id="a">)", R"(1:p id="a")"},
+      {R"(<p class="c"ID="b">)", R"(1:p id="b")"},
+      {R"(<p Id=b>)", "1:p id=b"},
+      {R"(<p class="c" id>)", "1:p id="},
+      {R"(<p id/>)", "1:p id=/"},
+      {R"(<p hrEF="h" x>)", R"(1:p href="h" x=)"},
+      {R"(<p xid="1" idx="2" i="3" d="4">)", ""},
+      {R"(<p data-id="1" ids="2">)", ""},
+      {R"(<p k="id >" c=d>)", ""},
+      {R"(<style class="c">x<a href="in"></style>)", ""},
+      {R"(<TITLE class="c"><a href="in"></TITLE>)", ""},
+      {R"(<textarea a="b"><a href="in"></textarea>)", ""},
+      {R"(<script k="v"><a href="in"></script>)", ""},
+      {R"(<strong class="c">)", ""},
+  };
+  // Tags that end at their first ">" although a reading of every '"' as a value's would take the
+  // tag after for part of a value.
+  const SparseCase early_ends[] = {
+      {R"(<p k=a="><a href=x>">)", "1:a href=x"},           // a value not in quotes
+      {R"(<p k"><a href=x>">)", "1:a href=x"},              // a quote in a name
+      {R"(<p k="1"="2><a href=x>" c="d">)", "1:a href=x"},  // "=" after a value
+      {R"(<p/="><a href=x>">)", "1:a href=x"},              // "=" after "/"
+      {R"(<p ="><a href=x>">)", "1:a href=x"},              // "=" after a blank
+      {R"(<p="><a href=x>">)", "1:a href=x"},               // "=" in the tag's name
+      {R"(<p k=="><a href=x>">)", "1:a href=x"},            // "=" after "="
+  };
+  std::vector<std::pair<std::string, Tags>> all;
+  for (const SparseCase& c : cases) {
+    Tags expected;
+    if (!c.kept.empty()) expected.push_back(c.kept);
+    all.emplace_back(c.tag, expected);
+  }
+  for (const SparseCase& c : early_ends) all.emplace_back(c.tag, Tags{c.kept});
+  for (auto& [tag, kept] : all) {
+    SCOPED_TRACE(tag);
+    const std::string html = tag + R"(<a class="n" href="after">)";
+    Tags expected = kept;
+    expected.push_back(R"(1:a href="after")");
+    for (std::size_t lead : {0, 30, 60}) {
+      const std::string moved = std::string(lead, 't') + html;
+      for (std::size_t piece : {moved.size(), std::size_t{1}, std::size_t{7}}) {
+        Sparse sink;
+        Html5Tokenizer tokenizer(sink);
+        for (std::size_t at = 0; at < moved.size(); at += piece) {
+          tokenizer.Feed(moved.data() + at, std::min(piece, moved.size() - at));
+        }
+        EXPECT_EQ(sink.inner.tags, expected) << lead << " " << piece;
+      }
+    }
+  }
+}
+
 // No byte past a piece is read, however a tag is cut at its end: each piece is fed from storage
 // of its own size, so that a build with the address sanitizer sees any read past it.
 TEST(Html5Tokenizer, NothingPastThePieceIsRead) {
