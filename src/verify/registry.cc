@@ -116,7 +116,7 @@ void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal
         slot = {hash, static_cast<std::uint32_t>(i + 1)};
         break;
       }
-      if (slot.hash == hash && SameBytes(anchors[slot.first - 1].text, text)) {
+      if (slot.hash == hash && SameText(anchors[slot.first - 1], text, anchors[i].head)) {
         if (next_equal != nullptr) (*next_equal)[i] = slot.first - 1;
         slot.first = static_cast<std::uint32_t>(i + 1);
         break;
@@ -127,9 +127,10 @@ void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal
 
 long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   const RefList& anchors = node.anchors;
+  const std::uint32_t head = TextHead(text);
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
-      if (SameBytes(anchors[i].text, text)) return static_cast<long>(i);
+      if (SameText(anchors[i], text, head)) return static_cast<long>(i);
     }
     return -1;
   }
@@ -140,7 +141,7 @@ long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const AnchorSlot& slot = index[s];
     if (slot.first == 0) return -1;
-    if (slot.hash == hash && SameBytes(anchors[slot.first - 1].text, text)) {
+    if (slot.hash == hash && SameText(anchors[slot.first - 1], text, head)) {
       return static_cast<long>(slot.first - 1);
     }
   }
@@ -153,7 +154,7 @@ void Registry::NextEqualAnchors(FileNode& node, std::vector<std::size_t>& next_e
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
       for (std::size_t j = i + 1; j < anchors.size(); ++j) {
-        if (anchors[j].text == anchors[i].text) {
+        if (SameText(anchors[j], anchors[i].text, anchors[i].head)) {
           next_equal[i] = j;
           break;
         }
