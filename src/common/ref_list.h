@@ -15,12 +15,26 @@
 
 namespace webtrawl {
 
-// The first four bytes of `text`, zero past its end, as one word: with the length, a short text
+// The first four bytes of `text` (zero past its end) as one word: with the length, a short text
 // whole, and enough of a longer one to tell most texts apart without reading them.
 inline std::uint32_t TextHead(std::string_view text) {
-  std::uint32_t head = 0;
-  if (!text.empty()) std::memcpy(&head, text.data(), text.size() < 4 ? text.size() : 4);
-  return head;
+  const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
+  // Byte by byte below four, so that no copy of a length known only now costs a library call.
+  switch (text.size()) {
+    case 0:
+      return 0;
+    case 1:
+      return p[0];
+    case 2:
+      return p[0] | std::uint32_t{p[1]} << 8;
+    case 3:
+      return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+    default: {
+      std::uint32_t head;
+      std::memcpy(&head, p, 4);
+      return head;
+    }
+  }
 }
 
 // One recorded link or anchor. `line` is the line of the tag that held it; an anchor whose line is

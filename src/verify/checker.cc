@@ -422,6 +422,17 @@ void Checker::Walk(std::size_t bottom) {
     }
     if (known.node != nullptr) {
       if (!same_as_last) targets_.CountHit();
+    } else {
+      known.treble_dot = HasTrebleDot(filePart);
+      // A name worked out ahead that the registry knows needs no more of TestName than the
+      // lookup, unless the trace shows the name joined.
+      if (ready != nullptr && ready->resolved && run_.options.Volubility < 5) {
+        known.node = registry_.Find(ready->name, ready->hash);
+        if (known.node != nullptr && shortcut && targets_.Useful())
+          targets_.Add(filePart, part_hash, known);
+      }
+    }
+    if (known.node != nullptr) {
       if (known.treble_dot) LinkProblem(at, ProblemKind::kTrebleDot);
       KnownFile(at, *known.node);
       SeekAnchor(at, fragment, known.node);
@@ -431,7 +442,7 @@ void Checker::Walk(std::size_t bottom) {
       level.next_link++;
       continue;
     }
-    const bool treble_dot = HasTrebleDot(filePart);
+    const bool treble_dot = known.treble_dot;
     NameStep step =
         StartTestName(level.LinkPrefix, level.CRD, filePart, treble_dot, at, level.depth,
                       ready != nullptr && ready->resolved ? ready : nullptr);

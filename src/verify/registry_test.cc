@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,7 @@ TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
   Registry registry;
   std::vector<std::string> names;
   for (std::size_t length = 1; length <= 40; ++length) {
+    names.push_back(std::string(length, 'd'));
     for (std::size_t at = 0; at < length; ++at) {
       std::string name(length, 'd');
       name[at] = 'x';
@@ -154,6 +156,11 @@ TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
     ASSERT_EQ(registry.Find(names[i] + '\0'), nullptr) << names[i];
   }
   EXPECT_EQ(registry.Find(std::string(41, 'd')), nullptr);
+  // Every byte goes into the hash, those after the last whole word of eight too: such names, a
+  // few thousand of them, all have hashes of their own, so that a lookup compares one name.
+  std::set<std::size_t> hashes;
+  for (const std::string& name : names) hashes.insert(Registry::Hash(name));
+  EXPECT_EQ(hashes.size(), names.size());
 }
 
 // The hints point where a lookup will go, and a lookup with the hash is a lookup without it.
