@@ -136,7 +136,20 @@ long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   const RefList& anchors = node.anchors;
   const std::uint32_t head = TextHead(text);
   if (anchors.size() <= kWalkAtMost) {
+    // The entries whose head and length agree, all marked first: where the walk stops depends on
+    // the fragment, and a loop that stopped there would be guessed wrong at every other lookup.
+    static_assert(kWalkAtMost <= 32);
+    std::uint32_t agree = 0;
     for (std::size_t i = 0; i < anchors.size(); ++i) {
+      const RefEntry& entry = anchors[i];
+      agree |= static_cast<std::uint32_t>((entry.head == head) & (entry.text.size() == text.size()))
+               << i;
+    }
+    if (agree == 0) return -1;
+    // A head holds a short text whole.
+    if (text.size() <= 4) return __builtin_ctz(agree);
+    for (; agree != 0; agree &= agree - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctz(agree));
       if (SameText(anchors[i], text, head)) return static_cast<long>(i);
     }
     return -1;

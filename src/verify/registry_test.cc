@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,45 @@ TEST(Registry, FirstAnchorComparesExactly) {
     EXPECT_EQ(registry.FirstAnchor(*node, "a"), -1);
     EXPECT_EQ(registry.FirstAnchor(*node, ""), -1);
     EXPECT_EQ(registry.FirstAnchor(*node, "a2"), 2);
+  }
+}
+
+// Anchors that share their first bytes, their length or both, short and long, walked and indexed:
+// each text finds its own first anchor, and a text that only begins like one finds none.
+TEST(Registry, FirstAnchorTellsApartTextsThatBeginAlike) {
+  const std::vector<std::string> texts = {std::string("ab\0", 3),
+                                          "abc",
+                                          "abcd",
+                                          "abcde",
+                                          "abcdf",
+                                          "abcdf",
+                                          "abce",
+                                          "abcde",
+                                          "xbcde",
+                                          "ab",
+                                          "abcd",
+                                          "method-summary",
+                                          "method-details",
+                                          "method-summar",
+                                          "a"};
+  for (const std::size_t filler : {0u, 10u}) {
+    SCOPED_TRACE(testing::Message() << filler << " other anchors first");
+    Registry registry;
+    FileNode& node = registry.NewNode("p.htm");
+    for (std::size_t i = 0; i < filler; ++i) {
+      node.anchors.push_back({"f" + std::to_string(i), static_cast<std::uint32_t>(i + 1)});
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      node.anchors.push_back({texts[i], static_cast<std::uint32_t>(filler + i + 1)});
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const auto first = std::find(texts.begin(), texts.end(), texts[i]) - texts.begin();
+      EXPECT_EQ(registry.FirstAnchor(node, texts[i]), static_cast<long>(filler) + first)
+          << texts[i];
+    }
+    for (const char* none : {"abcdg", "abcdef", "abc ", "method-summary ", "method-", "b", ""}) {
+      EXPECT_EQ(registry.FirstAnchor(node, none), -1) << none;
+    }
   }
 }
 

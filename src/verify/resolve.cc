@@ -1,6 +1,5 @@
 #include "verify/resolve.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -26,76 +25,16 @@ bool HasDotComponent(std::string_view written) {
   return false;
 }
 
-// The top bit of each byte of `word` that is `byte` repeated in `bytes`, exactly: no borrow runs
-// from one byte to the next.
-std::uint64_t BytesEqual(std::uint64_t word, std::uint64_t bytes) {
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
-  const std::uint64_t x = word ^ bytes;
-  return ~(((x & kLow) + kLow) | x | kLow);
-}
-
-// The position of the last "/" of `text`, or npos. Up to sixteen bytes are looked at in two words,
-// which costs less than a library call; a longer text, where the C library has a search from the
-// end, with that search.
+// The position of the last "/" of `text`, or npos; where the C library has a search from the
+// end, that search, and not a loop a byte at a time.
 std::size_t LastSlash(std::string_view text) {
-  using detail::LoadWord;
-  constexpr std::uint64_t kSlashes = 0x2F2F2F2F2F2F2F2Fu;
-  const std::size_t n = text.size();
-  const char* const p = text.data();
-  if (n < 8) {
-    for (std::size_t i = n; i-- > 0;) {
-      if (p[i] == '/') return i;
-    }
-    return std::string_view::npos;
-  }
-  if (n <= 16) {
-    // The last eight bytes first, then the first eight, which may overlap them; the highest
-    // byte in memory order is the last slash.
-    auto last_in = [](std::uint64_t bits) -> std::size_t {
-      if constexpr (std::endian::native == std::endian::little) {
-        return static_cast<std::size_t>(63 - __builtin_clzll(bits)) / 8;
-      } else {
-        return static_cast<std::size_t>(__builtin_ctzll(bits)) / 8 ^ 7;
-      }
-    };
-    if (const std::uint64_t bits = BytesEqual(LoadWord<std::uint64_t>(p + n - 8), kSlashes))
-      return n - 8 + last_in(bits);
-    if (const std::uint64_t bits = BytesEqual(LoadWord<std::uint64_t>(p), kSlashes))
-      return last_in(bits);
-    return std::string_view::npos;
-  }
 #if defined(__GLIBC__)
-  const void* at = ::memrchr(text.data(), '/', text.size());
+  const void* at = text.empty() ? nullptr : ::memrchr(text.data(), '/', text.size());
   return at == nullptr ? std::string_view::npos
                        : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 #else
   return text.rfind('/');
 #endif
-}
-
-// Copies `n` bytes from `from` to `to`, which do not overlap. Names and their parts are mostly a
-// few bytes long: those are moved in loads and stores of fixed width, overlapping where the length
-// is not the width, which cost less than a library call.
-void CopyBytes(char* to, const char* from, std::size_t n) {
-  using detail::LoadWord;
-  auto store = [](char* at, auto word) { std::memcpy(at, &word, sizeof word); };
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    const auto front = LoadWord<std::uint64_t>(from);
-    const auto back = LoadWord<std::uint64_t>(from + n - 8);
-    store(to, front);
-    store(to + n - 8, back);
-  } else if (n >= 4) {
-    const auto front = LoadWord<std::uint32_t>(from);
-    const auto back = LoadWord<std::uint32_t>(from + n - 4);
-    store(to, front);
-    store(to + n - 4, back);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
 }
 
 }  // namespace
@@ -133,25 +72,13 @@ std::size_t ResolvedName(std::string_view crd, std::string_view filePart, std::s
     keep = last;
     written.remove_prefix(3);
   }
-  const std::string_view base = filePart.substr(base_start);
+  name.assign(crd.substr(0, keep));
+  name.append(written);
   // The directory of a file is already clean, so only a file part with a dot component needs the
   // cleaning pass.
-  if (HasDotComponent(written)) {
-    name.assign(crd.substr(0, keep));
-    name.append(written);
-    CleanDotSegments(name);
-    const std::size_t directory = name.size();
-    name.append(base);
-    return directory;
-  }
-  // The pieces laid side by side in one string of their whole length. `name` is used again for
-  // name after name, so its storage mostly holds the length already.
-  const std::size_t directory = keep + written.size();
-  name.resize(directory + base.size());
-  char* const to = name.data();
-  CopyBytes(to, crd.data(), keep);
-  CopyBytes(to + keep, written.data(), written.size());
-  CopyBytes(to + directory, base.data(), base.size());
+  if (HasDotComponent(written)) CleanDotSegments(name);
+  const std::size_t directory = name.size();
+  name.append(filePart.substr(base_start));
   return directory;
 }
 
@@ -178,9 +105,14 @@ bool HasTrebleDot(std::string_view text) {
   // Eight bytes a look, each six on from the one before and the last ending at the end, so that
   // every run of three lies whole in some look. A link that climbs has a dot every few bytes, and
   // a library search would start again at each.
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
   constexpr std::uint64_t kDots = 0x2E2E2E2E2E2E2E2Eu;
   auto has_run = [&](std::size_t at) {
-    const std::uint64_t dot = BytesEqual(detail::LoadWord<std::uint64_t>(text.data() + at), kDots);
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    const std::uint64_t x = word ^ kDots;
+    // The top bit of each byte that is a dot, exactly: no borrow runs from one byte to the next.
+    const std::uint64_t dot = ~(((x & kLow) + kLow) | x | kLow);
     return (dot & (dot >> 8) & (dot >> 16)) != 0;
   };
   std::size_t at = 0;
