@@ -19,17 +19,18 @@ struct AnchorSlot {
 };
 
 // One known file or directory.
-// What a lookup of a link's target reads (the name, the flags, the anchors and their index) comes
-// first, so that it lies in the node's first two cache lines.
-struct FileNode {
+// What a lookup of a link's target reads (the name, the flags and the front of the anchors' list)
+// fills the node's first cache line, and the node starts one: a link to a file of few anchors
+// reads one line of its node. The anchors' index, for a file of many, and the rest follow.
+struct alignas(64) FileNode {
   std::string name;       // the resolved name; a directory keeps its trailing "/"
   bool exists = false;    // the probe found what the name asks for
   bool ingested = false;  // the file was read to its end
   // The anchors' index, a power of two slots (none until the registry builds it).
   std::uint32_t anchor_slots = 0;
-  std::unique_ptr<AnchorSlot[]> anchor_index;
   RefList anchors;  // in source order; kept to the end of the run
-  RefList links;    // in source order; emptied as they are verified
+  std::unique_ptr<AnchorSlot[]> anchor_index;
+  RefList links;  // in source order; emptied as they are verified
 };
 
 }  // namespace webtrawl

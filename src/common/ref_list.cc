@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace webtrawl {
@@ -35,7 +36,8 @@ void RefList::Append(const RefList& other) {
   for (const RefEntry& entry : other) text += entry.text.size();
   entries_.reserve(entries_.size() + other.size());
   if (text > room_) NewChunk(text);
-  for (const RefEntry& entry : other) push_back(entry);
+  for (const RefEntry& entry : other)
+    entries_.push_back({Keep(entry.text), entry.line, entry.head});
 }
 
 RefList& RefList::operator=(RefList&& other) noexcept {
@@ -55,7 +57,8 @@ void RefList::NewChunk(std::size_t size) {
   chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
   free_ = chunks_.back().get();
   room_ = size;
-  newest_size_ = size;
+  newest_size_ = static_cast<std::uint32_t>(
+      std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
 }
 
 void RefList::Clear() {
@@ -77,14 +80,15 @@ void RefList::Clear() {
 }
 
 void RefList::push_back(const RefEntry& entry) {
-  entries_.push_back({Keep(entry.text), entry.line});
+  entries_.push_back({Keep(entry.text), entry.line, TextHead(entry.text)});
 }
 
 std::string_view RefList::Keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > room_) {
-    next_chunk_ = std::min(kLargestChunk, next_chunk_ == 0 ? kFirstChunk : 2 * next_chunk_);
-    NewChunk(std::max(next_chunk_, text.size()));
+    next_chunk_ = static_cast<std::uint32_t>(
+        std::min(kLargestChunk, next_chunk_ == 0 ? kFirstChunk : 2 * std::size_t{next_chunk_}));
+    NewChunk(std::max<std::size_t>(next_chunk_, text.size()));
   }
   char* const at = free_;
   std::memcpy(at, text.data(), text.size());

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -14,13 +15,45 @@
 
 namespace webtrawl {
 
+// The first four bytes of `text` (zero past its end) as one word: with the length, a short text
+// whole, and enough of a longer one to tell most texts apart without reading them.
+inline std::uint32_t TextHead(std::string_view text) {
+  const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
+  // Byte by byte below four, so that no copy of a length known only now costs a library call.
+  switch (text.size()) {
+    case 0:
+      return 0;
+    case 1:
+      return p[0];
+    case 2:
+      return p[0] | std::uint32_t{p[1]} << 8;
+    case 3:
+      return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+    default: {
+      std::uint32_t head;
+      std::memcpy(&head, p, 4);
+      return head;
+    }
+  }
+}
+
 // One recorded link or anchor. `line` is the line of the tag that held it; an anchor whose line is
 // set to 0 has been found by a fragment (recorded lines start at 1). In a RefList, `text` points
-// into the list's own storage.
+// into the list's own storage, and `head` is TextHead(text), set by the list (what a caller gives
+// is not used): a look for a text among a list's entries compares their heads and lengths, in the
+// entries themselves, and reads a text only when both agree and it is longer than its head.
 struct RefEntry {
   std::string_view text;
   std::uint32_t line = 0;
+  std::uint32_t head = 0;
 };
+
+// Whether `entry`, an entry of a RefList, has the text `text`, whose TextHead is `head`.
+inline bool SameText(const RefEntry& entry, std::string_view text, std::uint32_t head) {
+  if (entry.head != head || entry.text.size() != text.size()) return false;
+  return text.size() <= 4 ||
+         std::memcmp(entry.text.data() + 4, text.data() + 4, text.size() - 4) == 0;
+}
 
 class RefList {
  public:
@@ -54,13 +87,12 @@ class RefList {
   std::vector<RefEntry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<RefEntry>::const_iterator end() const { return entries_.end(); }
 
-  // Asks for the entries and the newest texts to be brought into the cache ahead of a look at
-  // them; changes nothing, and reads nothing but the list itself.
+  // Asks for the entries to be brought into the cache ahead of a look at them (SameText reads
+  // no more of a short text); changes nothing, and reads nothing but the vector of entries.
   void Warm() const {
     if (entries_.empty()) return;
     __builtin_prefetch(entries_.data());
     __builtin_prefetch(&entries_.back());
-    if (free_ != nullptr) __builtin_prefetch(free_ - 1);  // none when every text is empty
   }
 
  private:
@@ -69,12 +101,15 @@ class RefList {
   // Makes a chunk of `size` bytes the newest.
   void NewChunk(std::size_t size);
 
+  // The entries first: a look at them reads the front of the list, which FileNode keeps beside
+  // the rest of what a lookup reads.
   std::vector<RefEntry> entries_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
   char* free_ = nullptr;  // the unused end of the newest chunk
   std::size_t room_ = 0;  // its length
-  std::size_t next_chunk_ = 0;
-  std::size_t newest_size_ = 0;  // the length of the newest chunk
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::uint32_t next_chunk_ = 0;
+  // The length of the newest chunk; one longer than the largest uint32_t counts as that.
+  std::uint32_t newest_size_ = 0;
 };
 
 }  // namespace webtrawl

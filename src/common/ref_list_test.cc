@@ -120,5 +120,47 @@ TEST(RefList, ClearedListsAreFilledAgainAsNew) {
   }
 }
 
+// A look for a text among a list's entries agrees with comparing the texts, for entries pushed
+// and appended alike: texts that differ only past their head, only in length, in zero bytes a
+// short head is filled with, or only in their head.
+TEST(RefList, SameTextAgreesWithTheTexts) {
+  using namespace std::string_literals;
+  const std::vector<std::string> texts = {
+      ""s,
+      "a"s,
+      "a\0"s,
+      "ab"s,
+      "ab\0\0"s,
+      "abc"s,
+      "abcd"s,
+      "abce"s,
+      "abcde"s,
+      "abcdf"s,
+      "xbcde"s,
+      "abcd\0"s,
+      "s0"s,
+      "s1"s,
+      "section-10"s,
+      "section-11"s,
+      "section-1"s,
+      "tection-10"s,
+      std::string(300, 'q'),
+      std::string(299, 'q') + "r",
+  };
+  RefList pushed;
+  for (const std::string& text : texts) pushed.push_back({text, 1, 0xFFFFFFFF});
+  RefList appended;
+  appended.push_back({"before", 1});
+  appended.Append(pushed);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(testing::Message() << "entry " << i << ", text of " << text.size() << " bytes");
+      const bool same = texts[i] == text;
+      EXPECT_EQ(SameText(pushed[i], text, TextHead(text)), same);
+      EXPECT_EQ(SameText(appended[i + 1], text, TextHead(text)), same);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl

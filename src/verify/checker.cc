@@ -407,18 +407,21 @@ void Checker::Walk(std::size_t bottom) {
     if (same_as_last) {
       known = {level.last_node, level.last_treble_dot};
     } else if (shortcut && targets_.Useful()) {
-      // A link worked out ahead was looked for then; what a link of the last few added since is
-      // left to the registry, which gives the same.
-      if (ready != nullptr) {
-        part_hash = ready->part_hash;
-        known = ready->known;
-      } else {
-        part_hash = PageTargets::Hash(filePart);
-        if (const PageTargets::Target* found = targets_.Find(filePart, part_hash)) known = *found;
-      }
+      part_hash = PageTargets::Hash(filePart);
+      if (const PageTargets::Target* found = targets_.Find(filePart, part_hash)) known = *found;
     }
     if (known.node != nullptr) {
       if (!same_as_last) targets_.CountHit();
+    } else {
+      known.treble_dot = HasTrebleDot(filePart);
+      // A name worked out ahead that the registry knows needs no more of TestName than the
+      // lookup, unless the trace shows the name joined.
+      // (Nothing is worked out ahead while the page's table of targets is kept.)
+      if (ready != nullptr && ready->resolved && run_.options.Volubility < 5) {
+        known.node = registry_.Find(ready->name, ready->hash);
+      }
+    }
+    if (known.node != nullptr) {
       if (known.treble_dot) LinkProblem(at, ProblemKind::kTrebleDot);
       KnownFile(at, *known.node);
       SeekAnchor(at, fragment, known.node);
@@ -428,7 +431,7 @@ void Checker::Walk(std::size_t bottom) {
       level.next_link++;
       continue;
     }
-    const bool treble_dot = HasTrebleDot(filePart);
+    const bool treble_dot = known.treble_dot;
     NameStep step =
         StartTestName(level.LinkPrefix, level.CRD, filePart, treble_dot, at, level.depth,
                       ready != nullptr && ready->resolved ? ready : nullptr);

@@ -5,21 +5,26 @@ namespace webtrawl::verify {
 LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
                                            std::string_view crd, const Registry& registry,
                                            const PageTargets& targets) {
+  // While the page's table of targets serves it, most of its links are found in that table,
+  // whose memory is near, and few reach the registry: working them out ahead then costs more
+  // than it saves.
+  if (targets.Useful()) {
+    owner_ = nullptr;
+    return nullptr;
+  }
   const std::size_t count = node.links.size();
   if (&node != owner_) {
     owner_ = &node;
     for (Entry& entry : ring_) entry.index = kNone;
-    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k)
-      Prepare(node, k, crd, registry, targets);
+    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k) Prepare(node, k, crd, registry);
   } else if (i + kAhead < count) {
-    Prepare(node, i + kAhead, crd, registry, targets);
+    Prepare(node, i + kAhead, crd, registry);
   }
   // The slot of a link nearer its turn was asked for some links ago: the node it points at is
   // asked for now.
   if (Entry* entry = At(i + kNodeAhead); entry != nullptr && entry->ready) {
     const Ready& value = entry->value;
-    entry->guess = value.known.node;
-    if (value.resolved) entry->guess = registry.Guess(value.hash);
+    entry->guess = value.resolved ? registry.Guess(value.hash) : nullptr;
     if (entry->guess != nullptr) {
       const char* at = reinterpret_cast<const char*>(entry->guess);
       __builtin_prefetch(at);
@@ -36,7 +41,7 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
 }
 
 void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_view crd,
-                            const Registry& registry, const PageTargets& targets) {
+                            const Registry& registry) {
   Entry& entry = ring_[i % ring_.size()];
   entry.index = i;
   entry.guess = nullptr;
@@ -52,16 +57,8 @@ void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_vie
     if (before.starts_with(filePart) && (before.size() == n || before[n] == '#')) return;
   }
   Ready& value = entry.value;
-  value.known = {};
   value.resolved = false;
   entry.ready = true;
-  if (targets.Useful()) {
-    value.part_hash = PageTargets::Hash(filePart);
-    if (const PageTargets::Target* known = targets.Find(filePart, value.part_hash)) {
-      value.known = *known;
-      return;
-    }
-  }
   ResolvedName(crd, filePart, value.name);
   // A climb out of the working directory is folded by the walk (Reenter).
   if (value.name.starts_with("../")) return;

@@ -21,14 +21,10 @@ namespace webtrawl::verify {
 
 class LinkLookahead {
  public:
-  // A link's file part worked out: while the file's table of targets is useful, its hash there
-  // (PageTargets::Hash); and either the target that table held for it when it was worked out, or
-  // the part resolved (ResolvedName) from the CRD of its file and the hash of that name
-  // (Registry::Hash).
+  // A link's file part worked out: the part resolved (ResolvedName) from the CRD of its file, and
+  // the hash of that name (Registry::Hash).
   struct Ready {
-    std::uint32_t part_hash = 0;
-    PageTargets::Target known;  // no node: the name is worked out instead
-    bool resolved = false;      // `name` and `hash` hold it
+    bool resolved = false;  // `name` and `hash` hold it
     std::string name;
     std::size_t hash = 0;
   };
@@ -38,8 +34,9 @@ class LinkLookahead {
   // worked out, or null when it was not: the first link taken of a file after another file's, a
   // link with no file part, and a link with the file part of the link before it are left to the
   // walk, and so is the name of a link that climbs out of the working directory (`resolved`
-  // false). Works out the links after it. The result is the lookahead's own and stays as it is
-  // until the next call.
+  // false). Works out the links after it. While the table of targets is useful (Useful()), most
+  // links are found there, in memory that is near, and nothing is worked out: every call gives
+  // null. The result is the lookahead's own and stays as it is until the next call.
   Ready* Reach(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry,
                const PageTargets& targets);
 
@@ -60,8 +57,7 @@ class LinkLookahead {
     FileNode* guess = nullptr;  // the node its name's hash points at, if it was asked for
     Ready value;
   };
-  void Prepare(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry,
-               const PageTargets& targets);
+  void Prepare(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry);
   Entry* At(std::size_t i) {
     Entry& entry = ring_[i % ring_.size()];
     return entry.index == i ? &entry : nullptr;

@@ -16,6 +16,19 @@ FileNode NodeWithLinks(const std::vector<std::string>& texts) {
   return node;
 }
 
+// A table of targets that has kept many parts and found none again, and so is no longer useful:
+// the lookahead works links out only beside such a table.
+PageTargets Unhelpful() {
+  PageTargets targets;
+  FileNode target;
+  for (int i = 0; i < 300; ++i) {
+    const std::string part = "kept" + std::to_string(i) + ".htm";
+    targets.Add(part, PageTargets::Hash(part), {&target, false});
+  }
+  targets.Forget();
+  return targets;
+}
+
 // What Reach must give for link `i` when it gives anything: the link resolved as the walk would
 // resolve it, with the hash the registry files the name by.
 void ExpectResolved(const LinkLookahead::Ready* ready, const FileNode& node, std::size_t i,
@@ -24,8 +37,6 @@ void ExpectResolved(const LinkLookahead::Ready* ready, const FileNode& node, std
   const std::string_view text = node.links[i].text;
   const std::string_view part = text.substr(0, text.find('#'));
   const Resolution expected = ResolveName(crd, part);
-  EXPECT_EQ(ready->part_hash, PageTargets::Hash(part)) << i;
-  EXPECT_EQ(ready->known.node, nullptr) << i;
   ASSERT_TRUE(ready->resolved) << i;
   EXPECT_EQ(ready->name, expected.name) << i;
   EXPECT_EQ(ready->hash, Registry::Hash(expected.name)) << i;
@@ -56,7 +67,7 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
   Registry registry;
   registry.NewNode("dir/b.htm");
   registry.NewNode("dir/g.htm");
-  PageTargets targets;
+  const PageTargets targets = Unhelpful();
   LinkLookahead ahead;
   for (std::size_t i = 0; i < node.links.size(); ++i) {
     SCOPED_TRACE(node.links[i].text);
@@ -66,7 +77,6 @@ TEST(LinkLookahead, WorksOutEachLinkAfterTheFirstAsItself) {
     } else if (i == 4) {
       ASSERT_NE(ready, nullptr);
       EXPECT_FALSE(ready->resolved);
-      EXPECT_EQ(ready->part_hash, PageTargets::Hash("../../out.htm"));
     } else {
       ExpectResolved(ready, node, i, crd);
     }
@@ -80,7 +90,7 @@ TEST(LinkLookahead, StartsAfreshAfterAnotherFileOrForget) {
                                          "p6.htm", "p7.htm", "p8.htm", "p9.htm"});
   const FileNode child = NodeWithLinks({"c0.htm", "c1.htm", "c2.htm", "c3.htm", "c4.htm"});
   Registry registry;
-  PageTargets targets;
+  const PageTargets targets = Unhelpful();
   LinkLookahead ahead;
   EXPECT_EQ(ahead.Reach(parent, 0, "", registry, targets), nullptr);
   ExpectResolved(ahead.Reach(parent, 1, "", registry, targets), parent, 1, "");
@@ -100,28 +110,23 @@ TEST(LinkLookahead, StartsAfreshAfterAnotherFileOrForget) {
   }
 }
 
-// A link whose file part an earlier link of its file reached, when that target is known as it is
-// worked out, is given with that target and not resolved.
-TEST(LinkLookahead, TakesATargetTheFileReachedBefore) {
-  const FileNode node = NodeWithLinks({"a.htm", "b.htm", "s/.../a.htm", "a.htm#x", "c.htm"});
-  FileNode a;
-  FileNode odd;
+// While the page's table of targets is kept, nothing is worked out ahead, and once it is not,
+// the links from there on are worked out again, the first of them left to the walk.
+TEST(LinkLookahead, WorksNothingOutWhileThePagesTargetsAreKept) {
+  const FileNode node = NodeWithLinks({"a.htm", "b.htm", "c.htm", "d.htm", "e.htm", "f.htm"});
   Registry registry;
-  PageTargets targets;
-  targets.Add("a.htm", PageTargets::Hash("a.htm"), {&a, false});
-  targets.Add("s/.../a.htm", PageTargets::Hash("s/.../a.htm"), {&odd, true});
+  const PageTargets kept;
+  ASSERT_TRUE(kept.Useful());
+  const PageTargets unhelpful = Unhelpful();
+  ASSERT_FALSE(unhelpful.Useful());
   LinkLookahead ahead;
-  EXPECT_EQ(ahead.Reach(node, 0, "", registry, targets), nullptr);
-  ExpectResolved(ahead.Reach(node, 1, "", registry, targets), node, 1, "");
-  for (std::size_t i : {2, 3}) {
-    SCOPED_TRACE(node.links[i].text);
-    const LinkLookahead::Ready* ready = ahead.Reach(node, i, "", registry, targets);
-    ASSERT_NE(ready, nullptr);
-    EXPECT_FALSE(ready->resolved);
-    EXPECT_EQ(ready->known.node, i == 2 ? &odd : &a);
-    EXPECT_EQ(ready->known.treble_dot, i == 2);
+  EXPECT_EQ(ahead.Reach(node, 0, "", registry, unhelpful), nullptr);
+  ExpectResolved(ahead.Reach(node, 1, "", registry, unhelpful), node, 1, "");
+  for (std::size_t i = 2; i < 4; ++i) {
+    EXPECT_EQ(ahead.Reach(node, i, "", registry, kept), nullptr) << i;
   }
-  ExpectResolved(ahead.Reach(node, 4, "", registry, targets), node, 4, "");
+  EXPECT_EQ(ahead.Reach(node, 4, "", registry, unhelpful), nullptr);
+  ExpectResolved(ahead.Reach(node, 5, "", registry, unhelpful), node, 5, "");
 }
 
 }  // namespace

@@ -7,23 +7,30 @@
 
 namespace webtrawl::verify {
 // Eight bytes a step, mixed at the end so that the low bits, which choose the slot, depend on every
-// byte.
+// byte. The bytes after the last whole step are read in loads of fixed width, overlapping what was
+// read already, so that no copy of a length known only now costs a library call; the length,
+// mixed in first, tells apart the names those loads would confuse.
 std::size_t Registry::Hash(std::string_view text) {
   constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
-  std::uint64_t h = text.size() * kStep;
+  const std::size_t n = text.size();
+  std::uint64_t h = n * kStep;
   const char* p = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; p += 8, left -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
+  auto mix = [&](std::uint64_t word) {
     h = (h ^ word) * kStep;
     h ^= h >> 32;
-  }
+  };
+  std::size_t left = n;
+  for (; left >= 8; p += 8, left -= 8) mix(detail::LoadWord<std::uint64_t>(p));
   if (left > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, left);
-    h = (h ^ word) * kStep;
-    h ^= h >> 32;
+    if (n >= 8) {
+      mix(detail::LoadWord<std::uint64_t>(p + left - 8));
+    } else if (n >= 4) {
+      mix(detail::LoadWord<std::uint32_t>(p) |
+          std::uint64_t{detail::LoadWord<std::uint32_t>(p + n - 4)} << 32);
+    } else {
+      const auto* const b = reinterpret_cast<const unsigned char*>(p);
+      mix(b[0] | std::uint64_t{b[n / 2]} << 8 | std::uint64_t{b[n - 1]} << 16);
+    }
   }
   h ^= h >> 29;
   h *= 0xBF58476D1CE4E5B9u;
@@ -116,7 +123,7 @@ void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal
         slot = {hash, static_cast<std::uint32_t>(i + 1)};
         break;
       }
-      if (slot.hash == hash && SameBytes(anchors[slot.first - 1].text, text)) {
+      if (slot.hash == hash && SameText(anchors[slot.first - 1], text, anchors[i].head)) {
         if (next_equal != nullptr) (*next_equal)[i] = slot.first - 1;
         slot.first = static_cast<std::uint32_t>(i + 1);
         break;
@@ -127,9 +134,23 @@ void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal
 
 long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   const RefList& anchors = node.anchors;
+  const std::uint32_t head = TextHead(text);
   if (anchors.size() <= kWalkAtMost) {
+    // The entries whose head and length agree, all marked first: where the walk stops depends on
+    // the fragment, and a loop that stopped there would be guessed wrong at every other lookup.
+    static_assert(kWalkAtMost <= 32);
+    std::uint32_t agree = 0;
     for (std::size_t i = 0; i < anchors.size(); ++i) {
-      if (SameBytes(anchors[i].text, text)) return static_cast<long>(i);
+      const RefEntry& entry = anchors[i];
+      agree |= static_cast<std::uint32_t>((entry.head == head) & (entry.text.size() == text.size()))
+               << i;
+    }
+    if (agree == 0) return -1;
+    // A head holds a short text whole.
+    if (text.size() <= 4) return __builtin_ctz(agree);
+    for (; agree != 0; agree &= agree - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctz(agree));
+      if (SameText(anchors[i], text, head)) return static_cast<long>(i);
     }
     return -1;
   }
@@ -140,7 +161,7 @@ long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const AnchorSlot& slot = index[s];
     if (slot.first == 0) return -1;
-    if (slot.hash == hash && SameBytes(anchors[slot.first - 1].text, text)) {
+    if (slot.hash == hash && SameText(anchors[slot.first - 1], text, head)) {
       return static_cast<long>(slot.first - 1);
     }
   }
@@ -153,7 +174,7 @@ void Registry::NextEqualAnchors(FileNode& node, std::vector<std::size_t>& next_e
   if (anchors.size() <= kWalkAtMost) {
     for (std::size_t i = 0; i < anchors.size(); ++i) {
       for (std::size_t j = i + 1; j < anchors.size(); ++j) {
-        if (anchors[j].text == anchors[i].text) {
+        if (SameText(anchors[j], anchors[i].text, anchors[i].head)) {
           next_equal[i] = j;
           break;
         }

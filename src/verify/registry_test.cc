@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,45 @@ TEST(Registry, FirstAnchorComparesExactly) {
   }
 }
 
+// Anchors that share their first bytes, their length or both, short and long, walked and indexed:
+// each text finds its own first anchor, and a text that only begins like one finds none.
+TEST(Registry, FirstAnchorTellsApartTextsThatBeginAlike) {
+  const std::vector<std::string> texts = {std::string("ab\0", 3),
+                                          "abc",
+                                          "abcd",
+                                          "abcde",
+                                          "abcdf",
+                                          "abcdf",
+                                          "abce",
+                                          "abcde",
+                                          "xbcde",
+                                          "ab",
+                                          "abcd",
+                                          "method-summary",
+                                          "method-details",
+                                          "method-summar",
+                                          "a"};
+  for (const std::size_t filler : {0u, 10u}) {
+    SCOPED_TRACE(testing::Message() << filler << " other anchors first");
+    Registry registry;
+    FileNode& node = registry.NewNode("p.htm");
+    for (std::size_t i = 0; i < filler; ++i) {
+      node.anchors.push_back({"f" + std::to_string(i), static_cast<std::uint32_t>(i + 1)});
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      node.anchors.push_back({texts[i], static_cast<std::uint32_t>(filler + i + 1)});
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const auto first = std::find(texts.begin(), texts.end(), texts[i]) - texts.begin();
+      EXPECT_EQ(registry.FirstAnchor(node, texts[i]), static_cast<long>(filler) + first)
+          << texts[i];
+    }
+    for (const char* none : {"abcdg", "abcdef", "abc ", "method-summary ", "method-", "b", ""}) {
+      EXPECT_EQ(registry.FirstAnchor(node, none), -1) << none;
+    }
+  }
+}
+
 // Each file has its own anchors: a large file's index answers for that file only.
 TEST(Registry, EachNodeAnswersForItsOwnAnchors) {
   Registry registry;
@@ -138,6 +179,7 @@ TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
   Registry registry;
   std::vector<std::string> names;
   for (std::size_t length = 1; length <= 40; ++length) {
+    names.push_back(std::string(length, 'd'));
     for (std::size_t at = 0; at < length; ++at) {
       std::string name(length, 'd');
       name[at] = 'x';
@@ -154,6 +196,11 @@ TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
     ASSERT_EQ(registry.Find(names[i] + '\0'), nullptr) << names[i];
   }
   EXPECT_EQ(registry.Find(std::string(41, 'd')), nullptr);
+  // Every byte goes into the hash, those after the last whole word of eight too: such names, a
+  // few thousand of them, all have hashes of their own, so that a lookup compares one name.
+  std::set<std::size_t> hashes;
+  for (const std::string& name : names) hashes.insert(Registry::Hash(name));
+  EXPECT_EQ(hashes.size(), names.size());
 }
 
 // The hints point where a lookup will go, and a lookup with the hash is a lookup without it.

@@ -105,6 +105,31 @@ TEST(ResolveName, KeepsLongNamesWhole) {
   EXPECT_EQ(r.baseName, base);
 }
 
+// Names and their parts of every length up to past two words, with their last "/" at every place
+// and others before it: each resolves to the directory and the file part side by side, its
+// directory ending at that last "/", whatever the name resolved before it left behind.
+TEST(ResolveName, JoinsPartsOfEveryLength) {
+  std::string reused = std::string(100, 'x');
+  for (const std::string crd :
+       {"", "d/", "d5/", "abcdefg/", "abcdefghijklmno/", "a/bcdefghijklmnopq/"}) {
+    for (std::size_t n = 1; n <= 40; ++n) {
+      for (std::size_t slash = 0; slash <= n; ++slash) {
+        std::string filePart(n, 'p');
+        for (std::size_t i = 0; i < n; ++i) filePart[i] = static_cast<char>('a' + i % 26);
+        if (slash < n) {
+          filePart[slash] = '/';
+          if (slash >= 3) filePart[slash / 3] = '/';  // an earlier one, which must not be taken
+        }
+        if (filePart[0] == '/') continue;  // a name from the top, tested apart
+        SCOPED_TRACE(crd + " + " + filePart);
+        const std::size_t directory = slash < n ? crd.size() + slash + 1 : crd.size();
+        EXPECT_EQ(ResolvedName(crd, filePart, reused), directory);
+        EXPECT_EQ(reused, crd + filePart);
+      }
+    }
+  }
+}
+
 TEST(HasTrebleDot, FindsThreeDotsInARowOnly) {
   for (const char* yes : {"...", "a/.../b.htm", "x....htm", "../..../", "a.b...c"}) {
     EXPECT_TRUE(HasTrebleDot(yes)) << yes;

@@ -69,6 +69,34 @@ TEST_F(Trace, VolubilityFiveAddsTheEntryAndExitOfEachResolution) {
                 Tail({.cites = 1}));
 }
 
+// Links to known files taken in turn, as a page's links are worked out ahead of the walk: each
+// still shows its entry line at volubility 5.
+TEST_F(Trace, VolubilityFiveShowsEveryLookupOfAKnownFile) {
+  File("index.htm",
+       "<a href=\"a.gif\">\n<a href=\"index.htm\">\n<a href=\"a.gif\">\n<a href=\"index.htm\">\n"
+       "<a href=\"a.gif\">\n");
+  File("a.gif", "x");
+  std::string known;
+  for (int line = 2; line <= 5; ++line) {
+    const std::string name = line % 2 == 0 ? "index.htm" : "a.gif";
+    known += " @ index.htm    " + std::to_string(line) + " \"" + name + "\":\n TestName \"" + name +
+             "\"\n file known.\n";
+  }
+  EXPECT_EQ(Run({"/V5"}),
+            Crlf("Doing index.htm\n"
+                 "\n TestName \"index.htm\"\n"
+                 "\n TestName \"index.htm\"  Prepend  FindFirst FF-OK  Opening  Ingesting "
+                 " Ingested 6 lines  Closed.\n"
+                 " VerifyFile \"index.htm\" :-\n"
+                 " @ index.htm    1 \"a.gif\":\n TestName \"a.gif\"\n"
+                 "\n TestName \"a.gif\"  Prepend  FindFirst FF-OK  Opening  Closed.\n"
+                 " TestName \"a.gif\" done.\n" +
+                 known +
+                 " VerifyFile \"index.htm\" done; file 1.\n"
+                 " TestName \"index.htm\" done.\n") +
+                Tail({.cites = 5, .name_found = 1, .not_htm = 1}));
+}
+
 TEST_F(Trace, LineNumbersOfFiveDigitsTakeTheirWidth) {
   File("index.htm", std::string(12344, '\n') + "<a name=top>");
   EXPECT_EQ(Run({"/V1", "/U1"}),
