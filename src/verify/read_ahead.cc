@@ -96,6 +96,11 @@ void LockSoon(std::unique_lock<std::mutex>& lock) {
 // How long the walk looks at a worker's task before it sleeps until the worker is done.
 constexpr std::chrono::microseconds kLookBeforeSleeping{50};
 
+// How long a worker holds back from the lock while the walk is after it (in pauses): the walk
+// then waits only for the one that holds it; a walk that sleeps on the lock is not waited for
+// for ever.
+constexpr int kYieldToWalk = 4096;
+
 // Whether the emulation makes a path to open of `name` (platform::ToPosix), without making it.
 bool Openable(std::string_view name) {
   std::string_view rest = name;
@@ -527,7 +532,7 @@ void ReadAhead::WantLinks(const RefList& links, std::string_view LinkPrefix, std
   std::vector<Wanted> wanted;
   const std::size_t count = Successors(links, CRD, wanted);
   std::unique_lock lock(mutex_, std::defer_lock);
-  LockSoon(lock);
+  LockForWalk(lock);
   QueueLocked(wanted, count, LinkPrefix, depth + 1, false);
 }
 
@@ -611,7 +616,7 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
   std::unique_lock lock(mutex_, std::defer_lock);
-  LockSoon(lock);
+  LockForWalk(lock);
   ReturnSparesLocked(unused);
   bool before;
   Asked::Slot& slot = asked_.Insert(hash, before);
@@ -631,7 +636,7 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
            std::chrono::steady_clock::now() < until) {
       for (int i = 0; i < 32; ++i) Pause();
     }
-    LockSoon(lock);
+    LockForWalk(lock);
   }
   walk_waiting_ = true;
   done_.wait(lock, [&] { return task->state != State::kRunning; });
@@ -641,6 +646,12 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   Release(*record);
   task->state = State::kCancelled;
   return record;
+}
+
+void ReadAhead::LockForWalk(std::unique_lock<std::mutex>& lock) {
+  walk_locking_.store(true, std::memory_order_relaxed);
+  LockSoon(lock);
+  walk_locking_.store(false, std::memory_order_relaxed);
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
@@ -669,7 +680,7 @@ void ReadAhead::Drop(std::string_view name) {
   std::unique_ptr<ScanRecord> record;
   {
     std::unique_lock lock(mutex_, std::defer_lock);
-    LockSoon(lock);
+    LockForWalk(lock);
     bool before;
     Asked::Slot& slot = asked_.Insert(hash, before);
     if (slot.task == nullptr || slot.task->name() != name) return;
@@ -743,6 +754,10 @@ void ReadAhead::Work() {
       // The walk reads the file itself, and meets the shortage where the run would have.
       record.reset();
       next_count = 0;
+    }
+    // The walk is what every worker waits for in the end: it goes first.
+    for (int i = 0; i < kYieldToWalk && walk_locking_.load(std::memory_order_relaxed); ++i) {
+      Pause();
     }
     LockSoon(lock);
     --running_;

@@ -366,6 +366,8 @@ class ReadAhead {
   void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
   // With mutex_ held: every task of the pass is dropped.
   void CancelLocked();
+  // The walk's way to take the lock: workers about to take it let the walk go first.
+  void LockForWalk(std::unique_lock<std::mutex>& lock);
   // With mutex_ held: a record leaves the waiting ones.
   void Release(const ScanRecord& record);
 
@@ -373,6 +375,7 @@ class ReadAhead {
   std::condition_variable work_;  // a task is queued, room is free, or the workers are to stop
   std::condition_variable done_;  // a task is done
   std::atomic<bool> stopping_ = false;
+  std::atomic<bool> walk_locking_ = false;  // the walk is taking the lock
   std::uint64_t pass_ = 0;
   // Set by Enough, cleared by a pass with other options; written only by the walk, under the
   // lock, so the walk reads it without.
