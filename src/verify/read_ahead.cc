@@ -381,6 +381,7 @@ void ReadAhead::Stop() {
   stack_.clear();
   asked_.Clear();
   waiting_bytes_ = 0;
+  DropArrivedLocked();
 }
 
 void ReadAhead::Begin(const Options& options) {
@@ -409,7 +410,18 @@ void ReadAhead::CancelLocked() {
   });
   asked_.Clear();
   waiting_bytes_ = 0;
+  DropArrivedLocked();
   work_.notify_all();
+}
+
+void ReadAhead::DropArrivedLocked() {
+  {
+    std::lock_guard arrived(arrived_lock_);
+    arrived_.clear();
+  }
+  ready_.Clear();
+  taken_.clear();
+  taken_bytes_ = 0;
 }
 
 bool ReadAhead::Askable(std::string_view name) {
@@ -613,11 +625,15 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeOpened(std::string_view name) {
 
 std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   const std::uint64_t hash = HashOf(name);
+  std::unique_ptr<ScanRecord> ready;
+  if (TakeReady(name, hash, ready)) return ready;
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
+  std::vector<TaskPtr> forgotten;
   std::unique_lock lock(mutex_, std::defer_lock);
   LockForWalk(lock);
   ReturnSparesLocked(unused);
+  ForgetTakenLocked(forgotten);
   bool before;
   Asked::Slot& slot = asked_.Insert(hash, before);
   if (slot.task == nullptr || slot.task->name() != name) return nullptr;  // or another of its hash
@@ -643,9 +659,111 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   walk_waiting_ = false;
   if (task->state != State::kDone || task->record == nullptr) return nullptr;
   std::unique_ptr<ScanRecord> record = std::move(task->record);
-  Release(*record);
+  Release(record->bytes());
   task->state = State::kCancelled;
   return record;
+}
+
+bool ReadAhead::TakeReady(std::string_view name, std::uint64_t hash,
+                          std::unique_ptr<ScanRecord>& record) {
+  {
+    std::lock_guard arrived(arrived_lock_);
+    arrivals_.swap(arrived_);
+  }
+  for (TaskPtr& task : arrivals_) {
+    // One the walk has taken or dropped under the lock since it was done stays out.
+    if (task->state.load(std::memory_order_relaxed) == State::kDone) ready_.Put(std::move(task));
+  }
+  arrivals_.clear();
+  TaskPtr task = ready_.Take(hash);
+  if (task == nullptr) return false;
+  if (task->name() != name || task->state.load(std::memory_order_relaxed) != State::kDone) {
+    // Another name of the hash, which the lock's side turns away as it should.
+    ready_.Put(std::move(task));
+    return false;
+  }
+  // Done, and only the walk touches a task done: the lock's side learns of it later.
+  task->state = State::kCancelled;
+  record = std::move(task->record);
+  if (record != nullptr) taken_bytes_ += record->bytes();
+  taken_.push_back(std::move(task));
+  if (taken_.size() >= kTakenBeforeTelling) {
+    std::vector<TaskPtr> forgotten;
+    std::unique_lock lock(mutex_, std::defer_lock);
+    LockForWalk(lock);
+    ForgetTakenLocked(forgotten);
+  }
+  return true;
+}
+
+void ReadAhead::ForgetTakenLocked(std::vector<TaskPtr>& forgotten) {
+  for (const TaskPtr& task : taken_) {
+    if (Asked::Slot* slot = asked_.Find(task->hash); slot && slot->task == task) {
+      slot->task.reset();
+    }
+  }
+  Release(taken_bytes_);
+  taken_bytes_ = 0;
+  forgotten.swap(taken_);
+}
+
+void ReadAhead::Ready::Put(TaskPtr task) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<TaskPtr> old(std::max<std::size_t>(256, 2 * slots_.size()));
+    old.swap(slots_);
+    used_ = 0;
+    for (TaskPtr& one : old) {
+      if (one != nullptr) Put(std::move(one));
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = Home(task->hash);; i = (i + 1) & mask) {
+    if (slots_[i] == nullptr) {
+      slots_[i] = std::move(task);
+      ++used_;
+      return;
+    }
+    if (slots_[i]->hash == task->hash) {
+      slots_[i] = std::move(task);
+      return;
+    }
+  }
+}
+
+ReadAhead::TaskPtr ReadAhead::Ready::Take(std::uint64_t hash) {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = Home(hash);
+  for (;; i = (i + 1) & mask) {
+    if (slots_[i] == nullptr) return nullptr;
+    if (slots_[i]->hash == hash) break;
+  }
+  TaskPtr task = std::move(slots_[i]);
+  --used_;
+  // Those after it that it kept from their home move back, so that no look stops short of them.
+  for (std::size_t j = (i + 1) & mask; slots_[j] != nullptr; j = (j + 1) & mask) {
+    const std::size_t home = Home(slots_[j]->hash);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = std::move(slots_[j]);
+      i = j;
+    }
+  }
+  return task;
+}
+
+void ReadAhead::Ready::Clear() {
+  std::fill(slots_.begin(), slots_.end(), nullptr);
+  used_ = 0;
+}
+
+std::size_t ReadAhead::Ready::Home(std::uint64_t hash) const {
+  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
+}
+
+void ReadAhead::SpinLock::lock() {
+  while (flag_.test_and_set(std::memory_order_acquire)) {
+    while (flag_.test(std::memory_order_relaxed)) Pause();
+  }
 }
 
 void ReadAhead::LockForWalk(std::unique_lock<std::mutex>& lock) {
@@ -678,14 +796,20 @@ void ReadAhead::Drop(std::string_view name) {
   if (threads_.empty() || !Askable(name)) return;
   const std::uint64_t hash = HashOf(name);
   std::unique_ptr<ScanRecord> record;
+  if (TakeReady(name, hash, record)) {
+    Recycle(std::move(record));
+    return;
+  }
   {
+    std::vector<TaskPtr> forgotten;
     std::unique_lock lock(mutex_, std::defer_lock);
     LockForWalk(lock);
+    ForgetTakenLocked(forgotten);
     bool before;
     Asked::Slot& slot = asked_.Insert(hash, before);
     if (slot.task == nullptr || slot.task->name() != name) return;
     const TaskPtr task = std::move(slot.task);
-    if (task->state == State::kDone && task->record != nullptr) Release(*task->record);
+    if (task->state == State::kDone && task->record != nullptr) Release(task->record->bytes());
     // A worker still on it sees the state and keeps nothing.
     task->state = State::kCancelled;
     record = std::move(task->record);
@@ -694,7 +818,9 @@ void ReadAhead::Drop(std::string_view name) {
 }
 
 void ReadAhead::Settle() {
+  std::vector<TaskPtr> forgotten;
   std::unique_lock lock(mutex_);
+  ForgetTakenLocked(forgotten);
   walk_waiting_ = true;
   done_.wait(lock, [&] {
     return threads_.empty() ||
@@ -703,9 +829,9 @@ void ReadAhead::Settle() {
   walk_waiting_ = false;
 }
 
-void ReadAhead::Release(const ScanRecord& record) {
+void ReadAhead::Release(std::size_t bytes) {
   const bool full = waiting_bytes_ >= kMaxWaitingBytes;
-  waiting_bytes_ -= std::min(waiting_bytes_, record.bytes());
+  waiting_bytes_ -= std::min(waiting_bytes_, bytes);
   if (full && waiting_bytes_ < kMaxWaitingBytes) work_.notify_all();
 }
 
@@ -765,6 +891,10 @@ void ReadAhead::Work() {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
+      {
+        std::lock_guard arrived(arrived_lock_);
+        arrived_.push_back(task);
+      }
       QueueLocked(next, next_count, prefix, task->depth + 1, true);
     } else if (task->state == State::kRunning) {
       // Of a pass gone by.

@@ -337,6 +337,31 @@ class ReadAhead {
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
   };
+  // The tasks done and not yet taken, as the walk has seen them arrive: only the walk looks in
+  // it, so it takes no lock. Open addressing by the name's hash, at most half full; a task taken
+  // leaves no mark (those after it move back), so the table stays the size of what waits.
+  class Ready {
+   public:
+    void Put(TaskPtr task);
+    // The task of `hash`, taken out; null when there is none.
+    TaskPtr Take(std::uint64_t hash);
+    void Clear();
+
+   private:
+    std::size_t Home(std::uint64_t hash) const;
+    std::vector<TaskPtr> slots_;
+    std::size_t used_ = 0;
+  };
+  // Held for a push or a swap only: a worker hands over a task done, the walk takes what has
+  // come, and neither ever sleeps on it nor wakes the other.
+  class SpinLock {
+   public:
+    void lock();
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+   private:
+    std::atomic_flag flag_;
+  };
   static std::uint64_t HashOf(std::string_view name);
   // Whether `name` is one that may be read ahead at all: a file, not a directory, named as HTML.
   static bool Askable(std::string_view name);
@@ -366,10 +391,18 @@ class ReadAhead {
   void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
   // With mutex_ held: every task of the pass is dropped.
   void CancelLocked();
+  // The walk's, with mutex_ held: what has arrived or was taken is dropped with the pass.
+  void DropArrivedLocked();
+  // The walk's: the record of `name` (hash `hash`) when a worker is done with it and it has
+  // arrived, taken without mutex_; false when it has not, and the walk asks under mutex_.
+  bool TakeReady(std::string_view name, std::uint64_t hash, std::unique_ptr<ScanRecord>& record);
+  // The walk's, with mutex_ held: what it took without the lock leaves the names asked for and
+  // the waiting records; the tasks go to `forgotten`, to be freed without the lock.
+  void ForgetTakenLocked(std::vector<TaskPtr>& forgotten);
   // The walk's way to take the lock: workers about to take it let the walk go first.
   void LockForWalk(std::unique_lock<std::mutex>& lock);
-  // With mutex_ held: a record leaves the waiting ones.
-  void Release(const ScanRecord& record);
+  // With mutex_ held: records of `bytes` leave the waiting ones.
+  void Release(std::size_t bytes);
 
   std::mutex mutex_;
   std::condition_variable work_;  // a task is queued, room is free, or the workers are to stop
@@ -396,6 +429,18 @@ class ReadAhead {
   unsigned idle_ = 0;          // workers waiting on work_
   unsigned running_ = 0;       // workers reading
   bool walk_waiting_ = false;  // the walk waits on done_
+  // Tasks done since the walk last looked, each once, under arrived_lock_.
+  SpinLock arrived_lock_;
+  std::vector<TaskPtr> arrived_;
+  // The walk's alone: what has arrived, the vector it swaps with arrived_, and what it took
+  // without mutex_ (with the bytes of their records) that mutex_'s side has still to forget.
+  Ready ready_;
+  std::vector<TaskPtr> arrivals_;
+  std::vector<TaskPtr> taken_;
+  std::size_t taken_bytes_ = 0;
+  // How many the walk takes without mutex_ before it tells: the room the records free is given
+  // back to the workers at the latest then.
+  static constexpr std::size_t kTakenBeforeTelling = 64;
   std::vector<std::thread> threads_;
 };
 
