@@ -709,22 +709,25 @@ void ReadAhead::ForgetTakenLocked(std::vector<TaskPtr>& forgotten) {
 
 void ReadAhead::Ready::Put(TaskPtr task) {
   if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<TaskPtr> old(std::max<std::size_t>(256, 2 * slots_.size()));
+    std::vector<Slot> old(std::max<std::size_t>(256, 2 * slots_.size()));
     old.swap(slots_);
     used_ = 0;
-    for (TaskPtr& one : old) {
-      if (one != nullptr) Put(std::move(one));
+    for (Slot& one : old) {
+      if (one.task != nullptr) Put(std::move(one.task));
     }
   }
+  const std::uint64_t hash = task->hash;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Home(task->hash);; i = (i + 1) & mask) {
-    if (slots_[i] == nullptr) {
-      slots_[i] = std::move(task);
+  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.task == nullptr) {
+      slot.hash = hash;
+      slot.task = std::move(task);
       ++used_;
       return;
     }
-    if (slots_[i]->hash == task->hash) {
-      slots_[i] = std::move(task);
+    if (slot.hash == hash) {
+      slot.task = std::move(task);
       return;
     }
   }
@@ -735,14 +738,14 @@ ReadAhead::TaskPtr ReadAhead::Ready::Take(std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = Home(hash);
   for (;; i = (i + 1) & mask) {
-    if (slots_[i] == nullptr) return nullptr;
-    if (slots_[i]->hash == hash) break;
+    if (slots_[i].task == nullptr) return nullptr;
+    if (slots_[i].hash == hash) break;
   }
-  TaskPtr task = std::move(slots_[i]);
+  TaskPtr task = std::move(slots_[i].task);
   --used_;
   // Those after it that it kept from their home move back, so that no look stops short of them.
-  for (std::size_t j = (i + 1) & mask; slots_[j] != nullptr; j = (j + 1) & mask) {
-    const std::size_t home = Home(slots_[j]->hash);
+  for (std::size_t j = (i + 1) & mask; slots_[j].task != nullptr; j = (j + 1) & mask) {
+    const std::size_t home = Home(slots_[j].hash);
     if (((j - home) & mask) >= ((j - i) & mask)) {
       slots_[i] = std::move(slots_[j]);
       i = j;
@@ -752,7 +755,7 @@ ReadAhead::TaskPtr ReadAhead::Ready::Take(std::uint64_t hash) {
 }
 
 void ReadAhead::Ready::Clear() {
-  std::fill(slots_.begin(), slots_.end(), nullptr);
+  std::fill(slots_.begin(), slots_.end(), Slot{});
   used_ = 0;
 }
 

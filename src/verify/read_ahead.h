@@ -348,8 +348,14 @@ class ReadAhead {
     void Clear();
 
    private:
+    // The hash is kept beside the task, so that a look passing other slots touches none of
+    // their tasks, which the workers wrote from other cores.
+    struct Slot {
+      std::uint64_t hash = 0;
+      TaskPtr task;  // null: empty
+    };
     std::size_t Home(std::uint64_t hash) const;
-    std::vector<TaskPtr> slots_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
   };
   // Held for a push or a swap only: a worker hands over a task done, the walk takes what has
