@@ -657,6 +657,11 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
   walk_waiting_ = true;
   done_.wait(lock, [&] { return task->state != State::kRunning; });
   walk_waiting_ = false;
+  if (task->state == State::kDone) {
+    // Done since the walk last looked: what arrived of it is no longer of use.
+    TakeArrivals();
+    ready_.Take(hash);
+  }
   if (task->state != State::kDone || task->record == nullptr) return nullptr;
   std::unique_ptr<ScanRecord> record = std::move(task->record);
   Release(record->bytes());
@@ -666,22 +671,16 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
 
 bool ReadAhead::TakeReady(std::string_view name, std::uint64_t hash,
                           std::unique_ptr<ScanRecord>& record) {
-  {
-    std::lock_guard arrived(arrived_lock_);
-    arrivals_.swap(arrived_);
-  }
-  for (TaskPtr& task : arrivals_) {
-    // One the walk has taken or dropped under the lock since it was done stays out.
-    if (task->state.load(std::memory_order_relaxed) == State::kDone) ready_.Put(std::move(task));
-  }
-  arrivals_.clear();
+  TakeArrivals();
   TaskPtr task = ready_.Take(hash);
   if (task == nullptr) return false;
-  if (task->name() != name || task->state.load(std::memory_order_relaxed) != State::kDone) {
+  if (task->name() != name) {
     // Another name of the hash, which the lock's side turns away as it should.
-    ready_.Put(std::move(task));
+    ready_.Put({hash, std::move(task)});
     return false;
   }
+  // Only the walk changes a task done, and what it takes or drops leaves ready_ then.
+  if (task->state.load(std::memory_order_relaxed) != State::kDone) return false;
   // Done, and only the walk touches a task done: the lock's side learns of it later.
   task->state = State::kCancelled;
   record = std::move(task->record);
@@ -696,6 +695,15 @@ bool ReadAhead::TakeReady(std::string_view name, std::uint64_t hash,
   return true;
 }
 
+void ReadAhead::TakeArrivals() {
+  {
+    std::lock_guard arrived(arrived_lock_);
+    arrivals_.swap(arrived_);
+  }
+  for (Ready::Slot& slot : arrivals_) ready_.Put(std::move(slot));
+  arrivals_.clear();
+}
+
 void ReadAhead::ForgetTakenLocked(std::vector<TaskPtr>& forgotten) {
   for (const TaskPtr& task : taken_) {
     if (Asked::Slot* slot = asked_.Find(task->hash); slot && slot->task == task) {
@@ -707,27 +715,21 @@ void ReadAhead::ForgetTakenLocked(std::vector<TaskPtr>& forgotten) {
   forgotten.swap(taken_);
 }
 
-void ReadAhead::Ready::Put(TaskPtr task) {
+void ReadAhead::Ready::Put(Slot put) {
   if (2 * (used_ + 1) > slots_.size()) {
     std::vector<Slot> old(std::max<std::size_t>(256, 2 * slots_.size()));
     old.swap(slots_);
     used_ = 0;
     for (Slot& one : old) {
-      if (one.task != nullptr) Put(std::move(one.task));
+      if (one.task != nullptr) Put(std::move(one));
     }
   }
-  const std::uint64_t hash = task->hash;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
+  for (std::size_t i = Home(put.hash);; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
-    if (slot.task == nullptr) {
-      slot.hash = hash;
-      slot.task = std::move(task);
-      ++used_;
-      return;
-    }
-    if (slot.hash == hash) {
-      slot.task = std::move(task);
+    if (slot.task == nullptr || slot.hash == put.hash) {
+      if (slot.task == nullptr) ++used_;
+      slot = std::move(put);
       return;
     }
   }
@@ -812,7 +814,11 @@ void ReadAhead::Drop(std::string_view name) {
     Asked::Slot& slot = asked_.Insert(hash, before);
     if (slot.task == nullptr || slot.task->name() != name) return;
     const TaskPtr task = std::move(slot.task);
-    if (task->state == State::kDone && task->record != nullptr) Release(task->record->bytes());
+    if (task->state == State::kDone) {
+      TakeArrivals();
+      ready_.Take(hash);
+      if (task->record != nullptr) Release(task->record->bytes());
+    }
     // A worker still on it sees the state and keeps nothing.
     task->state = State::kCancelled;
     record = std::move(task->record);
@@ -896,7 +902,7 @@ void ReadAhead::Work() {
       task->record = std::move(record);
       {
         std::lock_guard arrived(arrived_lock_);
-        arrived_.push_back(task);
+        arrived_.push_back({task->hash, task});
       }
       QueueLocked(next, next_count, prefix, task->depth + 1, true);
     } else if (task->state == State::kRunning) {

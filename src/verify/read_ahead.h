@@ -342,18 +342,18 @@ class ReadAhead {
   // leaves no mark (those after it move back), so the table stays the size of what waits.
   class Ready {
    public:
-    void Put(TaskPtr task);
+    // The hash is kept beside the task, so that neither the walk's taking in of what arrived nor
+    // a look passing other slots touches their tasks, which the workers wrote from other cores.
+    struct Slot {
+      std::uint64_t hash = 0;
+      TaskPtr task;  // null: empty
+    };
+    void Put(Slot slot);
     // The task of `hash`, taken out; null when there is none.
     TaskPtr Take(std::uint64_t hash);
     void Clear();
 
    private:
-    // The hash is kept beside the task, so that a look passing other slots touches none of
-    // their tasks, which the workers wrote from other cores.
-    struct Slot {
-      std::uint64_t hash = 0;
-      TaskPtr task;  // null: empty
-    };
     std::size_t Home(std::uint64_t hash) const;
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
@@ -402,6 +402,8 @@ class ReadAhead {
   // The walk's: the record of `name` (hash `hash`) when a worker is done with it and it has
   // arrived, taken without mutex_; false when it has not, and the walk asks under mutex_.
   bool TakeReady(std::string_view name, std::uint64_t hash, std::unique_ptr<ScanRecord>& record);
+  // The walk's: what has arrived goes to ready_.
+  void TakeArrivals();
   // The walk's, with mutex_ held: what it took without the lock leaves the names asked for and
   // the waiting records; the tasks go to `forgotten`, to be freed without the lock.
   void ForgetTakenLocked(std::vector<TaskPtr>& forgotten);
@@ -437,11 +439,11 @@ class ReadAhead {
   bool walk_waiting_ = false;  // the walk waits on done_
   // Tasks done since the walk last looked, each once, under arrived_lock_.
   SpinLock arrived_lock_;
-  std::vector<TaskPtr> arrived_;
+  std::vector<Ready::Slot> arrived_;
   // The walk's alone: what has arrived, the vector it swaps with arrived_, and what it took
   // without mutex_ (with the bytes of their records) that mutex_'s side has still to forget.
   Ready ready_;
-  std::vector<TaskPtr> arrivals_;
+  std::vector<Ready::Slot> arrivals_;
   std::vector<TaskPtr> taken_;
   std::size_t taken_bytes_ = 0;
   // How many the walk takes without mutex_ before it tells: the room the records free is given
