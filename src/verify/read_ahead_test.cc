@@ -354,6 +354,31 @@ TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
   }
 }
 
+// However the walk's order differs from the workers', each name it reaches gets the record of its
+// own file, and a name it passed without reading gets none afterwards.
+TEST_F(ReadAheadTest, HandsEachNameItsOwnRecordInAnyOrder) {
+  constexpr int kPages = 3000;
+  File("a.htm", EmptyPages(kPages));
+  ReadAhead ahead(4);
+  ReadFrom(ahead, "a.htm");
+  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  const auto name = [](int i) { return "p" + std::to_string(i) + ".htm"; };
+  // 7 and kPages share no factor: every page once, far from the order asked.
+  for (int k = 0; k < kPages; ++k) {
+    const int i = (7 * k) % kPages;
+    if (i % 5 == 0) {
+      ahead.Drop(name(i));
+      continue;
+    }
+    std::unique_ptr<ScanRecord> record = ahead.Take(name(i), "", "");
+    ASSERT_NE(record, nullptr) << name(i);
+    EXPECT_EQ(record->name(), name(i));
+    EXPECT_EQ(record->identity, IdentityOf(name(i)));
+    ahead.Recycle(std::move(record));
+  }
+  for (int i = 0; i < kPages; i += 5) EXPECT_EQ(ahead.Take(name(i), "", ""), nullptr) << name(i);
+}
+
 // A record the walk gives back serves the next file a worker reads: once there are records
 // enough, reading ahead takes no memory of its own.
 TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
