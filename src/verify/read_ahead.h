@@ -38,6 +38,9 @@
 // - Memory: records waiting to be taken hold at most kMaxWaitingBytes; a worker waits before it
 //   starts on another file while they are full, and drops a record that would grow beyond
 //   kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's record only.
+//   A finished record reaches the walk through a hand-over of its own, held for a push or a
+//   swap, so that the walk does not queue for the lock the workers share; the walk tells them
+//   what it took every few dozen records, and the room those free comes back to them then.
 // - The end: Stop (and the destructor) tell the workers to stop, at the latest at their next
 //   block, and join them; the program's one end calls it before it exits.
 #ifndef WEBTRAWL_VERIFY_READ_AHEAD_H_
