@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace webtrawl {
@@ -42,23 +43,31 @@ void RefList::Append(const RefList& other) {
 
 RefList& RefList::operator=(RefList&& other) noexcept {
   if (this == &other) return *this;
+  FreeChunks(nullptr);
   entries_ = std::move(other.entries_);
-  chunks_ = std::move(other.chunks_);
+  newest_ = std::exchange(other.newest_, nullptr);
   free_ = std::exchange(other.free_, nullptr);
   room_ = std::exchange(other.room_, 0);
   next_chunk_ = std::exchange(other.next_chunk_, 0);
   newest_size_ = std::exchange(other.newest_size_, 0);
   other.entries_.clear();
-  other.chunks_.clear();
   return *this;
 }
 
 void RefList::NewChunk(std::size_t size) {
-  chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-  free_ = chunks_.back().get();
-  room_ = size;
-  newest_size_ = static_cast<std::uint32_t>(
+  void* const at = ::operator new(sizeof(Chunk) + size);
+  newest_ = new (at) Chunk{newest_};
+  free_ = newest_->bytes();
+  room_ = newest_size_ = static_cast<std::uint32_t>(
       std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void RefList::FreeChunks(Chunk* keep) {
+  while (newest_ != keep) {
+    Chunk* const older = newest_->older;
+    ::operator delete(newest_);
+    newest_ = older;
+  }
 }
 
 void RefList::Clear() {
@@ -67,15 +76,20 @@ void RefList::Clear() {
   } else {
     entries_.clear();
   }
-  if (chunks_.empty() || newest_size_ > kKeptChunk) {
-    chunks_.clear();
+  if (newest_ == nullptr || newest_size_ > kKeptChunk) {
+    FreeChunks(nullptr);
     free_ = nullptr;
     room_ = 0;
     next_chunk_ = 0;
     return;
   }
-  chunks_.erase(chunks_.begin(), chunks_.end() - 1);
-  free_ = chunks_.back().get();
+  // The newest chunk stays, alone.
+  Chunk* const kept = newest_;
+  newest_ = kept->older;
+  FreeChunks(nullptr);
+  kept->older = nullptr;
+  newest_ = kept;
+  free_ = kept->bytes();
   room_ = newest_size_;
 }
 
@@ -93,7 +107,7 @@ std::string_view RefList::Keep(std::string_view text) {
   char* const at = free_;
   std::memcpy(at, text.data(), text.size());
   free_ += text.size();
-  room_ -= text.size();
+  room_ -= static_cast<std::uint32_t>(text.size());
   return {at, text.size()};
 }
 

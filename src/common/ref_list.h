@@ -64,6 +64,7 @@ class RefList {
   // A copy keeps texts of its own.
   RefList(const RefList& other);
   RefList& operator=(const RefList& other);
+  ~RefList() { FreeChunks(nullptr); }
 
   // Appends copies of the entries of `other`, whose texts take one new piece of storage of
   // their length at most.
@@ -96,20 +97,27 @@ class RefList {
   }
 
  private:
+  // A chunk of texts: this header, then the bytes. Each chunk names the one made before it, so
+  // that the list keeps one pointer for all of them, and a node with two lists stays small.
+  struct Chunk {
+    Chunk* older;
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
+  };
   // A copy of `text` in the chunks.
   std::string_view Keep(std::string_view text);
   // Makes a chunk of `size` bytes the newest.
   void NewChunk(std::size_t size);
+  // Frees the chunks from the newest down to `keep`, which stays (with the ones before it).
+  void FreeChunks(Chunk* keep);
 
-  // The entries first: a look at them reads the front of the list, which FileNode keeps beside
-  // the rest of what a lookup reads.
   std::vector<RefEntry> entries_;
   char* free_ = nullptr;  // the unused end of the newest chunk
-  std::size_t room_ = 0;  // its length
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::uint32_t next_chunk_ = 0;
-  // The length of the newest chunk; one longer than the largest uint32_t counts as that.
+  Chunk* newest_ = nullptr;
+  // The unused length of the newest chunk, and its whole length; a length over the largest
+  // uint32_t counts as that (a longer text then takes a chunk of its own).
+  std::uint32_t room_ = 0;
   std::uint32_t newest_size_ = 0;
+  std::uint32_t next_chunk_ = 0;
 };
 
 }  // namespace webtrawl
