@@ -474,6 +474,9 @@ void Checker::BeginVerify(Level& level) {
   WriteListLine(options.BatCmd + " " + level.name);
   if (run_.observer != nullptr) run_.observer->OnFileTested(level.name);
 
+  // The links that reach this file look its anchors up in its node, which the walk reads now,
+  // while the anchors are near, rather than at the first of those links.
+  Registry::SumUpAnchors(*level.node);
   // Each NAME is paired with its next equal one only. Most files hold fewer than two, and then
   // nothing need be built to find that none repeats.
   const RefList& anchors = level.node->anchors;
@@ -533,7 +536,7 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
   long found = registry_.FirstAnchor(*target, fragment);
   if (found >= 0) {
     stats.Anchors.Found++;
-    target->anchors[static_cast<std::size_t>(found)].line = 0;
+    MarkAnchorFound(*target, static_cast<std::size_t>(found));
     if (trace) out.WriteLine(" OK.");
     return;
   }
@@ -555,8 +558,9 @@ void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
 
 void Checker::ReportUnusedNames() {
   registry_.ForEachNewestFirst([&](FileNode& node) {
-    for (const RefEntry& anchor : node.anchors) {
-      if (anchor.line == 0) continue;
+    for (std::size_t i = 0; i < node.anchors.size(); ++i) {
+      if (AnchorFound(node, i)) continue;
+      const RefEntry& anchor = node.anchors[i];
       run_.stats.UnusedNAMEs++;
       WriteProblem(run_, {.kind = ProblemKind::kUnusedName,
                           .file = node.name,

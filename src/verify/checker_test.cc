@@ -334,6 +334,71 @@ TEST(Checker, LinksToOneFileAcrossAPageAreEachReportedFromTheirOwnDirectory) {
   EXPECT_EQ(walk.run.stats.FilesTested, 2u);
 }
 
+// Fragments found in files of one anchor, of as many as a node sums up, of one more and of many,
+// of anchors alike in their first bytes, and of repeated ones: each found anchor is left out of
+// the unused NAMEs, found once or twice, and every other one is reported, in its file's order.
+TEST(Checker, FoundAnchorsAreLeftOutOfTheUnusedNames) {
+  TreeWalk walk;
+  walk.File("index.htm",
+            "<a href=\"five.htm#s4\">\n<a href=\"five.htm#s0\">\n<a href=\"five.htm#s4\">\n"
+            "<a href=\"five.htm#nope\">\n<a href=\"six.htm#s5\">\n<a href=\"six.htm#s1\">\n"
+            "<a href=\"six.htm#s1\">\n<a href=\"many.htm#m19\">\n<a href=\"many.htm#m3\">\n"
+            "<a href=\"many.htm#m19\">\n<a href=\"many.htm#m20\">\n"
+            "<a href=\"long.htm#xxxxxxxxxxxxxxxxxxxb\">\n<a href=\"one.htm#s\">\n"
+            "<a href=\"rep.htm#r\">\n<a href=\"rep.htm#r\">\n");
+  walk.File(
+      "five.htm",
+      "<a name=\"s0\">\n<a name=\"s1\">\n<a name=\"s2\">\n<a name=\"s3\">\n<a name=\"s4\">\n");
+  walk.File("six.htm",
+            "<a name=\"s0\">\n<a name=\"s1\">\n<a name=\"s2\">\n<a name=\"s3\">\n<a name=\"s4\">\n"
+            "<a name=\"s5\">\n");
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "<a name=\"m" + std::to_string(i) + "\">\n";
+  walk.File("many.htm", many.c_str());
+  walk.File("long.htm",
+            "<a name=\"xxxxxxxxxxxxxxxxxxxa\">\n<a name=\"xxxxxxxxxxxxxxxxxxxb\">\n"
+            "<a name=\"xxxxxxxxxxxxxxxxxxxx\">\n");
+  walk.File("one.htm", "<a name=\"s\">\n");
+  walk.File("rep.htm", "<a name=\"r\">\n<a name=\"q\">\n<a name=\"r\">\n<a name=\"q\">\n");
+  walk.run.options.CheckUnusedName = kShow;
+  std::string unused_many;
+  for (int i = 0; i < 19; ++i) {
+    if (i == 3) continue;
+    unused_many +=
+        "@ many.htm " + std::to_string(i + 1) + " \"m" + std::to_string(i) + "\": unused NAME.\r\n";
+  }
+  EXPECT_EQ(walk.Report(),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            " LinkSeek   2,   2; five.htm\r\n"
+            "@ index.htm    4 \"five.htm#nope\": NAME not found\r\n"
+            " LinkSeek   3,   2; six.htm\r\n"
+            " LinkSeek   4,   2; many.htm\r\n"
+            "@ index.htm   11 \"many.htm#m20\": NAME not found\r\n"
+            " LinkSeek   5,   2; long.htm\r\n"
+            " LinkSeek   6,   2; one.htm\r\n"
+            " LinkSeek   7,   2; rep.htm\r\n"
+            "@ rep.htm    1 3 \"r\" repeated\r\n"
+            "@ rep.htm    2 4 \"q\" repeated\r\n"
+            "@ rep.htm 2 \"q\": unused NAME.\r\n"
+            "@ rep.htm 3 \"r\": unused NAME.\r\n"
+            "@ rep.htm 4 \"q\": unused NAME.\r\n"
+            "@ long.htm 1 \"xxxxxxxxxxxxxxxxxxxa\": unused NAME.\r\n"
+            "@ long.htm 3 \"xxxxxxxxxxxxxxxxxxxx\": unused NAME.\r\n" +
+                unused_many +
+                "@ six.htm 1 \"s0\": unused NAME.\r\n"
+                "@ six.htm 3 \"s2\": unused NAME.\r\n"
+                "@ six.htm 4 \"s3\": unused NAME.\r\n"
+                "@ six.htm 5 \"s4\": unused NAME.\r\n"
+                "@ five.htm 2 \"s1\": unused NAME.\r\n"
+                "@ five.htm 3 \"s2\": unused NAME.\r\n"
+                "@ five.htm 4 \"s3\": unused NAME.\r\n");
+  EXPECT_EQ(walk.run.stats.Anchors.Found, 13u);
+  EXPECT_EQ(walk.run.stats.Anchors.Missing, 2u);
+  EXPECT_EQ(walk.run.stats.RepeatedNAMEs, 2u);
+  EXPECT_EQ(walk.run.stats.UnusedNAMEs, 30u);
+}
+
 // The registry is shared by the roots of a run: a file that one root read is not read again
 // for the next, and the unused NAMEs are reported newest file first.
 TEST(Checker, RootsShareTheRegistryAndUnusedNamesComeNewestFirst) {

@@ -34,7 +34,8 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
   // And nearer still, what a lookup reads through the node.
   if (Entry* entry = At(i + kAnchorsAhead); entry != nullptr && entry->guess != nullptr) {
     __builtin_prefetch(entry->guess->name.data());
-    entry->guess->anchors.Warm();
+    // A file of few anchors is looked up in its node alone.
+    if (entry->guess->few > kFewAnchors) entry->guess->anchors.Warm();
   }
   Entry* entry = At(i);
   return entry != nullptr && entry->ready ? &entry->value : nullptr;

@@ -102,14 +102,34 @@ namespace {
 
 constexpr std::size_t kWalkAtMost = 16;
 
+// A length as a node sums it up: exact below 255.
+std::uint8_t SummedSize(std::size_t size) {
+  return static_cast<std::uint8_t>(std::min<std::size_t>(size, 255));
+}
+
 }  // namespace
+
+void Registry::SumUpAnchors(FileNode& node) {
+  if (node.few != FileNode::kNotSummedUp) return;
+  const RefList& anchors = node.anchors;
+  if (anchors.size() > kFewAnchors) {
+    node.few = FileNode::kMany;
+    return;
+  }
+  for (std::size_t i = 0; i < anchors.size(); ++i) {
+    node.few_head[i] = anchors[i].head;
+    node.few_size[i] = SummedSize(anchors[i].text.size());
+  }
+  node.few = static_cast<std::uint8_t>(anchors.size());
+}
 
 void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal) {
   const RefList& anchors = node.anchors;
-  std::size_t size = 32;
-  while (size < 2 * anchors.size()) size *= 2;
+  std::size_t bits = 5;
+  while ((std::size_t{1} << bits) < 2 * anchors.size()) ++bits;
+  const std::size_t size = std::size_t{1} << bits;
   node.anchor_index = std::make_unique<AnchorSlot[]>(size);
-  node.anchor_slots = static_cast<std::uint32_t>(size);
+  node.anchor_index_bits = static_cast<std::uint8_t>(bits);
   AnchorSlot* const index = node.anchor_index.get();
   const std::size_t mask = size - 1;
   // From the last anchor back, so that a text's slot ends with its first anchor, and each anchor
@@ -133,8 +153,27 @@ void Registry::IndexAnchors(FileNode& node, std::vector<std::size_t>* next_equal
 }
 
 long Registry::FirstAnchor(FileNode& node, std::string_view text) {
-  const RefList& anchors = node.anchors;
+  SumUpAnchors(node);
   const std::uint32_t head = TextHead(text);
+  if (node.few <= kFewAnchors) {
+    // Compared in the node, as the long walk below compares in the entries; only a text longer
+    // than its head that agrees with one there is read in the list.
+    const std::uint8_t size = SummedSize(text.size());
+    std::uint32_t agree = 0;
+    for (std::size_t i = 0; i < kFewAnchors; ++i) {
+      agree |= static_cast<std::uint32_t>((node.few_head[i] == head) & (node.few_size[i] == size))
+               << i;
+    }
+    agree &= (1u << node.few) - 1;
+    if (agree == 0) return -1;
+    if (text.size() <= 4) return __builtin_ctz(agree);
+    for (; agree != 0; agree &= agree - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctz(agree));
+      if (SameText(node.anchors[i], text, head)) return static_cast<long>(i);
+    }
+    return -1;
+  }
+  const RefList& anchors = node.anchors;
   if (anchors.size() <= kWalkAtMost) {
     // The entries whose head and length agree, all marked first: where the walk stops depends on
     // the fragment, and a loop that stopped there would be guessed wrong at every other lookup.
@@ -157,7 +196,7 @@ long Registry::FirstAnchor(FileNode& node, std::string_view text) {
   if (node.anchor_index == nullptr) IndexAnchors(node, nullptr);
   const AnchorSlot* const index = node.anchor_index.get();
   const auto hash = static_cast<std::uint32_t>(Hash(text));
-  const std::size_t mask = node.anchor_slots - 1;
+  const std::size_t mask = (std::size_t{1} << node.anchor_index_bits) - 1;
   for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
     const AnchorSlot& slot = index[s];
     if (slot.first == 0) return -1;

@@ -48,8 +48,12 @@ class Registry {
     }
   }
 
+  // Sums up the anchors of `node` in the node itself (FileNode::few and what follows it), once:
+  // a later call changes nothing. The node's anchors must be complete (its file read).
+  static void SumUpAnchors(FileNode& node);
+
   // The index of the first anchor of `node` whose text is exactly `text`, or -1. The node's anchors
-  // must be complete (its file read).
+  // must be complete (its file read); they are summed up first if they were not.
   long FirstAnchor(FileNode& node, std::string_view text);
 
   // Sets `next_equal[i]`, for each anchor i of `node`, to the index of the next anchor after it

@@ -36,6 +36,16 @@ TEST(Registry, FirstAnchorFindsTheFirstOccurrence) {
   } cases[] = {
       {0, {}, "a0", -1},
       {1, {}, "a0", 0},
+      {1, {}, "a1", -1},
+      {4, {}, "a3", 3},
+      {5, {}, "a4", 4},
+      {5, {}, "a5", -1},
+      {5, {{4, 0}}, "a0", 0},
+      {5, {{3, 2}, {4, 2}}, "a2", 2},
+      {5, {{1, 4}}, "a4", 1},
+      {6, {}, "a5", 5},
+      {6, {{5, 4}}, "a4", 4},
+      {6, {{2, 5}}, "a5", 2},
       {16, {}, "a15", 15},
       {16, {}, "a16", -1},
       {16, {{15, 0}}, "a0", 0},
@@ -115,6 +125,100 @@ TEST(Registry, FirstAnchorTellsApartTextsThatBeginAlike) {
     }
     for (const char* none : {"abcdg", "abcdef", "abc ", "method-summary ", "method-", "b", ""}) {
       EXPECT_EQ(registry.FirstAnchor(node, none), -1) << none;
+    }
+  }
+}
+
+// Texts of every length around what a node keeps of an anchor (its first four bytes, and its
+// length up to 254), all beginning alike, in files of as many anchors as a node sums up and of
+// more: each text finds its first anchor, and a text that differs from one only at its end or in
+// its length finds none, looked up in a node summed up when its file is verified or at the lookup.
+TEST(Registry, FirstAnchorTellsApartTextsOfEveryLengthAroundWhatANodeKeeps) {
+  std::vector<std::string> texts;
+  for (const std::size_t length :
+       {1u, 3u, 4u, 5u, 8u, 15u, 16u, 17u, 20u, 254u, 255u, 256u, 300u}) {
+    std::string text = std::string("abcd").substr(0, length);
+    text.resize(length, 'x');
+    texts.push_back(text);
+    if (length > 4) {
+      text.back() = 'y';
+      texts.push_back(text);
+    }
+  }
+  std::vector<std::string> misses = {"", "abce", "ab", "abcd" + std::string(300, 'x')};
+  for (const std::string& text : texts) {
+    if (text.size() > 4) misses.push_back(text.substr(0, text.size() - 1) + 'z');
+    misses.push_back(text + 'x' + 'x');
+  }
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{4}, std::size_t{5},
+                                  std::size_t{6}, std::size_t{16}, texts.size()}) {
+    for (const std::size_t start : {0u, 7u, 14u}) {
+      for (const bool verified : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << count << " anchors from " << start << (verified ? ", verified" : ""));
+        Registry registry;
+        FileNode& node = registry.NewNode("p.htm");
+        std::vector<std::string> held;
+        // The texts from `start` on, and one repeated.
+        for (std::size_t i = 0; i < count; ++i) {
+          held.push_back(texts[(start + i) % texts.size()]);
+        }
+        if (count > 1) held.back() = held.front();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+          node.anchors.push_back({held[i], static_cast<std::uint32_t>(i + 1)});
+        }
+        if (verified) {
+          Registry::SumUpAnchors(node);
+          std::vector<std::size_t> next_equal;
+          registry.NextEqualAnchors(node, next_equal);
+        }
+        for (const std::string& text : texts) {
+          const auto at = std::find(held.begin(), held.end(), text);
+          const long expected = at == held.end() ? -1 : static_cast<long>(at - held.begin());
+          ASSERT_EQ(registry.FirstAnchor(node, text), expected) << text.size() << " " << text;
+        }
+        for (const std::string& text : misses) {
+          if (std::find(held.begin(), held.end(), text) != held.end()) continue;
+          ASSERT_EQ(registry.FirstAnchor(node, text), -1) << text.size() << " " << text;
+        }
+      }
+    }
+  }
+}
+
+// A found anchor is found for good, whatever the size of its file, and marking it again changes
+// nothing; the others of its file, and those of another file, stay unfound. A mark made before
+// the anchors are summed up holds after.
+TEST(Registry, AnAnchorMarkedFoundStaysFoundAndAloneSo) {
+  for (const std::size_t count : {1u, 2u, 4u, 5u, 6u, 8u, 17u, 40u}) {
+    for (const bool summed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << count << " anchors" << (summed ? "" : ", not summed up"));
+      Registry registry;
+      FileNode& node = NodeWithAnchors(registry, "p.htm", count, {});
+      FileNode& other = NodeWithAnchors(registry, "q.htm", count, {});
+      if (summed) {
+        Registry::SumUpAnchors(node);
+        Registry::SumUpAnchors(other);
+      }
+      std::vector<bool> expected(count, false);
+      for (std::size_t i = 0; i < count; i += 3) {
+        MarkAnchorFound(node, i);
+        expected[i] = true;
+      }
+      MarkAnchorFound(node, count - 1);
+      MarkAnchorFound(node, count - 1);
+      expected[count - 1] = true;
+      Registry::SumUpAnchors(node);
+      for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(AnchorFound(node, i), expected[i]) << i;
+        EXPECT_FALSE(AnchorFound(other, i)) << i;
+        // The text and, once summed up, the line stay as they were.
+        EXPECT_EQ(node.anchors[i].text, "a" + std::to_string(i));
+        if (summed && count <= kFewAnchors) {
+          EXPECT_EQ(node.anchors[i].line, i + 1);
+        }
+      }
+      EXPECT_EQ(registry.FirstAnchor(node, "a0"), 0);
     }
   }
 }
