@@ -65,15 +65,15 @@ FileNode& Registry::NewNode(std::string_view name) {
   if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
     const std::size_t size =
         blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * blocks_.back().size);
-    blocks_.push_back({std::make_unique<FileNode[]>(size), size, 0});
+    blocks_.push_back({LargeArray<FileNode>(size), size, 0});
   }
   Block& block = blocks_.back();
   FileNode& node = block.nodes[block.used++];
   ++count_;
   node.name = name;
   if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot());
+    LargeArray<Slot> old = std::move(slots_);
+    slots_ = LargeArray<Slot>(old.empty() ? 64 : 2 * old.size());
     used_ = 0;
     for (const Slot& slot : old) {
       if (slot.node != nullptr) Insert(slot.hash, slot.node);
@@ -92,7 +92,7 @@ void Registry::Insert(std::size_t hash, FileNode* node) {
 }
 
 FileNode& Registry::ReplaceWith(std::string_view name) {
-  slots_.clear();
+  slots_ = {};
   used_ = 0;
   first_ = count_;
   return NewNode(name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/file_node.h"
+#include "common/large_pages.h"
 
 namespace webtrawl::verify {
 
@@ -65,13 +66,14 @@ class Registry {
   // The nodes, in blocks that never move, each twice the one before up to a size at which the
   // allocations no longer count: nodes made one after the other lie side by side, apart from the
   // lists and names of their files, so that the walk's lookups touch few pages.
+  // The largest blocks fill a large page each.
   struct Block {
-    std::unique_ptr<FileNode[]> nodes;
+    LargeArray<FileNode> nodes;
     std::size_t size = 0;
     std::size_t used = 0;
   };
   static constexpr std::size_t kFirstBlock = 16;
-  static constexpr std::size_t kLargestBlock = 1024;
+  static constexpr std::size_t kLargestBlock = kLargePage / sizeof(FileNode);
   std::vector<Block> blocks_;
   std::size_t count_ = 0;  // nodes made
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
@@ -82,7 +84,7 @@ class Registry {
     std::size_t hash = 0;
     FileNode* node = nullptr;
   };
-  std::vector<Slot> slots_;
+  LargeArray<Slot> slots_;
   std::size_t used_ = 0;
   void Insert(std::size_t hash, FileNode* node);
   // Files with many anchors get an index on their node, built once: a table of their texts by
