@@ -1,5 +1,8 @@
 #include "platform/dos_time.h"
 
+#include <array>
+#include <cstddef>
+
 namespace webtrawl::platform {
 
 namespace {
@@ -7,21 +10,28 @@ namespace {
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t kEpochShift = 11644473600;
 
-// The local time of the second asked for last, on this thread. The files of a tree are often
-// written in the same second (an unpacked archive, a generated site), and the C library's
-// conversion takes a lock and looks at the time zone on every call, once a file found.
+// The local times of the last few seconds asked for, on this thread. The files of a tree are
+// often written in the same second (an unpacked archive, a generated site), and the C library's
+// conversion takes a lock and looks at the time zone on every call; a file found gives its
+// write time and its access time, which are seldom the same second, so one remembered second
+// would be lost at every other call.
 bool LocalTime(time_t seconds, struct tm& local) {
-  thread_local time_t last_seconds = 0;
-  thread_local struct tm last_local = {};
-  thread_local bool known = false;
-  if (known && seconds == last_seconds) {
-    local = last_local;
-    return true;
+  struct Remembered {
+    time_t seconds = 0;
+    struct tm local = {};
+    bool known = false;
+  };
+  thread_local std::array<Remembered, 4> remembered;
+  thread_local std::size_t next = 0;
+  for (const Remembered& one : remembered) {
+    if (one.known && one.seconds == seconds) {
+      local = one.local;
+      return true;
+    }
   }
   if (localtime_r(&seconds, &local) == nullptr) return false;
-  last_seconds = seconds;
-  last_local = local;
-  known = true;
+  remembered[next] = {seconds, local, true};
+  next = (next + 1) % remembered.size();
   return true;
 }
 
