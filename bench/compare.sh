@@ -74,10 +74,13 @@ row() {
   local files
   files=$(grep -c . "$work/list.txt" || true)
   : >"$work/wt.t" && : >"$work/fl.t" && : >"$work/ll.t"
-  cat "$work/list.txt" | (cd "$dir" && "$floor" >/dev/null)  # warm the page cache
+  # The floor is given the names alone: a list-file line ("Test name") would cost it an open
+  # that fails before the one that succeeds, a fifth system call a file.
+  sed 's/^[^ ]* //' "$work/list.txt" >"$work/names.txt"
+  (cd "$dir" && "$floor" <"$work/names.txt" >/dev/null)  # warm the page cache
   for ((i = 0; i < runs; i++)); do
     timed "$work/wt.t" "$dir" "$bin" "${opts[@]}" /V1 /L0 /C0 "$root" </dev/null
-    timed "$work/fl.t" "$dir" "$floor" <"$work/list.txt"
+    timed "$work/fl.t" "$dir" "$floor" <"$work/names.txt"
     # linklint checks only the page it is given unless told to follow every link from it (/@),
     # and stops after 500 pages unless given a limit.
     if [[ -n "$linklint" && $i -lt 3 ]]; then

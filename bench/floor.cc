@@ -1,8 +1,9 @@
 // The floor for a run of the checker: what reading its files costs and nothing more. Reads the
-// names of the files, one a line, from standard input (a list file's "Test name" lines work as
-// they are: the word before the first blank is dropped when the line holds one and the whole
-// line is not a file), then opens each, reads it in 16 KiB blocks, counts its "<" bytes and
-// closes it, on one thread. Prints the number of files read and the count.
+// names of the files, one a line, from standard input, then opens each, reads it in 16 KiB
+// blocks, counts its "<" bytes and closes it, on one thread. Prints the number of files read and
+// the count. A list file's "Test name" lines work too (a line that is not a file and holds a
+// blank is opened without the word before it), but each then costs an open that fails first:
+// timed, the floor is given the names alone.
 #include <fcntl.h>
 #include <unistd.h>
 
