@@ -380,21 +380,22 @@ TEST_F(ReadAheadTest, HandsEachNameItsOwnRecordInAnyOrder) {
 }
 
 // A record the walk gives back serves the next file a worker reads: once there are records
-// enough, reading ahead takes no memory of its own.
+// enough, reading ahead takes no memory of its own. The record given back is handed to the
+// workers the next time the walk takes the lock (here, to look for a name never asked for).
 TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
-  std::string many;
-  for (int i = 0; i < 100; ++i) many += "<a href=\"b.htm#" + std::to_string(i) + "\">";
-  File("a.htm", many);
+  // A long name makes the record's own storage larger than a new record of a short name needs.
+  const std::string long_name = std::string(200, 'a') + ".htm";
+  File(long_name, "<a href=\"b.htm\">");
   File("b.htm", "");
   File("c.htm", "");
   ReadAhead ahead(1);
-  ReadFrom(ahead, "a.htm");
-  std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
+  ReadFrom(ahead, long_name);
+  std::unique_ptr<ScanRecord> a = ahead.Take(long_name, "", "");
   ASSERT_NE(a, nullptr);
-  // A record of its own would need no more than the few bytes of the empty file's name.
   const std::size_t given_back = a->capacity();
+  ASSERT_GT(given_back, 200u);
   ahead.Recycle(std::move(a));
-  ASSERT_NE(ahead.Take("b.htm", "", ""), nullptr);
+  EXPECT_EQ(ahead.Take("never-asked.htm", "", ""), nullptr);
   ahead.Want("c.htm", "", "", 0);
   ahead.Settle();
   std::unique_ptr<ScanRecord> c = ahead.Take("c.htm", "", "");
