@@ -33,7 +33,8 @@ void* AllocateLarge(std::size_t bytes) {
 }
 
 void FreeLarge(void* at, std::size_t bytes) {
-  ::operator delete(at, Rounded(bytes), AlignmentFor(bytes));
+  // Without the size: not every compiler declares the sized form by default.
+  ::operator delete(at, AlignmentFor(bytes));
 }
 
 }  // namespace webtrawl
