@@ -3,26 +3,30 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test asan tsan valgrind bench fuzz fuzz-build install uninstall deb \
+.PHONY: all deps build run test asan tsan valgrind bench fuzz fuzz-build install uninstall deb \
 	check-install windows windows-test format clean
 
 all: build
 
-build:
+# The Debian packages the build needs, installed when missing (tools/deps.sh).
+deps:
+	tools/deps.sh
+
+build: deps
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/release -j $(JOBS) --target webtrawl webtrawl-ci
 
 run: build
 	cd examples/site && ../../build/release/webtrawl /V1 index.htm </dev/null
 
-test:
+test: deps
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/debug -j $(JOBS)
 	ctest --test-dir build/debug --output-on-failure -j $(JOBS) </dev/null
 
 # Leak checking is on by name, so that a platform whose sanitizer leaves it off by default still
 # fails a run that leaks.
-asan:
+asan: deps
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DWEBTRAWL_WERROR=ON -DWEBTRAWL_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j $(JOBS) </dev/null
@@ -32,7 +36,7 @@ asan:
 # cases. A race, or a lock taken in two orders, ends the run that meets it with status 66, which
 # its test sees (the program ends through _Exit, past the report ThreadSanitizer makes at exit).
 TSAN_TESTS = ^(ReadAheadTest|ScanRecord|Checker|Seeds/Threads|Walk|Verify)\.
-tsan:
+tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON -DWEBTRAWL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target webtrawl webtrawl_tests
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" ctest --test-dir build/tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' </dev/null
@@ -41,12 +45,12 @@ tsan:
 # error or a definite or indirect leak makes that run fail its test.
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
 	--errors-for-leak-kinds=definite,indirect --log-file={log}
-valgrind:
+valgrind: deps
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/debug -j $(JOBS)
 	WEBTRAWL_E2E_WRAPPER="$(VALGRIND)" ctest --test-dir build/debug --output-on-failure -j $(JOBS) </dev/null
 
-bench:
+bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/bench -j $(JOBS)
 
@@ -56,7 +60,7 @@ FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++ || echo clang++)
 FUZZ_SECONDS ?= 30
 FUZZ_JOBS ?= $(JOBS)
 
-fuzz-build:
+fuzz-build: deps
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DWEBTRAWL_WERROR=ON -DWEBTRAWL_SANITIZE=ON -DWEBTRAWL_FUZZ=ON -DWEBTRAWL_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/fuzz -j $(JOBS)
 
@@ -92,7 +96,7 @@ DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 DEB_CXXFLAGS ?= $(shell $(DEB_BUILDFLAGS) --get CPPFLAGS 2>/dev/null) $(shell $(DEB_BUILDFLAGS) --get CXXFLAGS 2>/dev/null)
 DEB_LDFLAGS ?= $(shell $(DEB_BUILDFLAGS) --get LDFLAGS 2>/dev/null)
 
-deb:
+deb: deps
 	cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=Release -DWEBTRAWL_TESTS=OFF \
 		-DCMAKE_CXX_FLAGS="$(DEB_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(DEB_LDFLAGS)" $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/deb -j $(JOBS)
