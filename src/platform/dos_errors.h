@@ -10,7 +10,8 @@
 namespace webtrawl::platform {
 
 // --- Answered by the platform ---
-inline constexpr std::uint16_t kInvalidFunction = 1;  // a sub-function out of range (a seek origin)
+// A sub-function or option out of range (a seek origin, an open action).
+inline constexpr std::uint16_t kInvalidFunction = 1;
 inline constexpr std::uint16_t kFileNotFound = 2;
 inline constexpr std::uint16_t kPathNotFound = 3;
 inline constexpr std::uint16_t kTooManyOpenFiles = 4;

@@ -91,7 +91,7 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   if (access > 2) return Fail(r, kBadAccessCode);
   int existing = action & 0x0F;
   if ((action & ~(0x0F | kActionCreate)) != 0 || existing > kActionTruncate || action == 0) {
-    return Fail(r, 1);
+    return Fail(r, kInvalidFunction);
   }
   PosixName pn = ToPosix(name);
   if (pn.error != 0) return Fail(r, pn.error);
