@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/short_string.h"
@@ -73,6 +74,11 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
       taken.insert(shorts[i]);
     }
   }
+  // The aliases NAME~N.EXT of one stem (the base as cut for N's number of digits) and one
+  // extension are tried in the order of N, and a name once taken stays taken: the next number a
+  // stem gives is kept, so a folder of thousands of names that share their first letters is
+  // named in linear time, and every name still gets the smallest N that is free.
+  std::unordered_map<std::string, std::size_t> next;
   for (std::size_t i : order) {
     if (!shorts[i].empty()) continue;
     std::string_view name = names[i];
@@ -82,13 +88,20 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
     std::string ext = dot == std::string_view::npos ? "" : AliasPart(name.substr(dot + 1));
     if (base.empty()) base = "_";
     if (ext.size() > 3) ext.resize(3);
-    for (std::size_t n = 1;; ++n) {
-      std::string tail = "~" + std::to_string(n);
-      std::string alias = base.substr(0, 8 - tail.size()) + tail;
-      if (!ext.empty()) alias += "." + ext;
-      if (taken.insert(alias).second) {
-        shorts[i] = alias;
-        break;
+    for (std::size_t digits = 1, first = 1; shorts[i].empty(); ++digits, first *= 10) {
+      // "~" and the number fill the rest of the 8 characters; past 7 digits the base is kept
+      // whole.
+      const std::size_t width = digits < 8 ? 7 - digits : std::string::npos;
+      const std::string stem = base.substr(0, width);
+      std::size_t& n = next[stem + '.' + ext];
+      for (n = std::max(n, first); n < first * 10; ++n) {
+        std::string alias = stem + "~" + std::to_string(n);
+        if (!ext.empty()) alias += "." + ext;
+        if (taken.insert(alias).second) {
+          shorts[i] = std::move(alias);
+          ++n;
+          break;
+        }
       }
     }
   }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace webtrawl::platform {
 namespace {
 
@@ -30,6 +36,41 @@ TEST(ShortNamesTest, AliasesFollowTheUsualForm) {
     SCOPED_TRACE(c.names[0]);
     EXPECT_EQ(ShortNames(c.names), c.shorts);
   }
+}
+
+// Many names that share their first letters: each gets the smallest number free for its cut
+// base, the numbers running on past 9 and 99 with the base cut shorter, around the 8.3 names that
+// hold some of the aliases already and past aliases that another base cut to the same letters
+// took.
+TEST(ShortNamesTest, LongFamiliesTakeEveryNumberInTurn) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 120; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "abcdefgh%03d.xyz", i);
+    names.push_back(name);
+  }
+  names.push_back("ABCDE~12.XYZ");   // a real 8.3 name: no alias takes it
+  names.push_back("abcdefzz.xyzz");  // the same stem and extension, sorted after the others
+  names.push_back("abcdefgh-.xyz");  // sorted first: "-" comes before "0"
+  const std::vector<std::string> shorts = ShortNames(names);
+  std::map<std::string, std::string> alias_of;
+  for (std::size_t i = 0; i < names.size(); ++i) alias_of[names[i]] = shorts[i];
+  const struct {
+    const char* name;
+    const char* alias;
+  } cases[] = {
+      {"abcdefgh-.xyz", "ABCDEF~1.XYZ"},   {"abcdefgh001.xyz", "ABCDEF~2.XYZ"},
+      {"abcdefgh008.xyz", "ABCDEF~9.XYZ"}, {"abcdefgh009.xyz", "ABCDE~10.XYZ"},
+      {"abcdefgh010.xyz", "ABCDE~11.XYZ"}, {"abcdefgh011.xyz", "ABCDE~13.XYZ"},
+      {"abcdefgh096.xyz", "ABCDE~98.XYZ"}, {"abcdefgh097.xyz", "ABCDE~99.XYZ"},
+      {"abcdefgh098.xyz", "ABCD~100.XYZ"}, {"abcdefgh120.xyz", "ABCD~122.XYZ"},
+      {"ABCDE~12.XYZ", "ABCDE~12.XYZ"},    {"abcdefzz.xyzz", "ABCD~123.XYZ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(alias_of[c.name], c.alias);
+  }
+  EXPECT_EQ(std::set<std::string>(shorts.begin(), shorts.end()).size(), shorts.size());
 }
 
 TEST(ShortNamesTest, Valid83) {
