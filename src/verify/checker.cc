@@ -408,7 +408,9 @@ void Checker::Walk(std::size_t bottom) {
       known = {level.last_node, level.last_treble_dot};
     } else if (shortcut && targets_.Useful()) {
       part_hash = PageTargets::Hash(filePart);
-      if (const PageTargets::Target* found = targets_.Find(filePart, part_hash)) known = *found;
+      if (const PageTargets::Target* found = targets_.Find(*level.node, filePart, part_hash)) {
+        known = *found;
+      }
     }
     if (known.node != nullptr) {
       if (!same_as_last) targets_.CountHit();
@@ -438,7 +440,9 @@ void Checker::Walk(std::size_t bottom) {
     level.last_part = filePart;
     level.last_node = step.node;
     level.last_treble_dot = treble_dot;
-    if (shortcut && targets_.Useful()) targets_.Add(filePart, part_hash, {step.node, treble_dot});
+    if (shortcut && targets_.Useful()) {
+      targets_.Add(*level.node, filePart, part_hash, {step.node, treble_dot});
+    }
     if (step.down) {
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point

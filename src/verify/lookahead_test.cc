@@ -23,7 +23,7 @@ PageTargets Unhelpful() {
   FileNode target;
   for (int i = 0; i < 300; ++i) {
     const std::string part = "kept" + std::to_string(i) + ".htm";
-    targets.Add(part, PageTargets::Hash(part), {&target, false});
+    targets.Add(target, part, PageTargets::Hash(part), {&target, false});
   }
   targets.Forget();
   return targets;

@@ -39,9 +39,15 @@ std::uint32_t PageTargets::Hash(std::string_view part) {
 }
 
 void PageTargets::Forget() {
-  used_ = 0;
+  Empty();
   ++pages_;
   useful_ = kept_ < kTrial || hits_ * kPartsPerHit >= kept_ || pages_ % kPagesPerRetry == 0;
+}
+
+void PageTargets::Empty() {
+  used_ = 0;
+  page_ = nullptr;
+  keys_.clear();
   if (++stamp_ != 0) return;
   // Once in four thousand million files the stamp comes round again: the slots it marked then
   // must not count as in use.
@@ -49,16 +55,23 @@ void PageTargets::Forget() {
   stamp_ = 1;
 }
 
-const PageTargets::Target* PageTargets::Find(std::string_view part, std::uint32_t hash) const {
+const PageTargets::Target* PageTargets::Find(const FileNode& page, std::string_view part,
+                                             std::uint32_t hash) const {
+  if (&page != page_) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.stamp != stamp_) return nullptr;
-    if (slot.hash == hash && SameBytes({slot.data, slot.size}, part)) return &slot.target;
+    if (slot.hash == hash && SameBytes(KeyOf(slot), part)) return &slot.target;
   }
 }
 
-void PageTargets::Add(std::string_view part, std::uint32_t hash, Target target) {
+void PageTargets::Add(const FileNode& page, std::string_view part, std::uint32_t hash,
+                      Target target) {
+  if (&page != page_) {
+    if (used_ != 0) Empty();
+    page_ = &page;
+  }
   if (target.node == nullptr) return;
   if (2 * (used_ + 1) > slots_.size()) {
     if (slots_.size() == kLargestSize) return;
@@ -68,11 +81,21 @@ void PageTargets::Add(std::string_view part, std::uint32_t hash, Target target) 
   std::size_t i = hash & mask;
   for (; slots_[i].stamp == stamp_; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && SameBytes({slot.data, slot.size}, part)) return;
+    if (slot.hash == hash && SameBytes(KeyOf(slot), part)) return;
   }
-  slots_[i] = Slot{part.data(), static_cast<std::uint32_t>(part.size()), hash, stamp_, target};
+  slots_[i] = Slot{static_cast<std::uint32_t>(keys_.size()),
+                   static_cast<std::uint32_t>(part.size()), hash, stamp_, target};
+  keys_.append(part);
   ++used_;
   ++kept_;
+}
+
+void PageTargets::Insert(const Slot& slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slot.hash & mask;
+  while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+  slots_[i] = slot;
+  ++used_;
 }
 
 void PageTargets::Grow() {
@@ -82,9 +105,8 @@ void PageTargets::Grow() {
   }
   slots_.assign(2 * slots_.size(), Slot());
   used_ = 0;
-  const std::uint64_t kept = kept_;  // moved, not kept anew
-  for (const Slot& slot : moving_) Add({slot.data, slot.size}, slot.hash, slot.target);
-  kept_ = kept;
+  // The parts stay where they are in keys_; only their slots move.
+  for (const Slot& slot : moving_) Insert(slot);
 }
 
 }  // namespace webtrawl::verify

@@ -6,15 +6,18 @@
 // near. Pages link to one file many times (a class's page to the classes it names, an index to
 // its chapters).
 //
-// One table serves the walk: it holds the targets of the file whose links are checked now, and is
-// emptied when the walk goes down to another file and when it comes back, so that it holds no more
-// than one file's targets. The file parts are views of that file's link texts, which stay where
-// they are until the file is done.
+// One table serves the walk: it holds the targets of one page, the page that Add was last given,
+// and finds nothing for any other page. So what a page down the walk reached, from its own
+// folder, is never taken for what the page the walk comes back to reaches; the walk also empties
+// the table when it goes down and when it comes back, which keeps the table small and decides
+// whether it is worth keeping. The table keeps copies of the file parts, so nothing it holds
+// depends on where the page's link texts are stored or for how long.
 #ifndef WEBTRAWL_VERIFY_PAGE_TARGETS_H_
 #define WEBTRAWL_VERIFY_PAGE_TARGETS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,16 +49,18 @@ class PageTargets {
   // Tells the table that a target it held was used in place of a lookup.
   void CountHit() { ++hits_; }
 
-  // What the table holds for `part`, or null; `hash` must be Hash(part).
-  const Target* Find(std::string_view part, std::uint32_t hash) const;
-  // Keeps `target` for `part` (not empty) unless the table holds `part` already; `part` must stay
-  // valid until the table is emptied. A null node is not kept, and nothing is kept once the table
-  // holds as many parts as it ever will.
-  void Add(std::string_view part, std::uint32_t hash, Target target);
+  // What the table holds for `part` among the links of `page`, or null; `hash` must be
+  // Hash(part).
+  const Target* Find(const FileNode& page, std::string_view part, std::uint32_t hash) const;
+  // Keeps `target` for `part` (not empty), a link of `page`, unless the table holds `part` for
+  // that page already. Given another page than the one it holds, the table first lets go of what
+  // it held. A null node is not kept, and nothing is kept once the table holds as many parts as
+  // it ever will.
+  void Add(const FileNode& page, std::string_view part, std::uint32_t hash, Target target);
 
  private:
   struct Slot {
-    const char* data = nullptr;
+    std::uint32_t offset = 0;  // of the part's copy in keys_
     std::uint32_t size = 0;
     std::uint32_t hash = 0;
     std::uint32_t stamp = 0;  // the slot is in use when this is the table's stamp
@@ -67,10 +72,16 @@ class PageTargets {
   static constexpr std::size_t kPagesPerRetry = 64;
   static constexpr std::size_t kLargestSize = std::size_t{1} << 12;
   void Grow();
+  // Lets go of every part, without counting a page.
+  void Empty();
+  std::string_view KeyOf(const Slot& slot) const { return {keys_.data() + slot.offset, slot.size}; }
+  void Insert(const Slot& slot);
 
   // Open addressing with linear probing in a power of two slots, at most half full. Emptying it
   // changes its stamp, so that it costs nothing however large the table grew.
   std::vector<Slot> slots_ = std::vector<Slot>(kFirstSize);
+  const FileNode* page_ = nullptr;  // whose links the parts are
+  std::string keys_;                // the parts kept, one after the other
   std::uint32_t stamp_ = 1;
   std::size_t used_ = 0;
   // For the whole run: the parts kept, the hits, the pages.

@@ -9,20 +9,20 @@ namespace webtrawl::verify {
 namespace {
 
 struct Tables {
-  // Keeps `part` (stored here, so that it stays put) for `node`.
+  // Keeps `part`, a link of `page`, for `node`.
   void Add(const std::string& part, FileNode* node, bool treble_dot = false) {
-    const std::string& kept = parts.emplace_back(part);
-    targets.Add(kept, PageTargets::Hash(kept), {node, treble_dot});
+    targets.Add(*page, part, PageTargets::Hash(part), {node, treble_dot});
   }
   const PageTargets::Target* Find(std::string_view part) const {
-    return targets.Find(part, PageTargets::Hash(part));
+    return targets.Find(*page, part, PageTargets::Hash(part));
   }
   FileNode* NodeOf(std::string_view part) const {
     const PageTargets::Target* target = Find(part);
     return target == nullptr ? nullptr : target->node;
   }
   PageTargets targets;
-  std::deque<std::string> parts;
+  std::deque<FileNode> pages = std::deque<FileNode>(2);
+  const FileNode* page = &pages[0];  // whose links are added and looked for
 };
 
 // Long parts that differ only in their middle share a hash, and are still told apart by their
@@ -95,6 +95,28 @@ TEST(PageTargets, ForgetEmptiesItWhateverItsSize) {
     }
     t.targets.Forget();
   }
+}
+
+// The table is one page's: given another page, it finds nothing of the first, and once it keeps
+// a part of the other page it has let go of the first page's parts, though no one emptied it.
+// The parts are its own copies: the texts they were made of can change or go.
+TEST(PageTargets, HoldsOnePagesOwnCopiesOfItsParts) {
+  Tables t;
+  FileNode a_node, b_node, other_node;
+  std::string text = "b.txt";
+  t.Add(text, &b_node);
+  for (int i = 0; i < 8; ++i) t.Add("p" + std::to_string(i) + ".htm", &a_node);
+  text = "x.txt";
+  EXPECT_EQ(t.NodeOf("b.txt"), &b_node);
+  EXPECT_EQ(t.Find("x.txt"), nullptr);
+  t.page = &t.pages[1];
+  EXPECT_EQ(t.Find("b.txt"), nullptr);
+  t.Add("c.txt", &other_node);
+  EXPECT_EQ(t.NodeOf("c.txt"), &other_node);
+  EXPECT_EQ(t.Find("b.txt"), nullptr);
+  t.page = &t.pages[0];
+  EXPECT_EQ(t.Find("b.txt"), nullptr);
+  EXPECT_EQ(t.Find("c.txt"), nullptr);
 }
 
 // A page of more distinct targets than the table takes keeps the first ones; the rest are not

@@ -117,6 +117,35 @@ TEST_F(Walk, RootWithABlankGivenInQuotes) {
                                       Summary({}) + Crlf("WEBTRAWL Done.\n"));
 }
 
+// What the links of one page reached is that page's alone: a file part that a page down the walk
+// resolved from its own folder names another file in the page the walk comes back to, whose
+// link is looked up afresh and reported. The page down holds enough links for the walk to keep a
+// table of them.
+TEST_F(Walk, APageBackFromAnotherLooksItsLinksUpFromItsOwnFolder) {
+  std::string links;
+  for (int i = 1; i <= 8; ++i) links += "<a href=\"p" + std::to_string(i) + ".htm\">\n";
+  File("index.htm", "<a href=\"sub/a.htm\">\n<a href=\"b.txt\">\n<a href=\"b.txt#x\">\n");
+  File("sub/a.htm", links + "<a href=\"b.txt\">\n");
+  File("sub/b.txt", "b");
+  std::string missing;
+  for (int i = 1; i <= 8; ++i) {
+    missing += "@ sub/a.htm    " + std::to_string(i) + " \"p" + std::to_string(i) +
+               ".htm\": file not found\n";
+  }
+  EXPECT_EQ(Run({"/V1", "/L0", "/C0"}),
+            Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n LinkSeek   2,   2; sub/a.htm\n" +
+                 missing +
+                 "@ index.htm    2 \"b.txt\": file not found\n"
+                 "@ index.htm    3 \"b.txt#x\": already not found\n") +
+                Tail({.files = 2,
+                      .cites = 12,
+                      .name_missing = 9,
+                      .name_found = 2,
+                      .not_htm = 1,
+                      .over83 = "?",
+                      .upper = "?"}));
+}
+
 // Every file of the chain is first reached from the one before it, so the walk is as deep as
 // the chain is long; a walk on the machine stack would overflow long before its end.
 TEST_F(Walk, LongChainOfLinksCompletes) {
