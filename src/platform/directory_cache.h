@@ -14,11 +14,14 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "common/keyed_hash.h"
 
 namespace webtrawl::platform {
 
@@ -31,7 +34,7 @@ struct DirectoryListing {
 
  private:
   friend class DirectoryCache;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t, KeyedStringHash, std::equal_to<>> index_;
 };
 
 class DirectoryCache {

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/keyed_hash.h"
 #include "common/short_string.h"
 
 namespace webtrawl::platform {
@@ -67,7 +69,7 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(),
             [&names](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string, KeyedStringHash, std::equal_to<>> taken;
   for (std::size_t i : order) {
     if (IsValid83(names[i])) {
       shorts[i] = UpStr(names[i]);
@@ -78,7 +80,7 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
   // extension are tried in the order of N, and a name once taken stays taken: the next number a
   // stem gives is kept, so a folder of thousands of names that share their first letters is
   // named in linear time, and every name still gets the smallest N that is free.
-  std::unordered_map<std::string, std::size_t> next;
+  std::unordered_map<std::string, std::size_t, KeyedStringHash, std::equal_to<>> next;
   for (std::size_t i : order) {
     if (!shorts[i].empty()) continue;
     std::string_view name = names[i];

@@ -1,41 +1,14 @@
 #include "verify/page_targets.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "common/keyed_hash.h"
 #include "common/short_string.h"
 
 namespace webtrawl::verify {
-namespace {
-
-std::uint64_t Load64(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-}  // namespace
-
-// The length, the first eight bytes and the last sixteen: the parts of one page's links differ
-// in their file names, near the end, or in their length. A longer part that differs from another
-// only in its middle shares its hash, and is told apart by its bytes, only a little later.
+// Keyed, as the registry's hash is: the parts come from the page.
 std::uint32_t PageTargets::Hash(std::string_view part) {
-  constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
-  const char* const p = part.data();
-  const std::size_t n = part.size();
-  std::uint64_t h = (n + 1) * kStep;
-  if (n >= 8) {
-    h = (h ^ Load64(p)) * kStep;
-    h = (h ^ Load64(p + n - 8)) * kStep;
-    if (n > 16) h = (h ^ Load64(p + n - 16)) * kStep;
-  } else {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    h = (h ^ word) * kStep;
-  }
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9u;
-  return static_cast<std::uint32_t>(h >> 32);
+  return static_cast<std::uint32_t>(KeyedHash(part));
 }
 
 void PageTargets::Forget() {

@@ -16,6 +16,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/keyed_hash.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
 #include "scan/html5_scan.h"
@@ -439,7 +440,7 @@ bool ReadAhead::Candidate(std::string_view name, std::string_view CRD, Wanted& w
 }
 
 std::uint64_t ReadAhead::HashOf(std::string_view name) {
-  return std::hash<std::string_view>()(name);
+  return KeyedHash(name);
 }
 
 std::size_t ReadAhead::Asked::Home(std::uint64_t hash) const {
@@ -505,8 +506,7 @@ std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
     const std::string_view filePart = text.substr(0, text.find('#'));
     if (filePart.empty()) continue;
     bool before = false;
-    for (std::size_t i = std::hash<std::string_view>()(filePart) & (slots - 1);;
-         i = (i + 1) & (slots - 1)) {
+    for (std::size_t i = KeyedHash(filePart) & (slots - 1);; i = (i + 1) & (slots - 1)) {
       if (seen[i].empty()) {
         if (2 * kept < slots) {
           seen[i] = filePart;

@@ -3,39 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/keyed_hash.h"
 #include "common/short_string.h"
 
 namespace webtrawl::verify {
-// Eight bytes a step, mixed at the end so that the low bits, which choose the slot, depend on every
-// byte. The bytes after the last whole step are read in loads of fixed width, overlapping what was
-// read already, so that no copy of a length known only now costs a library call; the length,
-// mixed in first, tells apart the names those loads would confuse.
+// Keyed, so that names made to share a slot cannot be made without the run's key.
 std::size_t Registry::Hash(std::string_view text) {
-  constexpr std::uint64_t kStep = 0x9E3779B97F4A7C15u;
-  const std::size_t n = text.size();
-  std::uint64_t h = n * kStep;
-  const char* p = text.data();
-  auto mix = [&](std::uint64_t word) {
-    h = (h ^ word) * kStep;
-    h ^= h >> 32;
-  };
-  std::size_t left = n;
-  for (; left >= 8; p += 8, left -= 8) mix(detail::LoadWord<std::uint64_t>(p));
-  if (left > 0) {
-    if (n >= 8) {
-      mix(detail::LoadWord<std::uint64_t>(p + left - 8));
-    } else if (n >= 4) {
-      mix(detail::LoadWord<std::uint32_t>(p) |
-          std::uint64_t{detail::LoadWord<std::uint32_t>(p + n - 4)} << 32);
-    } else {
-      const auto* const b = reinterpret_cast<const unsigned char*>(p);
-      mix(b[0] | std::uint64_t{b[n / 2]} << 8 | std::uint64_t{b[n - 1]} << 16);
-    }
-  }
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9u;
-  h ^= h >> 32;
-  return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(KeyedHash(text));
 }
 
 FileNode* Registry::Find(std::string_view name, std::size_t hash) {

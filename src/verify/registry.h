@@ -19,7 +19,8 @@ namespace webtrawl::verify {
 
 class Registry {
  public:
-  // The hash by which the registry files `name`; Find with it gives what Find without it gives.
+  // The hash by which the registry files `name` (and a file its anchors), keyed for the run
+  // (common/keyed_hash.h); Find with it gives what Find without it gives.
   static std::size_t Hash(std::string_view name);
 
   // The node named exactly `name`, or null; `hash` must be Hash(name).

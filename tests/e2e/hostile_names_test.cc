@@ -3,7 +3,10 @@
 // and is one page under every spelling.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 #include "tests/e2e/report.h"
 #include "tests/e2e/site.h"
@@ -96,6 +99,52 @@ TEST_F(HostileNames, ComponentsOf255Characters) {
                                   too_long + "\".\n") +
                                  Help());
   EXPECT_EQ(exit_code_, 0);
+}
+
+// The tables that names and anchors fill are keyed anew for each run: the report, the list file
+// and the exit code are the same under two keys given and under the one a run picks itself. The
+// site has repeated targets and fragments, missing files, a page of many anchors with repeats
+// among them, and unused anchors.
+TEST_F(HostileNames, NoReportDependsOnTheHashKey) {
+  std::string index;
+  for (int i = 0; i < 60; ++i) {
+    index += "<a href=\"p" + std::to_string(i % 25) + ".htm#a" + std::to_string(i % 9) + "\">\n";
+  }
+  index += "<a href=\"gone.htm\">\n<a href=\"gone.htm#x\">\n<a href=\"sub/longname1.htm\">\n";
+  for (int i = 0; i < 30; ++i) index += "<a name=\"n" + std::to_string(i % 20) + "\">\n";
+  index += "<a href=\"#n3\">\n<a href=\"#n25\">\n";
+  File("index.htm", index);
+  for (int i = 0; i < 25; i += 2) {
+    std::string page;
+    for (int a = 0; a < 8; ++a) page += "<a name=\"a" + std::to_string(a) + "\">\n";
+    File("p" + std::to_string(i) + ".htm", page);
+  }
+  File("sub/longname1.htm", "<a name=\"unused\">");
+  const std::vector<std::string> args = {"/V2", "/U1", "/L0", "/Jlist.txt"};
+  std::vector<std::string> reports, lists;
+  for (const char* key :
+       {"0123456789abcdef0123456789abcdef", "fedcba9876543210fedcba9876543210", ""}) {
+    SCOPED_TRACE(key);
+    if (*key != '\0') {
+      ::setenv("WEBTRAWL_HASH_KEY", key, 1);
+    } else {
+      ::unsetenv("WEBTRAWL_HASH_KEY");
+    }
+    reports.push_back(Run(args, std::string(200, '\n')));
+    EXPECT_EQ(exit_code_, 0);
+    lists.push_back(Read("list.txt"));
+  }
+  ::unsetenv("WEBTRAWL_HASH_KEY");
+  EXPECT_NE(reports[0].find("\"n0\" repeated"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("\"gone.htm#x\": already not found"), std::string::npos);
+  EXPECT_NE(reports[0].find("\"p1.htm#a1\": file not found"), std::string::npos);
+  EXPECT_NE(reports[0].find("\"#n25\": NAME not found"), std::string::npos);
+  EXPECT_NE(reports[0].find("; sub/longname1.htm"), std::string::npos);
+  EXPECT_NE(lists[0].find("Test sub/longname1.htm"), std::string::npos);
+  EXPECT_EQ(reports[1], reports[0]);
+  EXPECT_EQ(reports[2], reports[0]);
+  EXPECT_EQ(lists[1], lists[0]);
+  EXPECT_EQ(lists[2], lists[0]);
 }
 
 }  // namespace
