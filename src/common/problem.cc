@@ -1,5 +1,6 @@
 #include "common/problem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -141,9 +142,7 @@ std::string_view LinkWords(ProblemKind kind) {
   }
 }
 
-}  // namespace
-
-void AppendProblemLine(std::string& text, const RunContext& run, const Problem& p) {
+void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
   switch (p.kind) {
     case ProblemKind::kOddARef: {
       LineColumns columns;
@@ -203,12 +202,41 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
   }
 }
 
+}  // namespace
+
+void AppendProblemLine(std::string& text, const RunContext& run, const Problem& p) {
+  AppendLine(text, run, p);
+}
+
+void AppendShown(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20) {
+      out += c;
+      continue;
+    }
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+}
+
 void WriteProblem(RunContext& run, const Problem& problem) {
   // One line a thread is built at a time, in a string that keeps its storage, so that a run of
   // many problems costs no allocation a line.
   thread_local std::string text;
   text.clear();
   AppendProblemLine(text, run, problem);
+  // The line's own words hold no control character: any there came with a name or a value, and
+  // would break or overwrite the line.
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+    thread_local std::string shown;
+    shown.clear();
+    AppendShown(shown, text);
+    text.swap(shown);
+  }
   if (run.observer != nullptr) {
     run.console.Write(text);
     run.observer->OnProblem(problem);

@@ -53,13 +53,20 @@ struct Problem {
   std::uint32_t other_line = 0;  // kRepeated: the line of the next equal NAME
 };
 
-// Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop).
+// Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop). A control
+// character of a name or value is shown as AppendShown shows it, so that no line of the report is
+// cut or overwritten by one.
 void WriteProblem(RunContext& run, const Problem& problem);
 
 // Appends to `text` the line of `problem` as WriteProblem writes it, without its end (no pause,
 // no line end). The options of `run` decide what the line shows (the operation of a DOS error
-// above Volubility 2).
+// above Volubility 2). The bytes of the names and values are kept as they are: WriteProblem
+// then shows control characters as AppendShown does.
 void AppendProblemLine(std::string& text, const RunContext& run, const Problem& problem);
+
+// Appends `text` to `out` with every byte below 32 written as "%" and two upper-case hex digits,
+// as a link would escape it ("a%0Ab.htm").
+void AppendShown(std::string& out, std::string_view text);
 
 // "@ ", the file name, a blank and the line right-aligned in 4 columns ('@ a.htm    7'; a longer
 // number takes its full width). A long file name is shown whole.

@@ -129,6 +129,15 @@ TEST(WriteProblem, EachKindHasItsLine) {
        "@ a.htm    7 9 \"x\" repeated"},
       {{.kind = K::kUnusedName, .file = "a.htm", .line = 7, .value = "x"},
        "@ a.htm 7 \"x\": unused NAME."},
+      // A control character of a name or value never reaches the report: it is escaped.
+      {{.kind = K::kDosError,
+        .file = "a.htm",
+        .line = 7,
+        .value = std::string_view("b\0c\n\r\x1F\x20\x7F.htm", 12),
+        .code = 2},
+       "@ a.htm    7 \"b%00c%0A%0D%1F \x7F.htm\": file not found"},
+      {{.kind = K::kNot83, .file = "d\te/a.htm", .line = 7, .value = "x\x01"},
+       "@ d%09e/a.htm    7 \"x%01\" not 8.3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -19,6 +19,10 @@ bool ReadName(const void* p, std::string& name) {
 
 PosixName ToPosix(std::string_view dos_name) {
   PosixName result;
+  if (HasControlCharacter(dos_name)) {
+    result.error = kFileNotFound;
+    return result;
+  }
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (UpChar(rest[0]) != 'C') {
@@ -47,6 +51,13 @@ std::string_view DirectoryPart(std::string_view path) {
 
 bool IsNullDevice(std::string_view dos_name) {
   return SameUpper(dos_name, "NUL");
+}
+
+bool HasControlCharacter(std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  }
+  return false;
 }
 
 bool HasWildcards(std::string_view component) {

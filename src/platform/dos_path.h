@@ -2,7 +2,9 @@
 // is "/a/b" and "C:a" is "a" in the current directory. "\" and "/" both separate components.
 // The one device is the null device, and only the name "NUL" itself (any case) is it: "NUL.",
 // "C:NUL", "sub\NUL", "nul.htm" and "con.htm" are names of files like any other, so a site may
-// hold pages of those names and have them read.
+// hold pages of those names and have them read. A name that holds a control character (a byte
+// from 1 to 31) names no file, as under DOS, whose names cannot hold one: every service fails it
+// with 2, even where a POSIX file of that name stands.
 #ifndef WEBTRAWL_PLATFORM_DOS_PATH_H_
 #define WEBTRAWL_PLATFORM_DOS_PATH_H_
 
@@ -13,7 +15,9 @@
 namespace webtrawl::platform {
 
 struct PosixName {
-  std::uint16_t error = 0;   // 3 when the name starts with a drive other than C:, else 0
+  // 3 when the name starts with a drive other than C:, 2 when it holds a control character,
+  // else 0.
+  std::uint16_t error = 0;
   std::string path;          // the POSIX path; "" for the empty name
   bool null_device = false;  // the name is "NUL"
 };
@@ -32,6 +36,8 @@ std::string_view DirectoryPart(std::string_view path);
 // True for "NUL" in any case, and for nothing else.
 bool IsNullDevice(std::string_view dos_name);
 bool HasWildcards(std::string_view component);
+// True when `name` holds a byte below 32 (a NUL, a line feed, a carriage return, ...).
+bool HasControlCharacter(std::string_view name);
 
 // `path` made absolute against `cwd` (itself absolute), with "." and ".." taken out by text and
 // repeated "/" folded: "a/../b/./c" in "/w" is "/w/b/c". The root is "/".

@@ -256,6 +256,28 @@ TYPED_TEST(DosServicesTest, MissingNamesAre2Or3) {
   }
 }
 
+// A name that holds a control character names no file, whatever stands beside it and whichever
+// service is asked: it is not found, and nothing is made under it.
+TYPED_TEST(DosServicesTest, NamesWithControlCharactersNameNoFile) {
+  for (const char* name : {"index.htm\n", "index.htm\r", "\tindex.htm", "sub\\b\x01.htm",
+                           "sub\x1F\\b.htm", "nodir\x7F\\x\x02.htm"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(name)));
+    EXPECT_EQ(this->Error(this->Call(0x3D00, name)), kFileNotFound);
+    EXPECT_EQ(this->Error(this->Call(0x4300, name)), kFileNotFound);
+    EXPECT_EQ(this->Error(this->LongFind(name, 0x37)), kFileNotFound);
+    EXPECT_EQ(this->Error(this->ShortFind(name, 0x37)), kFileNotFound);
+    Regs create;
+    create.bx = 0x0022;
+    create.dx = 0x12;
+    EXPECT_EQ(this->Error(this->Call(0x716C, name, create)), kFileNotFound);
+    EXPECT_EQ(this->Error(this->Call(0x3C00, name)), kFileNotFound);
+    EXPECT_EQ(this->Error(this->Call(0x3D00, name)), kFileNotFound);
+  }
+  // A byte of 127 or more is no control character.
+  EXPECT_EQ(this->Error(this->Call(0x3D00, "index.htm\x7F")), kFileNotFound);
+  EXPECT_EQ(this->Error(this->Call(0x3D00, "nodir\x7F\\x.htm")), kPathNotFound);
+}
+
 TYPED_TEST(DosServicesTest, AttributesOfFilesAndDirectories) {
   struct Case {
     const char* name;

@@ -617,6 +617,36 @@ TEST_F(PosixDosTest, NamesAreUsedWhole) {
   EXPECT_EQ(Error(Call(0x7141, path)), 0);
 }
 
+// A file whose name holds a control character (which POSIX allows) is not there for any service:
+// it is not found, read, emptied, erased or renamed, and no folder is made or entered by such a
+// name.
+TEST_F(PosixDosTest, FilesNamedWithControlCharactersAreNotThere) {
+  Dir("a\nb");
+  for (const std::string& name : {std::string("a\nb.htm"), std::string("a\rb.htm"),
+                                  std::string("sub/c\x1B.htm"), std::string("a\nb/x.htm")}) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    File(name, "kept");
+    unsigned char data[find_data::kSize] = {};
+    for (int ax : {0x3C00, 0x3D00, 0x4100, 0x4300, 0x4E00, 0x3900, 0x3A00, 0x3B00, 0x5600, 0x7141,
+                   0x7143, 0x714E, 0x7156, 0x716C}) {
+      SCOPED_TRACE(ax);
+      Regs call;
+      call.cx = 0x37;
+      call.dx = 0x12;
+      call.es_di = data;
+      const std::string fresh = "fresh.txt";
+      if (ax == 0x5600 || ax == 0x7156) call.es_di = const_cast<char*>(fresh.c_str());
+      EXPECT_EQ(Error(Call(static_cast<std::uint16_t>(ax), name, call)), kFileNotFound);
+    }
+    EXPECT_EQ(Read(name), "kept");
+    EXPECT_FALSE(std::filesystem::exists("fresh.txt"));
+  }
+  // Nor is a control character taken as the end of a name.
+  EXPECT_EQ(Error(Call(0x3D00, std::string("index.htm\x01"))), kFileNotFound);
+  EXPECT_EQ(Error(Call(0x3900, std::string("new\x01dir"))), kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists("new\x01dir"));
+}
+
 TEST_F(PosixDosTest, EraseAndRename) {
   File("ro.txt", "");
   ASSERT_EQ(::chmod("ro.txt", 0444), 0);

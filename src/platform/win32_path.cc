@@ -107,6 +107,11 @@ std::wstring CurrentDirectoryOf(int drive) {
 
 WinName ToWin32(std::string_view dos_name) {
   WinName name;
+  // Windows refuses such a name as invalid; DOS finds no file by it.
+  if (HasControlCharacter(dos_name)) {
+    name.error = kFileNotFound;
+    return name;
+  }
   if (IsNullDevice(dos_name)) {
     name.null_device = true;
     name.path = name.display = L"NUL";

@@ -26,7 +26,8 @@ std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view utf16);
 
 struct WinName {
-  // 3 for a drive that is not there (or a current directory that cannot be had), else 0.
+  // 3 for a drive that is not there (or a current directory that cannot be had), 2 for a name
+  // that holds a control character (dos_path.h), else 0.
   std::uint16_t error = 0;
   bool null_device = false;
   bool empty = false;              // the name was ""

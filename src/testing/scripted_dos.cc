@@ -6,6 +6,7 @@
 
 #include "common/short_string.h"
 #include "platform/dos_layouts.h"
+#include "platform/dos_path.h"
 #include "platform/short_names.h"
 #include "testing/dos_service_names.h"
 
@@ -464,6 +465,8 @@ std::uint8_t ScriptedDos::AttributesOf(const Entry& e) {
 }
 
 std::uint16_t ScriptedDos::MissingCode(std::string_view name) {
+  // As the platform: a name that holds a control character names no file.
+  if (platform::HasControlCharacter(name)) return platform::kFileNotFound;
   const std::size_t sep = LastSeparator(name);
   if (sep == std::string_view::npos) return platform::kFileNotFound;
   const Entry* parent = Find(name.substr(0, sep));
@@ -524,6 +527,7 @@ void ScriptedDos::TreeOpen(Regs& r, const std::string& given, std::uint8_t actio
     r.ax = code;
   };
   std::uint16_t taken = 1;
+  if (platform::HasControlCharacter(name)) return fail(platform::kFileNotFound);
   if (e != nullptr && e->dir) return fail(platform::kAccessDenied);
   if (e != nullptr) {
     if ((action & 0x03) == 0) return fail(platform::kFileExists);

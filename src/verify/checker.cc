@@ -5,6 +5,7 @@
 #include "common/problem.h"
 #include "common/short_string.h"
 #include "platform/dos_errors.h"
+#include "platform/dos_path.h"
 #include "scan/run_report.h"
 #include "verify/resolve.h"
 
@@ -28,6 +29,15 @@ std::string_view FragmentOf(std::string_view text, bool whole) {
 // HTML5 takes a fragment "top", in any case, to the top of the page when no anchor has its name.
 bool IsTop(std::string_view fragment) {
   return fragment.size() == 3 && UpStr(fragment) == "TOP";
+}
+
+// A name or link as the report shows it: a control character, which would break or overwrite the
+// line, escaped (AppendShown).
+void WriteShown(Console& out, std::string_view text) {
+  if (!platform::HasControlCharacter(text)) return out.Write(text);
+  std::string shown;
+  AppendShown(shown, text);
+  out.Write(shown);
 }
 
 // The file being read, block by block through its handle. A read that fails ends the stream as
@@ -72,7 +82,8 @@ void Checker::RootPass(std::string_view root) {
   const Options& options = run_.options;
   if (options.Volubility >= 1) {
     out.Write("Doing ");
-    out.WriteLine(root);
+    WriteShown(out, root);
+    out.LineEnd();
   }
   // Creating the list file empties what stands under its name; a page of the site must not be
   // lost to it, so a name that passes the HTML test is refused before anything is touched.
@@ -87,7 +98,7 @@ void Checker::RootPass(std::string_view root) {
     FileNode* node = TestName("", "", root, LinkAt{}, 0);
     if (node == nullptr || !node->exists) {
       out.Write("** Some error \"");
-      out.Write(root);
+      WriteShown(out, root);
       out.WriteLine("\".");
       show_help_(run_);
     }
@@ -113,7 +124,7 @@ void Checker::ListFileError(int code) {
 void Checker::WriteListFileError(int code) {
   Console& out = run_.console;
   out.Write("** List file \"");
-  out.Write(run_.options.BatFil);
+  WriteShown(out, run_.options.BatFil);
   out.Write("\": ");
   out.WriteLine(DosErrorText(code));
 }
@@ -128,7 +139,7 @@ void Checker::NewJob(std::string_view root) {
   out.WriteLine("NEWJOB BEGIN");
   FileNode& node = registry_.ReplaceWith(root);
   out.Write("NewProcess \"");
-  out.Write(node.name);
+  WriteShown(out, node.name);
   out.WriteLine("\"");
   out.WriteLine("NEWJOB END");
 }
@@ -159,7 +170,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     step.joined = CRD;
     step.joined += filePart;
     out.Write("\r\n TestName \"");
-    out.Write(step.joined);
+    WriteShown(out, step.joined);
     out.WriteLine("\"");
   }
   if (treble_dot) LinkProblem(link, ProblemKind::kTrebleDot);
@@ -186,7 +197,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   if (ready != nullptr) ResolveName(CRD, filePart, resolved);
   if (options.Volubility >= 4) {
     out.Write("\r\n TestName \"");
-    out.Write(resolved.name);
+    WriteShown(out, resolved.name);
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
@@ -218,7 +229,7 @@ void Checker::FinishTestName(const std::string& joined) {
   if (run_.options.Volubility < 5) return;
   Console& out = run_.console;
   out.Write(" TestName \"");
-  out.Write(joined);
+  WriteShown(out, joined);
   out.WriteLine("\" done.");
 }
 
@@ -268,10 +279,16 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   }
   std::unique_ptr<ScanRecord>& ahead = taken.record;
   if (trace) out.Write(" FindFirst ");
-  files_.FindFirst(probe_name, kProbeMask, find_);
-  if (int code = files_.LastDosError(); code != 0) {
+  std::string device_free;
+  probe_name = PlatformFileName(probe_name, device_free);
+  int missing = platform::kFileNotFound;
+  if (!NamesNoFile(probe_name)) {
+    files_.FindFirst(probe_name, kProbeMask, find_);
+    missing = files_.LastDosError();
+  }
+  if (missing != 0) {
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
-    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code);
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", missing);
     return made;
   }
   if (trace) out.Write("FF-OK ");
@@ -301,7 +318,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   const bool opened =
       ahead == nullptr || !files_.IdentifyFound(probe_name, found) || found != ahead->identity;
   if (opened) {
-    files_.AssignBinary(file_, resolvedName);
+    files_.AssignBinary(file_, probe_name);
     files_.OpenBinary(file_, 1);
     if (int code = files_.IoResult(); code != 0) {
       stats.Filenames.Missing++;
@@ -386,7 +403,7 @@ void Checker::Walk(std::size_t bottom) {
       out.Write(' ');
       out.Write(ProblemAt(level.name, link.line));
       out.Write(" \"");
-      out.Write(text);
+      WriteShown(out, text);
       out.Write("\":");
     }
     // Reached for every link, so that the links after it are worked out in turn.

@@ -5,6 +5,7 @@
 
 #include "common/dot_segments.h"
 #include "common/short_string.h"
+#include "platform/dos_path.h"
 
 namespace webtrawl::verify {
 namespace {
@@ -90,6 +91,17 @@ void Reenter(Resolution& r, std::string_view working_directory) {
   FoldReentryInPlace(r.crd, working_directory);
   r.name.assign(r.crd);
   r.name.append(r.baseName);
+}
+
+bool NamesNoFile(std::string_view name) {
+  return platform::HasControlCharacter(name);
+}
+
+std::string_view PlatformFileName(std::string_view name, std::string& storage) {
+  if (!platform::IsNullDevice(name)) return name;
+  storage = "./";
+  storage += name;
+  return storage;
 }
 
 bool HasTrebleDot(std::string_view text) {

@@ -36,6 +36,16 @@ bool ClimbsOut(const Resolution& r);
 // `working_directory` is its path from the root of the file system, "/"-separated.
 void Reenter(Resolution& r, std::string_view working_directory);
 
+// True when the resolved `name` names no file: it holds a control character (a byte below 32,
+// from "%00", "%0A" or "%0D" say), which no DOS name can hold. The platform answers 2 for such a
+// name; a NUL would cut the name it is handed, so the walk asks nothing for one of these.
+bool NamesNoFile(std::string_view name);
+
+// The name under which the platform is asked for the file that the resolved `name` names: `name`
+// itself, but for "NUL" (any case), the name of the platform's null device, which a link names as
+// a file like any other: that one is given with its folder, as "./NUL", in `storage`.
+std::string_view PlatformFileName(std::string_view name, std::string& storage);
+
 // True when `text` holds "..." (three dots in a row) anywhere.
 bool HasTrebleDot(std::string_view text);
 

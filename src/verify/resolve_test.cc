@@ -156,6 +156,31 @@ TEST(HasTrebleDot, FindsThreeDotsInARowOnly) {
   }
 }
 
+// A name that holds a control character names no file; "NUL", the platform's null device, is
+// asked for as a file of the folder, and every other name as it is.
+TEST(PlatformNames, ControlCharactersAndTheNullDevice) {
+  const std::string_view no_file[] = {std::string_view("a.htm\0zz.htm", 12), "b\nc.htm", "\r",
+                                      "d\x1F/a.htm"};
+  for (const std::string_view name : no_file) {
+    EXPECT_TRUE(NamesNoFile(name)) << ::testing::PrintToString(std::string(name));
+  }
+  for (const char* name : {"a.htm", "", "\x7F\x80\xFF.htm", "my page.htm"}) {
+    EXPECT_FALSE(NamesNoFile(name)) << name;
+  }
+  const struct {
+    const char* name;
+    const char* asked;
+  } cases[] = {
+      {"NUL", "./NUL"},       {"nul", "./nul"},   {"nUl", "./nUl"},
+      {"sub/NUL", "sub/NUL"}, {"NUL.", "NUL."},   {"nul.htm", "nul.htm"},
+      {"../NUL", "../NUL"},   {"C:NUL", "C:NUL"}, {"con", "con"},
+  };
+  for (const auto& c : cases) {
+    std::string storage;
+    EXPECT_EQ(PlatformFileName(c.name, storage), c.asked) << c.name;
+  }
+}
+
 TEST(IsHtmlName, LooksAtTheLastFourCharacters) {
   for (const char* yes : {"a.htm", "A.HTM", "x.html", "x.shtml", "HTML", "xhtml", "a.Htm"}) {
     EXPECT_TRUE(IsHtmlName(yes)) << yes;

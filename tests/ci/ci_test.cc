@@ -237,22 +237,23 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
        "<a href=\"b.htm#x\">7</a><a name=\"x\">\n");
   File("b.htm", "<a name=\"x\">\n<a href=\"Up.htm#x\"><a name=\"x\">\n");
   File("Up.htm", "<a name=\"x\">");
-  // A second root whose name holds a control character.
+  // A second root whose name holds a control character, which names no file: the help ends the
+  // run there.
   File("c\x01.htm", "");
   const std::vector<std::string> args = {"/V1", "index.htm", "c\x01.htm"};
   std::vector<std::string> ci_args = {"--json", JsonPath(), "--fail-on", "default,not-in-quotes"};
   ci_args.insert(ci_args.end(), args.begin(), args.end());
   const std::string report = Ci(ci_args);
-  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(report, Checker(args));
   EXPECT_EQ(ReadJson(), R"({
   "program": "webtrawl-ci",
   "version": ")" WEBTRAWL_VERSION R"(",
   "arguments": ["/V1", "index.htm", "c\u0001.htm"],
   "fail_on": ["missing-file", "missing-directory", "missing-fragment", "directory-found", "non-directory-found", "unreadable-file", "not-in-quotes"],
-  "end": "done",
+  "end": "help",
   "fault": null,
-  "exit_status": 1,
+  "exit_status": 2,
   "problems": [
     {"kind": "not-in-quotes", "selected": true, "file": "index.htm", "line": 6, "value": "x", "text": "@ index.htm    6 \"x\": not in quotes"},
     {"kind": "repeated-name", "selected": false, "file": "index.htm", "line": 6, "other_line": 7, "value": "x", "text": "@ index.htm    6 7 \"x\" repeated"},
@@ -262,20 +263,20 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
     {"kind": "missing-fragment", "selected": true, "file": "index.htm", "line": 2, "value": "b.htm#nope", "text": "@ index.htm    2 \"b.htm#nope\": NAME not found"},
     {"kind": "missing-directory", "selected": true, "file": "index.htm", "line": 3, "value": "nodir/", "text": "@ index.htm    3 \"nodir/\": file not found"},
     {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 4, "value": "gone.htm", "text": "@ index.htm    4 \"gone.htm\": already not found"},
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 5, "value": "caf\u00e9.htm", "text": "@ index.htm    5 \"caf\u00e9.htm\": file not found"}
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 5, "value": "caf\u00e9.htm", "text": "@ index.htm    5 \"caf\u00e9.htm\": file not found"},
+    {"kind": "missing-file", "selected": true, "file": "", "line": 0, "value": "", "text": " file not found"}
   ],
   "tested_files": [
     "index.htm",
     "b.htm",
-    "Up.htm",
-    "c\u0001.htm"
+    "Up.htm"
   ],
   "summary": {
-    "files_tested": 4,
+    "files_tested": 3,
     "anchors_seen": 5,
     "relative_cites_seen": 7,
     "directories": {"missing": 1, "found": 0, "untested": 0},
-    "filenames": {"missing": 2, "found": 3, "untested": 0},
+    "filenames": {"missing": 3, "found": 2, "untested": 0},
     "anchors": {"missing": 1, "found": 2, "untested": 0},
     "local_urls": 0,
     "odd_a_refs": 0,

@@ -101,6 +101,55 @@ TEST_F(HostileNames, ComponentsOf255Characters) {
   EXPECT_EQ(exit_code_, 0);
 }
 
+// A name that holds a control character, escaped in the link or not, names no file, as under
+// DOS: a NUL does not cut the name short (so neither a page before it nor a file of another kind
+// is taken for it), and no line feed or carriage return of a name reaches the report or the list
+// file, at any volubility. Files of those names stand in the site (where the system can hold
+// them), and so does a file that looks like a page and must not be read as one.
+TEST_F(HostileNames, NamesWithControlCharactersNameNoFile) {
+  File("site/index.htm",
+       "<a href=\"a.htm%00zz.htm\">\n<a href=\"../secret.txt%00.htm\">\n"
+       "<a href=\"b%0Ac.htm\">\n<a href=\"b%0dc.htm\">\n<a href=\"a.htm%00zz.htm#x\">\n"
+       "<a href=\"d%01/a.htm\">\n<a href=\"a.htm\">\n");
+  File("site/a.htm", "<a name=\"x\">");
+  File("secret.txt", "<a href=\"leaked.htm\">");
+  if (!WindowsProgram()) {
+    File("site/b\nc.htm", "<a href=\"lf.htm\">");
+    File("site/b\rc.htm", "<a href=\"cr.htm\">");
+  }
+  Process in_site;
+  in_site.directory = "site";
+  EXPECT_EQ(Run({"/V1", "/L0", "/C0", "/Jlist.txt"}, "", in_site),
+            Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                 "@ index.htm    1 \"a.htm%00zz.htm\": file not found\n"
+                 "@ index.htm    2 \"../secret.txt%00.htm\": file not found\n"
+                 "@ index.htm    3 \"b%0Ac.htm\": file not found\n"
+                 "@ index.htm    4 \"b%0Dc.htm\": file not found\n"
+                 "@ index.htm    5 \"a.htm%00zz.htm#x\": already not found\n"
+                 "@ index.htm    6 \"d%01/a.htm\": file not found\n"
+                 " LinkSeek   2,   2; a.htm\n") +
+                Tail({.files = 2,
+                      .anchors = 1,
+                      .cites = 7,
+                      .name_missing = 5,
+                      .name_found = 1,
+                      .over83 = "?",
+                      .upper = "?"}));
+  EXPECT_EQ(exit_code_, 0);
+  EXPECT_EQ(Read("site/list.txt"), Crlf("Test index.htm\nTest a.htm\n"));
+  // Every trace shows the names with the same escapes; the lines end where the report ends them.
+  for (const char* volubility : {"/V2", "/V4", "/V5"}) {
+    SCOPED_TRACE(volubility);
+    std::string report = Run({volubility, "/Jlist.txt"}, std::string(20, '\n'), in_site);
+    EXPECT_NE(report.find("b%0Ac.htm"), std::string::npos);
+    for (std::size_t at; (at = report.find("\r\n")) != std::string::npos;) report.erase(at, 2);
+    for (const char c : report) {
+      ASSERT_GE(static_cast<unsigned char>(c), 0x20) << ::testing::PrintToString(report);
+    }
+    EXPECT_EQ(Read("site/list.txt"), Crlf("Test index.htm\nTest a.htm\n"));
+  }
+}
+
 // The tables that names and anchors fill are keyed anew for each run: the report, the list file
 // and the exit code are the same under two keys given and under the one a run picks itself. The
 // site has repeated targets and fragments, missing files, a page of many anchors with repeats

@@ -64,6 +64,49 @@ TEST_F(HostileTree, PagesNamedLikeDevicesAreRead) {
                                                                  .not_htm = 1}));
 }
 
+// A link names a file, never the null device, whatever its case or folder: "NUL" in a page is
+// a file of that name, found when it is there and reported missing when it is not, and a folder
+// "NUL/" is looked for as a folder.
+TEST_F(HostileTree, LinksNamedNulNameFiles) {
+  File("index.htm",
+       "<a href=\"NUL\">\n<a href=\"nul#x\">\n<a href=\"sub/NUL\">\n<a href=\"NUL/\">\n"
+       "<a href=\"nUl.htm\">\n");
+  Dir("sub");
+  EXPECT_EQ(Run({"/V1", "/C0"}),
+            Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                 "@ index.htm    1 \"NUL\": file not found\n"
+                 "@ index.htm    2 \"nul#x\": file not found\n"
+                 "@ index.htm    3 \"sub/NUL\": file not found\n"
+                 "@ index.htm    4 \"NUL/\": file not found\n"
+                 "@ index.htm    5 \"nUl.htm\": file not found\n") +
+                Tail({.cites = 5, .dir_missing = 1, .name_missing = 4, .upper = "?"}));
+}
+
+TEST_F(HostileTree, LinksNamedNulFindTheirFiles) {
+  POSIX_ONLY("a Windows folder cannot hold a file named NUL");
+  File("index.htm",
+       "<a href=\"NUL\">\n<a href=\"nul#x\">\n<a href=\"sub/NUL\">\n<a href=\"NUL/\">\n"
+       "<a href=\"nul\">\n<a href=\"sub/nul.htm#n\">\n");
+  File("NUL", "<a href=\"never-read.htm\">");
+  File("sub/NUL", "");
+  File("sub/nul.htm", "<a name=\"n\">\n<a href=\"../NUL\">\n<a href=\"NUL#y\">\n");
+  EXPECT_EQ(Run({"/V1", "/C0"}), Crlf("Doing index.htm\n LinkSeek   1,   1; index.htm\n"
+                                      "@ index.htm    2 \"nul#x\": file not found\n"
+                                      "@ index.htm    4 \"NUL/\": non-directory found\n"
+                                      "@ index.htm    5 \"nul\": already not found\n"
+                                      " LinkSeek   2,   2; sub/nul.htm\n") +
+                                     Tail({.files = 2,
+                                           .anchors = 1,
+                                           .cites = 8,
+                                           .dir_missing = 1,
+                                           .name_missing = 1,
+                                           .name_found = 3,
+                                           .anchor_found = 1,
+                                           .anchor_untested = 1,
+                                           .not_htm = 2,
+                                           .upper = "?"}));
+}
+
 // A list file is made only where a regular file can be emptied or a new one made: whatever else
 // stands under its name is refused and left as it was.
 TEST_F(HostileTree, AListFileNeverReplacesASpecialEntry) {
