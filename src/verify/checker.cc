@@ -549,7 +549,7 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
   }
   if (trace) {
     out.Write("\r\n   Seek \"");
-    out.Write(fragment);
+    WriteShown(out, fragment);
     out.Write("\" in \"");
     out.Write(target->name);
     out.Write("\" ");

@@ -102,15 +102,16 @@ TEST_F(HostileNames, ComponentsOf255Characters) {
 }
 
 // A name that holds a control character, escaped in the link or not, names no file, as under
-// DOS: a NUL does not cut the name short (so neither a page before it nor a file of another kind
-// is taken for it), and no line feed or carriage return of a name reaches the report or the list
-// file, at any volubility. Files of those names stand in the site (where the system can hold
-// them), and so does a file that looks like a page and must not be read as one.
+// DOS (and a fragment that holds one is shown escaped): a NUL does not cut the name short (so
+// neither a page before it nor a file of another kind is taken for it), and no line feed or
+// carriage return of a name reaches the report or the list file, at any volubility. Files of those
+// names stand in the site (where the system can hold them), and so does a file that looks like a
+// page and must not be read as one.
 TEST_F(HostileNames, NamesWithControlCharactersNameNoFile) {
   File("site/index.htm",
        "<a href=\"a.htm%00zz.htm\">\n<a href=\"../secret.txt%00.htm\">\n"
        "<a href=\"b%0Ac.htm\">\n<a href=\"b%0dc.htm\">\n<a href=\"a.htm%00zz.htm#x\">\n"
-       "<a href=\"d%01/a.htm\">\n<a href=\"a.htm\">\n");
+       "<a href=\"d%01/a.htm\">\n<a href=\"a.htm\">\n<a href=\"a.htm#x%0Ay\">\n");
   File("site/a.htm", "<a name=\"x\">");
   File("secret.txt", "<a href=\"leaked.htm\">");
   if (!WindowsProgram()) {
@@ -127,12 +128,14 @@ TEST_F(HostileNames, NamesWithControlCharactersNameNoFile) {
                  "@ index.htm    4 \"b%0Dc.htm\": file not found\n"
                  "@ index.htm    5 \"a.htm%00zz.htm#x\": already not found\n"
                  "@ index.htm    6 \"d%01/a.htm\": file not found\n"
-                 " LinkSeek   2,   2; a.htm\n") +
+                 " LinkSeek   2,   2; a.htm\n"
+                 "@ index.htm    8 \"a.htm#x%0Ay\": NAME not found\n") +
                 Tail({.files = 2,
                       .anchors = 1,
-                      .cites = 7,
+                      .cites = 8,
                       .name_missing = 5,
                       .name_found = 1,
+                      .anchor_missing = 1,
                       .over83 = "?",
                       .upper = "?"}));
   EXPECT_EQ(exit_code_, 0);
