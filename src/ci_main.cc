@@ -72,8 +72,8 @@ bool ReadOptions(const std::vector<std::string>& args, ci::Invocation& invocatio
   }
   usage = false;
   const bool required = given.config.has_value();
-  const std::string shown =
-      given.config.value_or(ci::NameOf(ci::PathOf(given.root.value_or(".")) / "webtrawl.toml"));
+  const std::string shown = given.config.value_or(
+      given.root ? ci::NameOf(ci::PathOf(*given.root) / "webtrawl.toml") : "webtrawl.toml");
   ci::Invocation merged;
   if (!ci::LoadConfig(ci::PathOf(shown), shown, required, merged, error)) return false;
   usage = true;
@@ -114,6 +114,12 @@ int main(int argc, char** argv) {
   if (invocation.help) return WriteText("the help", ci::HelpText());
   if (invocation.version) {
     return WriteText("the version", std::string("webtrawl-ci ") + WEBTRAWL_VERSION + "\n");
+  }
+  for (const ci::Output& output : invocation.outputs) {
+    if (std::string why = ci::RefusedOutputName(output.file); !why.empty()) {
+      return UsageError("refusing to write " + ci::OutputDescription(output.format) + " to \"" +
+                        output.file + "\": " + why);
+    }
   }
   ci::Plan plan;
   if (!ci::MakePlan(invocation, plan, error)) return Error(error);

@@ -35,6 +35,12 @@ bool RootName(const fs::path& site_root, const std::string& given, std::string& 
               std::string& error) {
   fs::path path = PathOf(given);
   std::error_code ec;
+  if (path.is_absolute() && !fs::exists(path, ec)) {
+    error = "root " + Quoted(given) + ": No such file or directory";
+    // The checker's options, given where they were before, go elsewhere now.
+    if (given.starts_with('/')) error += " (the checker's options go after \"--\")";
+    return false;
+  }
   if (path.is_absolute()) {
     // The folder is compared as the system finds it, the name itself is kept (it may be a link).
     const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);

@@ -190,7 +190,8 @@ TEST_F(CiRun, ItsOwnUsageErrorsExitTwoWithAMessageAndRunNothing) {
        "webtrawl-ci: unknown kind \"missing\" in --fail-on (kinds: all, none, default, "
        "missing-file, missing-directory, missing-fragment, directory-found, non-directory-found, "
        "unreadable-file, not-8.3, not-lower-case, value-empty, backslash, make-relative, local, "
-       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name, orphan-page)\n"},
+       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name, "
+       "orphan-page)\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Ci(c.args), "") << c.message;
