@@ -35,13 +35,15 @@ bool RootName(const fs::path& site_root, const std::string& given, std::string& 
               std::string& error) {
   fs::path path = PathOf(given);
   std::error_code ec;
-  if (path.is_absolute() && !fs::exists(path, ec)) {
+  // A name from the root of a drive ("/x" or "\\x" on Windows) is as absolute as one with it.
+  const bool absolute = path.has_root_directory();
+  if (absolute && !fs::exists(path, ec)) {
     error = "root " + Quoted(given) + ": No such file or directory";
     // The checker's options, given where they were before, go elsewhere now.
     if (given.starts_with('/')) error += " (the checker's options go after \"--\")";
     return false;
   }
-  if (path.is_absolute()) {
+  if (absolute) {
     // The folder is compared as the system finds it, the name itself is kept (it may be a link).
     const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
     path = (folder / path.filename()).lexically_relative(site_root);

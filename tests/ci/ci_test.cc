@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ci/ci_program.h"
 #include "tests/e2e/report.h"
 #include "tests/e2e/site.h"
 
@@ -67,8 +68,8 @@ class CiRun : public Site {
     Site::TearDown();
   }
 
-  std::string ci_ = WEBTRAWL_CI_BINARY;
-  std::string checker_ = WEBTRAWL_BINARY;
+  std::string ci_ = CiProgramUnderTest();
+  std::string checker_ = ProgramUnderTest();
 };
 
 struct PassCase {
@@ -165,6 +166,7 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
 }
 
 TEST_F(CiRun, APauseNeverWaitsForInput) {
+  POSIX_ONLY("the input is a FIFO that a POSIX shell opens");
   File("index.htm", "<a href=\"gone.htm\">gone</a>\n<a href=\"A.htm\">a</a>\n");
   ASSERT_EQ(::mkfifo((root_ + "/input.fifo").c_str(), 0600), 0);
   // Standard input open for reading and writing on a pipe that nothing writes to: a read would
@@ -219,7 +221,7 @@ TEST_F(CiRun, AJsonFileThatCannotBeWrittenExitsTwo) {
   EXPECT_EQ(stderr_,
             "webtrawl-ci: cannot write the JSON result to \"folder.json\": Is a directory\n");
   // A file that takes the first bytes and no more: the run goes through, the result does not.
-  if (::access("/dev/full", W_OK) == 0) {
+  if (::access("/dev/full", W_OK) == 0 && !WindowsProgram()) {
     EXPECT_EQ(Ci({"--classic", "--json", "/dev/full", "/V1"}), Checker({"/V1"}));
     EXPECT_EQ(exit_code_, 2);
     EXPECT_EQ(stderr_,
@@ -229,6 +231,7 @@ TEST_F(CiRun, AJsonFileThatCannotBeWrittenExitsTwo) {
 }
 
 TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
+  POSIX_ONLY("a name of the site holds a control character");
   File("index.htm",
        "<a href=\"gone.htm\">1</a>\n"
        "<a href=\"b.htm#nope\">2</a>\n"
@@ -372,6 +375,7 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
 // A root the user may not read is a fault of the run: the checker reports it and ends with its
 // help screen, which in a pipeline is status 2 whether or not a selected problem came before.
 TEST_F(CiRun, ARootThatMayNotBeReadExitsTwo) {
+  POSIX_ONLY("permissions of another user");
   if (const std::string why = BothUnprivileged(); !why.empty()) GTEST_SKIP() << why;
   // The result goes where the user may write.
   ::mkdir((root_ + ".json").c_str(), 0755);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ci/ci_program.h"
 #include "tests/e2e/site.h"
 
 namespace webtrawl::e2e {
@@ -21,13 +22,15 @@ const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-O
 
 class CiModern : public Site {
  protected:
+  // The site's root as the program names it: on Windows under wine, on the drive of "/".
+  std::string ShownRoot() const { return WindowsProgram() ? "Z:" + root_ : root_; }
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = WEBTRAWL_CI_BINARY;
+    program_ = CiProgramUnderTest();
     return Run(args, "", process);
   }
   // The checker run with today's defaults and then `args`.
   std::string Modern(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = WEBTRAWL_BINARY;
+    program_ = ProgramUnderTest();
     std::vector<std::string> all = kModern;
     all.insert(all.end(), args.begin(), args.end());
     return Run(all, "", process);
@@ -55,7 +58,7 @@ TEST_F(CiModern, RunsTodaysReadingWithoutOptions) {
   EXPECT_EQ(Ci({"--", "/U1", "/V0"}), quiet);
   EXPECT_EQ(exit_code_, 1);
   // --classic: the checker's own reading and defaults, its arguments as they are.
-  program_ = WEBTRAWL_BINARY;
+  program_ = ProgramUnderTest();
   const std::string classic = Run({"/V1", "index.htm"}, "");
   EXPECT_EQ(Ci({"/V1", "--classic", "index.htm"}), classic);
   EXPECT_EQ(exit_code_, 1);
@@ -108,13 +111,13 @@ TEST_F(CiModern, RootsThatCannotBeCheckedAreErrorsBeforeTheRun) {
   } cases[] = {
       {{"gone.html"}, "", "root \"gone.html\": No such file or directory"},
       {{"empty"}, "", "root \"empty\" is a folder without index.html or index.htm"},
-      {{"../x.html"}, "", "root \"../x.html\" is outside the site root \"" + root_ + "\""},
-      {{"/"}, "", "root \"/\" is outside the site root \"" + root_ + "\""},
+      {{"../x.html"}, "", "root \"../x.html\" is outside the site root \"" + ShownRoot() + "\""},
+      {{"/"}, "", "root \"/\" is outside the site root \"" + ShownRoot() + "\""},
       {{"--root", "nothere"}, "", "site root \"nothere\": No such file or directory"},
       {{"--root", "index.html"}, "", "site root \"index.html\": Not a directory"},
       {{},
        "nested/none",
-       "no root given, and the site root \"" + root_ +
+       "no root given, and the site root \"" + ShownRoot() +
            "/nested/none\" has no index.html or "
            "index.htm"},
   };

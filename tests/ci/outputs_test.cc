@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ci/ci_program.h"
 #include "tests/e2e/site.h"
 
 namespace webtrawl::e2e {
@@ -21,11 +22,11 @@ const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-O
 class CiOutputs : public Site {
  protected:
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = WEBTRAWL_CI_BINARY;
+    program_ = CiProgramUnderTest();
     return Run(args, "", process);
   }
   std::string Modern(const std::vector<std::string>& args) {
-    program_ = WEBTRAWL_BINARY;
+    program_ = ProgramUnderTest();
     std::vector<std::string> all = {"/M", "/V1", "/L0", "/C0", "/Q0"};
     all.insert(all.end(), args.begin(), args.end());
     return Run(all, "");
@@ -38,30 +39,41 @@ TEST_F(CiOutputs, AnOutputThatCouldBeAPageIsRefusedAndNothingIsTouched) {
   File("index.html", page);
   File("target.HTML", page);
   File("doc.html", page);
-  ASSERT_EQ(::symlink("target.HTML", (root_ + "/result.json").c_str()), 0);
-  ASSERT_EQ(::symlink("result.json", (root_ + "/chain.json").c_str()), 0);
-  ASSERT_EQ(::link((root_ + "/doc.html").c_str(), (root_ + "/hard.json").c_str()), 0);
+  // Links made on the host are no links to a Windows program under wine.
+  const bool links = !WindowsProgram();
+  if (links) {
+    ASSERT_EQ(::symlink("target.HTML", (root_ + "/result.json").c_str()), 0);
+    ASSERT_EQ(::symlink("result.json", (root_ + "/chain.json").c_str()), 0);
+    ASSERT_EQ(::link((root_ + "/doc.html").c_str(), (root_ + "/hard.json").c_str()), 0);
+  }
   const struct {
+    bool needs_links;
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"--json", "index.htm", "--classic", "/V1", "index.htm"},
+      {false,
+       {"--json", "index.htm", "--classic", "/V1", "index.htm"},
        "refusing to write the JSON result to \"index.htm\": the name is a page's (it ends in "
        ".htm or html)"},
-      {{"--output", "classic=sub/Page.HTM"},
+      {false,
+       {"--output", "classic=sub/Page.HTM"},
        "refusing to write the report to \"sub/Page.HTM\": the name is a page's (it ends in .htm "
        "or html)"},
-      {{"--json=result.json"},
+      {true,
+       {"--json=result.json"},
        "refusing to write the JSON result to \"result.json\": it is a symbolic link to a page "
        "(\"target.HTML\")"},
-      {{"--json=chain.json"},
+      {true,
+       {"--json=chain.json"},
        "refusing to write the JSON result to \"chain.json\": it is a symbolic link to a page "
        "(\"target.HTML\")"},
-      {{"--json", "hard.json"},
+      {true,
+       {"--json", "hard.json"},
        "refusing to write the JSON result to \"hard.json\": it has more than one hard link, and "
        "another name of it may be a page"},
   };
   for (const auto& c : cases) {
+    if (c.needs_links && !links) continue;
     EXPECT_EQ(Ci(c.args), "") << c.message;
     EXPECT_EQ(exit_code_, 2) << c.message;
     EXPECT_EQ(stderr_, "webtrawl-ci: " + c.message + "\n" + kUsage);
@@ -70,23 +82,31 @@ TEST_F(CiOutputs, AnOutputThatCouldBeAPageIsRefusedAndNothingIsTouched) {
     }
   }
   // hard.json alone: no file was made beside the names.
-  EXPECT_EQ(NonPages().size(), 1u);
+  EXPECT_EQ(NonPages().size(), links ? 1u : 0u);
 }
 
 TEST_F(CiOutputs, AResultTakesThePlaceOfItsFileWhole) {
   File("index.html", "<a href=\"gone.html\">\n");
   File("out/result.json", "old");
-  ASSERT_EQ(::chmod((root_ + "/out/result.json").c_str(), 0640), 0);
-  ASSERT_EQ(::symlink("out/result.json", (root_ + "/link.json").c_str()), 0);
+  // Modes and links of the host are not a Windows program's.
+  const bool posix = !WindowsProgram();
+  std::string json_name = "out/result.json";
+  if (posix) {
+    ASSERT_EQ(::chmod((root_ + "/out/result.json").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("out/result.json", (root_ + "/link.json").c_str()), 0);
+    json_name = "link.json";
+  }
   const std::string report = Modern({"index.html"});
-  EXPECT_EQ(Ci({"--json", "link.json", "--output", "classic=out/report.txt"}), report);
+  EXPECT_EQ(Ci({"--json", json_name, "--output", "classic=out/report.txt"}), report);
   EXPECT_EQ(exit_code_, 1);
   // The link stays a link, its file holds the result with the mode it had, nothing else is left.
-  struct stat st {};
-  ASSERT_EQ(::lstat((root_ + "/link.json").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  ASSERT_EQ(::stat((root_ + "/out/result.json").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  if (posix) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((root_ + "/link.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat((root_ + "/out/result.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
   EXPECT_TRUE(Read("out/result.json").starts_with("{\n  \"program\": \"webtrawl-ci\",\n"));
   EXPECT_EQ(Read("out/report.txt"), report);
   EXPECT_EQ(NonPages().size(), 2u);
@@ -106,6 +126,8 @@ TEST_F(CiOutputs, NamesThatReadAlikeKeepTheirBytes) {
   EXPECT_NE(json.find(R"("value": "y\u00e9.htm", "value_bytes": "y%E9.htm", )"), std::string::npos)
       << json;
   EXPECT_NE(json.find("\"value\": \"y\xC3\xA9.htm\", \"text\": "), std::string::npos) << json;
+  // Names on Windows come as UTF-16, and so are always UTF-8 to the program.
+  if (WindowsProgram()) return;
   EXPECT_NE(json.find(R"(  "arguments_bytes": {"6": "x%E9.htm"},)"), std::string::npos) << json;
   EXPECT_NE(json.find(R"(  "tested_files_bytes": {"1": "x%E9.htm"},)"), std::string::npos) << json;
 }
@@ -167,7 +189,7 @@ TEST_F(CiOutputs, TheProjectFileHoldsOptionsAndTheCommandLineWins) {
        "orphans = true\n"
        "checker-options = [\"/C1\"]\n");
   File("other.toml", "root = \"site\"\nroots = [\"B.html\"]\nformat = \"json\"\n");
-  program_ = WEBTRAWL_BINARY;
+  program_ = ProgramUnderTest();
   const std::string upper =
       Run({"/M", "/V1", "/L0", "/C0", "/Q0", "/C1", "index.html"}, "", {.directory = "site"});
   ASSERT_NE(upper.find("not lower case"), std::string::npos) << upper;
