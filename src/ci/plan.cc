@@ -159,6 +159,11 @@ bool MakePlan(const Invocation& invocation, Plan& plan, std::string& error) {
       }
       roots.push_back(std::move(name));
     }
+    if (roots.empty() && plan.pages.empty()) {
+      error =
+          "no root given, and no HTML file under the site root " + Quoted(NameOf(plan.site_root));
+      return false;
+    }
     args.insert(args.end(), roots.begin(), roots.end());
   }
   if (invocation.all) args.insert(args.end(), plan.pages.begin(), plan.pages.end());

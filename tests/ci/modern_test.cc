@@ -115,6 +115,9 @@ TEST_F(CiModern, RootsThatCannotBeCheckedAreErrorsBeforeTheRun) {
       {{"/"}, "", "root \"/\" is outside the site root \"" + ShownRoot() + "\""},
       {{"--root", "nothere"}, "", "site root \"nothere\": No such file or directory"},
       {{"--root", "index.html"}, "", "site root \"index.html\": Not a directory"},
+      {{"--all"},
+       "nested",
+       "no root given, and no HTML file under the site root \"" + ShownRoot() + "/nested\""},
       {{},
        "nested/none",
        "no root given, and the site root \"" + ShownRoot() +
