@@ -2,6 +2,7 @@
 // command line and the project file; the run is the checker's own (RunProgram, in this process,
 // in the site root), watched through the run's observer, with a sink whose pauses never read; its
 // end writes the outputs and picks the exit status.
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -52,10 +53,11 @@ int Error(const std::string& message) {
   return 2;
 }
 
-// The help or the version on standard output: a text that does not get there is a failure.
+// The help or the version on standard output: a text that does not get there is a failure (a
+// reader that has gone away needs no message, as with the report).
 int WriteText(const std::string& what, const std::string& text) {
   if (const int error = ci::WriteOut(kStandardOutput, text); error != 0) {
-    return Error("cannot write " + what + ": " + std::strerror(error));
+    return error == EPIPE ? 2 : Error("cannot write " + what + ": " + std::strerror(error));
   }
   return 0;
 }

@@ -138,6 +138,10 @@ TEST_F(CiModern, ShortOptionsAndUsageErrorsOnStandardError) {
   const std::string help = Ci({"index.html", "-h"});
   EXPECT_EQ(exit_code_, 0);
   EXPECT_TRUE(help.starts_with(kUsage)) << help;
+  // A reader that has gone away: no message, and no success either.
+  EXPECT_EQ(Ci({"--help"}, {.broken_pipe = true}), "");
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_EQ(stderr_, "");
   EXPECT_EQ(Ci({"index.html", "-x"}), "");
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_, "webtrawl-ci: unknown option \"-x\"\n" + kUsage);

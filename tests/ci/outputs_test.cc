@@ -198,6 +198,10 @@ TEST_F(CiOutputs, TheProjectFileHoldsOptionsAndTheCommandLineWins) {
   EXPECT_EQ(Ci({"--fail-on", "not-lower-case"}, {.directory = "site"}),
             upper + "Orphan page: \"lost.html\"\r\n");
   EXPECT_EQ(exit_code_, 1);
+  // An option set to false is not given.
+  File("site/off.toml", "orphans = false\nchecker-options = [\"/C1\"]\n");
+  EXPECT_EQ(Ci({"--config", "off.toml"}, {.directory = "site"}), upper);
+  EXPECT_EQ(exit_code_, 1);
   // Found in the site root that --root names; another one by --config, its root from its folder.
   EXPECT_EQ(Ci({"--root", "site"}), upper + "Orphan page: \"lost.html\"\r\n");
   EXPECT_EQ(exit_code_, 0);
