@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
 #endif
   webtrawl::RunContext& run = start.run;
   ci::Result result(run, invocation.fail_on);
+  result.WatchReportLine(&sink.last_line());
   run.observer = &result;
   result_at_end = &result;
   webtrawl::RunProgram(run, start.files, threads);

@@ -1,5 +1,6 @@
 #include "ci/ci_sink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,11 +11,31 @@ namespace webtrawl::ci {
 namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
+constexpr std::size_t kLineKept = 1 << 12;
+
+void Keep(std::string& line, std::string_view bytes) {
+  line.append(bytes.substr(0, kLineKept - std::min(kLineKept, line.size())));
+}
 constexpr int kStandardError = 2;
 
 }  // namespace
 
 bool CiSink::Write(std::string_view bytes) {
+  if (const std::size_t end = bytes.rfind('\n'); end == std::string_view::npos) {
+    Keep(line_, bytes);
+  } else {
+    const std::size_t start = end == 0 ? std::string_view::npos : bytes.rfind('\n', end - 1);
+    if (start == std::string_view::npos) {
+      Keep(line_, bytes.substr(0, end));
+      last_line_ = std::move(line_);
+    } else {
+      last_line_.clear();
+      Keep(last_line_, bytes.substr(start + 1, end - start - 1));
+    }
+    if (last_line_.ends_with('\r')) last_line_.pop_back();
+    line_.clear();
+    Keep(line_, bytes.substr(end + 1));
+  }
   if (targets_.empty()) return true;
   buffer_.append(bytes);
   return buffer_.size() < kFlushAt || Flush();

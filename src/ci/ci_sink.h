@@ -39,6 +39,10 @@ class CiSink final : public ConsoleSink {
   // "cannot write the report: " and the system's text (" to \"NAME\"" before the colon for a
   // file), or empty for a reader of standard output that has gone away.
   std::string Fault() const override;
+  // The last whole line of the report written so far, without its line end (at most its first
+  // 4 KiB), whether or not the report goes anywhere: the checker's line about the fault before
+  // its help screen.
+  const std::string& last_line() const { return last_line_; }
   // Always the end of the input, so the console never asks again.
   bool ReadLine() override { return false; }
   // Writes the end's text on standard error and ends the process through the terminal.
@@ -53,6 +57,8 @@ class CiSink final : public ConsoleSink {
   EndFunction end_;
   std::vector<Target> targets_;
   std::string buffer_;
+  std::string line_;  // the line being written
+  std::string last_line_;
   int error_ = 0;
   std::string failed_name_;
 };

@@ -8,8 +8,8 @@
 //   checker-options = ["/U1"]                # the checker's options, before those after "--"
 //
 // A "root" in it is taken from the file's own folder, "roots" from the site root, and the files of
-// the outputs from the current directory, as on the command line. The command line is read after it, so an
-// option given there replaces the file's (a list option adds to it).
+// the outputs from the current directory, as on the command line. The command line is read after
+// it, so an option given there replaces the file's (a list option adds to it).
 #ifndef WEBTRAWL_CI_CONFIG_H_
 #define WEBTRAWL_CI_CONFIG_H_
 

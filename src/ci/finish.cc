@@ -60,7 +60,20 @@ CiSink::Ending Finish(FinishContext& context, int status, std::string_view error
     }
   }
   CiSink::Ending ending{ExitStatus(end, result.selected_problem()), std::string(error_line)};
-  if (end == End::kHelp) {
+  // A pause before it leaves the fault's line on the line of the problem.
+  const std::size_t fault_at = result.help_line().find("** ");
+  if (end == End::kHelp && fault_at != std::string::npos) {
+    // The checker's own words for what went wrong, and for a root the problem it had.
+    ending.error_text += "webtrawl-ci: webtrawl ended with its help screen after: ";
+    ending.error_text += result.help_line().substr(fault_at);
+    const std::vector<Finding>& findings = result.findings();
+    if (!findings.empty() && findings.back().file.empty()) {
+      std::string_view text = findings.back().text;
+      while (text.starts_with(' ')) text.remove_prefix(1);
+      ending.error_text += " (" + std::string(text) + ")";
+    }
+    ending.error_text += "\n";
+  } else if (end == End::kHelp) {
     ending.error_text +=
         "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
         "root file that is missing or cannot be read, or a list file that cannot be made)\n";

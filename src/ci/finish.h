@@ -43,7 +43,9 @@ struct FinishContext {
 // classic report. Then every output is written in its format and put in place. The exit status is
 // ExitStatus's, or 2 when an output cannot be written; the text for standard error is
 // `error_line`, then a line of webtrawl-ci's own when it ends with 2 on the help or a stop
-// ("webtrawl-ci: ..."), or for each output that cannot be written.
+// ("webtrawl-ci: ..."; for the help, the checker's line about the fault when the report's last
+// line before it holds one, "** ...", with the problem of a root before it), or for each output that cannot be
+// written.
 CiSink::Ending Finish(FinishContext& context, int status, std::string_view error_line);
 
 // What an output in `format` is called in a message ("the JSON result").

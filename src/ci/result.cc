@@ -105,6 +105,11 @@ void Result::AddItem(const Finding& finding) {
   if (finding.selected) ++selected_;
 }
 
+void Result::OnHelp() {
+  help_ = true;
+  if (report_line_ != nullptr) help_line_ = *report_line_;
+}
+
 void Result::OnFileTested(std::string_view name) {
   item_.assign(files_.empty() ? "\n    " : ",\n    ");
   AppendJsonString(item_, name);

@@ -48,11 +48,16 @@ class Result final : public RunObserver {
 
   void OnProblem(const Problem& problem) override;
   void OnFileTested(std::string_view name) override;
-  void OnHelp() override { help_ = true; }
+  void OnHelp() override;
   void OnDone() override { done_ = true; }
 
   // Whether the help screen was written.
   bool help() const { return help_; }
+  // The report's last whole line is kept in `*line` (which must outlive the result): what it
+  // holds when the help screen begins is help_line().
+  void WatchReportLine(const std::string* line) { report_line_ = line; }
+  // The report's last whole line before the help screen, or empty.
+  const std::string& help_line() const { return help_line_; }
   // Whether the run went through to its end.
   bool done() const { return done_; }
   // Whether a problem of a selected kind was reported.
@@ -86,6 +91,8 @@ class Result final : public RunObserver {
   const RunContext& run_;
   KindSet fail_on_;
   bool help_ = false;
+  const std::string* report_line_ = nullptr;
+  std::string help_line_;
   bool done_ = false;
   std::uint64_t selected_ = 0;
   // The array items, already in JSON, so that a site with many problems keeps no records.

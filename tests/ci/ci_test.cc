@@ -20,6 +20,10 @@ namespace {
 const std::string kHelpEnd =
     "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
     "root file that is missing or cannot be read, or a list file that cannot be made)\n";
+// The end after the checker's own line about the fault.
+std::string HelpAfter(const std::string& line) {
+  return "webtrawl-ci: webtrawl ended with its help screen after: " + line + "\n";
+}
 const std::string kStoppedEnd =
     "webtrawl-ci: webtrawl stopped short of the end of its run (a tag too wide for its buffer), "
     "so the site was not checked whole\n";
@@ -130,11 +134,31 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
       // Runs that end with the help screen are usage faults in a pipeline.
       {"help", kClean, {}, {"/?"}, 2},
       {"help-after-a-root", kMissingFile, {}, {"index.htm", "/h"}, 2},
-      {"parameter-error", kClean, {}, {"/X"}, 2},
-      {"not-relative", kClean, {}, {"\\index.htm"}, 2},
-      {"missing-root", kClean, {}, {"nothere.htm"}, 2},
-      {"missing-default-root", {{"other.htm", ""}}, {"--fail-on", "none"}, {}, 2},
-      {"list-file-unmakeable", kClean, {}, {"/Jnodir/list.txt"}, 2},
+      {"parameter-error", kClean, {}, {"/X"}, 2, HelpAfter("** Parameter error \"/X\".")},
+      {"not-relative",
+       kClean,
+       {},
+       {"\\index.htm"},
+       2,
+       HelpAfter("** File not relative: ** Parameter error \"\\index.htm\".")},
+      {"missing-root",
+       kClean,
+       {},
+       {"nothere.htm"},
+       2,
+       HelpAfter("** Some error \"nothere.htm\". (file not found)")},
+      {"missing-default-root",
+       {{"other.htm", ""}},
+       {"--fail-on", "none"},
+       {},
+       2,
+       HelpAfter("** Some error \"index.htm\". (file not found)")},
+      {"list-file-unmakeable",
+       kClean,
+       {},
+       {"/Jnodir/list.txt"},
+       2,
+       HelpAfter("** List file \"nodir/list.txt\": path not found")},
       // A run stopped short checked only part of the site, whatever it found before.
       {"tag-too-wide",
        {{"index.htm", "<a href=\"a.htm\">\n<a href=\"wide.htm\">"},
@@ -401,7 +425,7 @@ TEST_F(CiRun, ARootThatMayNotBeReadExitsTwo) {
     EXPECT_NE(expected.find("** "), std::string::npos) << expected;
     EXPECT_EQ(Ci(args, {.unprivileged = true}), expected);
     EXPECT_EQ(exit_code_, 2);
-    EXPECT_EQ(stderr_, kHelpEnd);
+    EXPECT_EQ(stderr_, HelpAfter("** Some error \"" + c.args.back() + "\". (file access denied)"));
     const std::string json = ReadJson();
     EXPECT_NE(json.find("\"end\": \"help\",\n"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"kind\": \"" + c.kind + "\", \"selected\": true, \"file\": \"\""),

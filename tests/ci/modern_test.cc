@@ -142,6 +142,13 @@ TEST_F(CiModern, ShortOptionsAndUsageErrorsOnStandardError) {
   EXPECT_EQ(Ci({"--help"}, {.broken_pipe = true}), "");
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_, "");
+  // A checker's option that it does not take: its help screen, and its own words for why.
+  program_ = ProgramUnderTest();
+  const std::string refused = Run({"/M", "/V1", "/L0", "/C0", "/Q0", "/X", "index.html"}, "");
+  EXPECT_EQ(Ci({"--", "/X"}), refused);
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_EQ(stderr_,
+            "webtrawl-ci: webtrawl ended with its help screen after: ** Parameter error \"/X\".\n");
   EXPECT_EQ(Ci({"index.html", "-x"}), "");
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_, "webtrawl-ci: unknown option \"-x\"\n" + kUsage);
