@@ -115,11 +115,11 @@ WINDOWS_CMAKE = cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cma
 
 windows:
 	$(WINDOWS_CMAKE) -DWEBTRAWL_TESTS=OFF >/dev/null
-	cmake --build build/windows -j $(JOBS) --target webtrawl
+	cmake --build build/windows -j $(JOBS) --target webtrawl webtrawl-ci
 
 windows-test:
 	$(WINDOWS_CMAKE) -DWEBTRAWL_TESTS=ON >/dev/null
-	cmake --build build/windows -j $(JOBS) --target webtrawl webtrawl_tests
+	cmake --build build/windows -j $(JOBS) --target webtrawl webtrawl-ci webtrawl_tests
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/debug -j $(JOBS)
 	tools/windows_test.sh build/debug build/windows/webtrawl.exe build/windows/webtrawl_tests.exe $(JOBS)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the tests of the Windows build under wine: first its unit tests (TESTS_EXE, one wine
 # session for all of them), then the end-to-end tests, which the test binary of the POSIX build in
-# BUILD_DIR runs against EXE through the Site fixture, each run wrapped in wine. The wine prefix is
-# a fresh one under build/, made once and kept; wine runs without a display, never asks anything
-# and opens no window, and one wine server serves every run and is stopped at the end.
+# BUILD_DIR runs against EXE (and the webtrawl-ci.exe beside it) through the Site fixture, each
+# run wrapped in wine. The wine prefix is a fresh one under build/, made once and kept; wine runs
+# without a display, never asks anything and opens no window, and one wine server serves every
+# run and is stopped at the end.
 #   tools/windows_test.sh BUILD_DIR EXE TESTS_EXE [JOBS]
 # WINDOWS_E2E_FILTER, when set, is the ctest -R pattern of the end-to-end tests to run.
 set -euo pipefail
@@ -43,8 +44,11 @@ export WEBTRAWL_E2E_COMPILER="GCC $(version __GNUC__).$(version __GNUC_MINOR__).
 echo "windows: end-to-end tests of $exe under wine" >&2
 # A test that fails is run once more: on a loaded machine wine now and then gives a run that never
 # starts the program (an empty report). A fault of the program fails both times.
-suites=$(grep -ho '^TEST_F([A-Za-z0-9_]*' tests/e2e/*_test.cc | cut -c8- | sort -u | paste -sd'|')
+# webtrawl-ci's own tests run the webtrawl-ci.exe beside the program.
+suites=$(grep -ho '^TEST_F([A-Za-z0-9_]*' tests/e2e/*_test.cc tests/ci/*_test.cc | cut -c8- |
+  sort -u | paste -sd'|')
 WEBTRAWL_E2E_WRAPPER=wine WEBTRAWL_E2E_PROGRAM=$exe \
+  WEBTRAWL_E2E_CI_PROGRAM=$(dirname "$exe")/webtrawl-ci.exe \
   ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:2 \
   -R "${WINDOWS_E2E_FILTER:-^($suites)\\.}" </dev/null
 end=$(seconds)

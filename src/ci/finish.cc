@@ -1,24 +1,14 @@
 #include "ci/finish.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <functional>
+
+#include "ci/write_out.h"
 
 namespace webtrawl::ci {
 namespace {
 
-// Writes `data` whole to `fd`. Returns 0, or the error of the write that failed.
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
+constexpr int kStandardOutput = 1;
 
 // The checker's line on standard error without its program name and line end.
 std::string_view FaultText(std::string_view error_line) {
@@ -28,22 +18,62 @@ std::string_view FaultText(std::string_view error_line) {
   return error_line;
 }
 
-}  // namespace
+struct EndState {
+  End end;
+  std::string_view fault;
+  int status;
+};
 
-int OpenJsonFile(const std::string& name, std::string& error) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) error = std::strerror(errno);
-  return fd;
+// Writes `format` of the run through `write`. The classic report was written while the run went
+// on; what is left of it here is the orphans' lines.
+void WriteFormat(std::string_view format, const FinishContext& context, const EndState& state,
+                 const std::string& orphan_lines,
+                 const std::function<bool(std::string_view)>& write) {
+  if (format == "classic") {
+    write(orphan_lines);
+  } else if (format == "json") {
+    context.result.WriteJson(write, context.plan.checker_arguments, state.end, state.fault,
+                             state.status);
+  }
+  // The other formats are handed context.result.findings() here.
 }
 
-CiSink::Ending Finish(const Invocation& invocation, const Result& result, int json_fd, int status,
-                      std::string_view error_line) {
+}  // namespace
+
+std::string OutputDescription(std::string_view format) {
+  if (format == "classic") return "the report";
+  if (format == "json") return "the JSON result";
+  return "the " + std::string(format) + " output";
+}
+
+CiSink::Ending Finish(FinishContext& context, int status, std::string_view error_line) {
+  Result& result = context.result;
   const End end = status != 0      ? End::kFault
                   : result.help()  ? End::kHelp
                   : !result.done() ? End::kStopped
                                    : End::kDone;
+  std::string orphan_lines;
+  if (end == End::kDone && context.invocation.orphans) {
+    for (const std::string& orphan : Orphans(context.plan.pages, result.tested_files())) {
+      result.AddOrphan(orphan);
+      orphan_lines += result.findings().back().text + "\r\n";
+    }
+  }
   CiSink::Ending ending{ExitStatus(end, result.selected_problem()), std::string(error_line)};
-  if (end == End::kHelp) {
+  // A pause before it leaves the fault's line on the line of the problem.
+  const std::size_t fault_at = result.help_line().find("** ");
+  if (end == End::kHelp && fault_at != std::string::npos) {
+    // The checker's own words for what went wrong, and for a root the problem it had.
+    ending.error_text += "webtrawl-ci: webtrawl ended with its help screen after: ";
+    ending.error_text += result.help_line().substr(fault_at);
+    const std::vector<Finding>& findings = result.findings();
+    if (!findings.empty() && findings.back().file.empty()) {
+      std::string_view text = findings.back().text;
+      while (text.starts_with(' ')) text.remove_prefix(1);
+      ending.error_text += " (" + std::string(text) + ")";
+    }
+    ending.error_text += "\n";
+  } else if (end == End::kHelp) {
     ending.error_text +=
         "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
         "root file that is missing or cannot be read, or a list file that cannot be made)\n";
@@ -52,20 +82,36 @@ CiSink::Ending Finish(const Invocation& invocation, const Result& result, int js
         "webtrawl-ci: webtrawl stopped short of the end of its run (a tag too wide for its "
         "buffer), so the site was not checked whole\n";
   }
-  if (json_fd >= 0) {
+  const EndState state{end, FaultText(error_line), ending.status};
+  const auto failed = [&ending](std::string_view format, std::string_view where, int error) {
+    ending.status = 2;
+    ending.error_text += "webtrawl-ci: cannot write " + OutputDescription(format) + " to " +
+                         std::string(where) + ": " + std::strerror(error) + "\n";
+  };
+  // A reader of standard output that has gone away has said so with the report already.
+  if (status == 0 || context.outputs.stdout_format != "classic") {
     int error = 0;
-    result.WriteJson(
-        [&](std::string_view piece) {
-          error = WriteAll(json_fd, piece);
-          return error == 0;
-        },
-        invocation.arguments, end, FaultText(error_line), ending.status);
-    // A file system that writes late reports its failure at the close.
-    if (::close(json_fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    WriteFormat(context.outputs.stdout_format, context, state, orphan_lines,
+                [&error](std::string_view piece) {
+                  error = WriteOut(kStandardOutput, piece);
+                  return error == 0;
+                });
+    if (error != 0) failed(context.outputs.stdout_format, "standard output", error);
+  }
+  for (const auto& target : context.outputs.files) {
+    int error = 0;
+    WriteFormat(target->output.format, context, state, orphan_lines, [&](std::string_view piece) {
+      error = WriteOut(target->file.fd(), piece);
+      return error == 0;
+    });
+    const std::string where = "\"" + target->output.file + "\"";
     if (error != 0) {
+      target->file.Discard();
+      failed(target->output.format, where, error);
+    } else if (std::string why = target->file.Commit(); !why.empty()) {
       ending.status = 2;
-      ending.error_text += "webtrawl-ci: cannot write the JSON result to \"" +
-                           *invocation.json_file + "\": " + std::strerror(error) + "\n";
+      ending.error_text += "webtrawl-ci: cannot write " + OutputDescription(target->output.format) +
+                           " to " + where + ": " + why + "\n";
     }
   }
   return ending;

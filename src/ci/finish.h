@@ -1,30 +1,55 @@
-// The end of a run of webtrawl-ci: how the checker's run ended, the JSON result written, and the
-// exit status picked.
+// The end of a run of webtrawl-ci: how the checker's run ended, the orphans found, every output
+// written and put in place, and the exit status picked.
 #ifndef WEBTRAWL_CI_FINISH_H_
 #define WEBTRAWL_CI_FINISH_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ci/ci_sink.h"
 #include "ci/invocation.h"
+#include "ci/output_file.h"
+#include "ci/plan.h"
 #include "ci/result.h"
 
 namespace webtrawl::ci {
 
-// Creates (or empties) the JSON file `name` for writing. Returns its descriptor, or -1 with the
-// system's text in `error`.
-int OpenJsonFile(const std::string& name, std::string& error);
+// One output file and the format it holds.
+struct OutputTarget {
+  Output output;
+  OutputFile file;
+};
+
+// Where the outputs of a run go.
+struct RunOutputs {
+  std::string stdout_format = "classic";
+  std::vector<std::unique_ptr<OutputTarget>> files;
+};
+
+// What the end needs, all of it made before the run.
+struct FinishContext {
+  const Invocation& invocation;
+  const Plan& plan;
+  RunOutputs& outputs;
+  Result& result;
+};
 
 // The end of the checker's run that ended with `status` and `error_line` (the console's): the
-// run ended by a fault when `status` is not 0, by the help when `result` saw it, went through
-// when `result` saw its end, and was stopped short otherwise. Writes the result to `json_fd` and
-// closes it when it is not -1. The exit status is ExitStatus's, or 2 when the result cannot be
-// written; the text for standard error is `error_line`, then a line of webtrawl-ci's own when it
-// ends with 2 on the help or a stop ("webtrawl-ci: ..."), or when the JSON file cannot be
+// run ended by a fault when `status` is not 0, by the help when the result saw it, went through
+// when the result saw its end, and was stopped short otherwise. A run that went through with
+// --orphans adds the orphans to the result, and their lines ("Orphan page: "NAME"") to the
+// classic report. Then every output is written in its format and put in place. The exit status is
+// ExitStatus's, or 2 when an output cannot be written; the text for standard error is
+// `error_line`, then a line of webtrawl-ci's own when it ends with 2 on the help or a stop
+// ("webtrawl-ci: ..."; for the help, the checker's line about the fault when the report's last
+// line before it holds one, "** ...", with the problem of a root before it), or for each output that cannot be
 // written.
-CiSink::Ending Finish(const Invocation& invocation, const Result& result, int json_fd, int status,
-                      std::string_view error_line);
+CiSink::Ending Finish(FinishContext& context, int status, std::string_view error_line);
+
+// What an output in `format` is called in a message ("the JSON result").
+std::string OutputDescription(std::string_view format);
 
 }  // namespace webtrawl::ci
 

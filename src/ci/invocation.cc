@@ -1,56 +1,191 @@
 #include "ci/invocation.h"
 
-#include <string_view>
+#include <array>
 
 namespace webtrawl::ci {
+namespace {
 
-const char kUsage[] = "Usage: webtrawl-ci [--json FILE] [--fail-on KINDS] [--] [ARGUMENTS...]\n";
+using Take = bool (*)(const std::string& value, Invocation& invocation, std::string& error);
+
+struct OptionSpec {
+  std::string_view name;
+  bool takes_value;
+  Take take;
+};
+
+// The formats of the outputs; what each writes is in finish.cc.
+constexpr std::array<std::string_view, 2> kFormats = {"classic", "json"};
+
+std::string FormatList() {
+  std::string names;
+  for (std::string_view format : kFormats) {
+    names += names.empty() ? "" : ", ";
+    names += format;
+  }
+  return names;
+}
+
+bool CheckFormat(std::string_view option, const std::string& format, std::string& error) {
+  if (IsFormat(format)) return true;
+  error = "unknown format \"" + format + "\" in --" + std::string(option) +
+          " (formats: " + FormatList() + ")";
+  return false;
+}
+
+bool NeedsFile(std::string_view option, const std::string& file, std::string& error) {
+  if (!file.empty()) return true;
+  error = "option \"--" + std::string(option) + "\" needs a file name";
+  return false;
+}
+
+// The output options: where each format goes.
+bool TakeFormat(const std::string& value, Invocation& invocation, std::string& error) {
+  if (!CheckFormat("format", value, error)) return false;
+  invocation.format = value;
+  return true;
+}
+
+bool TakeOutput(const std::string& value, Invocation& invocation, std::string& error) {
+  const std::size_t equals = value.find('=');
+  if (equals == std::string::npos) {
+    error = "option \"--output\" takes FORMAT=FILE, not \"" + value + "\"";
+    return false;
+  }
+  Output output{value.substr(0, equals), value.substr(equals + 1)};
+  if (!CheckFormat("output", output.format, error) || !NeedsFile("output", output.file, error)) {
+    return false;
+  }
+  invocation.outputs.push_back(std::move(output));
+  return true;
+}
+
+bool TakeJson(const std::string& value, Invocation& invocation, std::string& error) {
+  if (!NeedsFile("json", value, error)) return false;
+  // A later --json replaces an earlier one, as it always has.
+  std::erase_if(invocation.outputs, [](const Output& o) { return o.format == "json"; });
+  invocation.outputs.push_back({"json", value});
+  return true;
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"help", false, [](const std::string&, Invocation& i, std::string&) { return i.help = true; }},
+    {"version", false,
+     [](const std::string&, Invocation& i, std::string&) { return i.version = true; }},
+    {"classic", false,
+     [](const std::string&, Invocation& i, std::string&) { return i.classic = true; }},
+    {"all", false, [](const std::string&, Invocation& i, std::string&) { return i.all = true; }},
+    {"orphans", false,
+     [](const std::string&, Invocation& i, std::string&) { return i.orphans = true; }},
+    {"root", true,
+     [](const std::string& v, Invocation& i, std::string& e) {
+       if (v.empty()) {
+         e = "option \"--root\" needs a folder";
+         return false;
+       }
+       i.root = v;
+       return true;
+     }},
+    {"config", true,
+     [](const std::string& v, Invocation& i, std::string& e) {
+       if (!NeedsFile("config", v, e)) return false;
+       i.config = v;
+       return true;
+     }},
+    {"fail-on", true,
+     [](const std::string& v, Invocation& i, std::string& e) {
+       return ParseKinds(v, i.fail_on, e);
+     }},
+    // Output options.
+    {"format", true, TakeFormat},
+    {"output", true, TakeOutput},
+    {"json", true, TakeJson},
+    // What the problems are filtered by (ignore patterns, a baseline) goes here.
+};
+
+const OptionSpec* Find(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char kUsage[] = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-OPTIONS...]\n";
+
+bool IsFormat(std::string_view format) {
+  for (std::string_view known : kFormats) {
+    if (known == format) return true;
+  }
+  return false;
+}
+
+OptionShape ShapeOf(std::string_view name) {
+  const OptionSpec* spec = Find(name);
+  if (spec == nullptr) return OptionShape::kUnknown;
+  return spec->takes_value ? OptionShape::kValue : OptionShape::kFlag;
+}
+
+bool TakeOption(std::string_view name, const std::optional<std::string>& value,
+                Invocation& invocation, std::string& error) {
+  const OptionSpec* spec = Find(name);
+  if (spec == nullptr) {
+    error = "unknown option \"--" + std::string(name) + "\"";
+    return false;
+  }
+  if (spec->takes_value != value.has_value()) {
+    error = spec->takes_value ? "option \"--" + std::string(name) + "\" needs a value"
+                              : "option \"--" + std::string(name) + "\" takes no value";
+    return false;
+  }
+  return spec->take(value.value_or(""), invocation, error);
+}
 
 bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocation,
                      std::string& error) {
-  Invocation parsed;
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (!arg.starts_with("--")) break;
+  Invocation parsed = invocation;
+  // Roots given here take the place of the project file's.
+  bool dashes = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (dashes) {
+      parsed.after_dashes.push_back(arg);
+      continue;
+    }
     if (arg == "--") {
-      ++i;
-      break;
-    }
-    if (arg == "--help") {
-      parsed.help = true;
+      dashes = true;
       continue;
     }
-    if (arg == "--version") {
-      parsed.version = true;
+    if (arg.size() < 2 || arg[0] != '-') {
+      parsed.operands.push_back(arg);
       continue;
     }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (name != "--json" && name != "--fail-on") {
-      error = "unknown option \"" + std::string(arg) + "\"";
-      return false;
-    }
-    std::string value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      error = "option \"" + std::string(name) + "\" needs a value";
-      return false;
-    }
-    if (name == "--json") {
-      if (value.empty()) {
-        error = "option \"--json\" needs a file name";
+    std::string name;
+    std::optional<std::string> value;
+    if (arg[1] != '-') {
+      if (arg == "-h") {
+        name = "help";
+      } else if (arg == "-V") {
+        name = "version";
+      } else {
+        error = "unknown option \"" + arg + "\"";
         return false;
       }
-      parsed.json_file = value;
-    } else if (!ParseKinds(value, parsed.fail_on, error)) {
-      return false;
+    } else {
+      const std::size_t equals = arg.find('=');
+      name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (ShapeOf(name) == OptionShape::kValue) {
+        if (i + 1 == args.size()) {
+          error = "option \"--" + name + "\" needs a value";
+          return false;
+        }
+        value = args[++i];
+      }
     }
+    if (!TakeOption(name, value, parsed, error)) return false;
   }
-  parsed.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   invocation = std::move(parsed);
   return true;
 }
@@ -58,27 +193,41 @@ bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocatio
 std::string HelpText() {
   std::string text = kUsage;
   text +=
-      "Runs webtrawl with ARGUMENTS in the current directory, without pauses, and passes its\n"
-      "report through unchanged.\n"
+      "Checks the links of the site under the site root, read as today's browsers read it,\n"
+      "from the ROOTs (files, or folders meaning their index.html or index.htm; by default\n"
+      "the site root's index.html, else index.htm), and exits by what it found.\n"
       "\n"
-      "  --json FILE      also write the result as JSON to FILE: every problem (kind, file,\n"
-      "                   line, value), the files tested and the summary counts\n"
-      "  --fail-on KINDS  the kinds of problem that make the exit status 1: a comma list of\n"
-      "                   the names below, all, none and default\n"
-      "  --help           this text;  --version  the version\n"
+      "  --root DIR          the site root: where \"/\" points and ROOTs are taken from\n"
+      "                      (default: the current folder)\n"
+      "  --all               every HTML file under the site root is a root\n"
+      "  --orphans           also report the HTML files under the site root that no root\n"
+      "                      reaches (kind orphan-page)\n"
+      "  --fail-on KINDS     the kinds of problem that make the exit status 1: a comma list\n"
+      "                      of the names below, all, none and default\n"
+      "  --format FORMAT     standard output's format (default: classic)\n"
+      "  --output FORMAT=FILE  also write FORMAT to FILE (repeatable)\n"
+      "  --json FILE         the same as --output json=FILE\n"
+      "  --config FILE       the project file (default: webtrawl.toml in the site root)\n"
+      "  --classic           run the checker as webtrawl runs it: its reading, its defaults,\n"
+      "                      and the other arguments as its own\n"
+      "  -h, --help          this text;  -V, --version  the version\n"
+      "  -- CHECKER-OPTIONS  webtrawl's options (/U1, /D3, ...), applied after the defaults\n"
       "\n"
-      "Kinds (default: the first six):\n"
+      "Formats: ";
+  text += FormatList();
+  text +=
+      "\n"
+      "\n"
+      "Kinds (default: the first six and orphan-page):\n"
       "  missing-file missing-directory missing-fragment directory-found\n"
       "  non-directory-found unreadable-file\n"
       "  not-8.3 not-lower-case value-empty backslash make-relative local not-in-quotes\n"
-      "  odd-a-ref base-not-handled treble-dot repeated-name unused-name\n"
+      "  odd-a-ref base-not-handled treble-dot repeated-name unused-name orphan-page\n"
       "\n"
       "Exit status: 0 no problem of a selected kind; 1 a problem of a selected kind;\n"
-      "2 the run did not go through: the report could not be written, memory ran out,\n"
-      "webtrawl ended with its help screen (a help argument, a parameter error, a root\n"
-      "file that is missing or cannot be read, a list file that cannot be made) or stopped\n"
-      "short at a tag too wide for its buffer, a usage error of webtrawl-ci, or a JSON file\n"
-      "that cannot be written.\n";
+      "2 the run did not go through: a usage error, a root or project file that cannot be\n"
+      "read, an output that cannot be written, memory that ran out, or webtrawl ended with\n"
+      "its help screen or stopped short at a tag too wide for its buffer.\n";
   return text;
 }
 

@@ -1,31 +1,68 @@
-// The command line of webtrawl-ci: its own options first, then the checker's arguments.
+// The command line of webtrawl-ci, and the project file that holds any of its options.
+//
+// Options stand anywhere among the other arguments and apply to the whole run; "--" ends them.
+// An option with a value takes it as the next argument or after "=" ("--root DIR",
+// "--root=DIR"); a later one replaces an earlier one, except the options that add to a list
+// (--output). The other arguments before "--" are the roots (files or folders) of the modern
+// run, or, with --classic, the checker's own arguments as they are. The arguments after "--"
+// are the checker's: its options ("/U1") in the modern run, where a root there is a root too.
 #ifndef WEBTRAWL_CI_INVOCATION_H_
 #define WEBTRAWL_CI_INVOCATION_H_
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ci/kinds.h"
 
 namespace webtrawl::ci {
 
-struct Invocation {
-  std::optional<std::string> json_file;  // --json FILE
-  KindSet fail_on = DefaultKinds();      // --fail-on KINDS
-  bool help = false;                     // --help
-  bool version = false;                  // --version
-  std::vector<std::string> arguments;    // what the checker is run with
+// Where one output goes: `format` ("classic", "json", ...) on standard output when `file` is
+// empty, else in `file`.
+struct Output {
+  std::string format;
+  std::string file;
+  bool operator==(const Output&) const = default;
 };
 
-// Reads `args` (without argument 0). The options of webtrawl-ci come first: "--json FILE" or
-// "--json=FILE", "--fail-on KINDS" or "--fail-on=KINDS" (a later one replaces an earlier one),
-// "--help", "--version", and "--", which ends them. The first argument that does not begin with
-// "--" and every argument after it go to the checker as they are (its options begin with "/",
-// and its help arguments with "-" or "/"). Returns true and fills `invocation`; on an option it
-// does not know, a missing value or an unknown kind returns false with the message in `error`.
+struct Invocation {
+  bool help = false;                  // -h, --help
+  bool version = false;               // -V, --version
+  bool classic = false;               // --classic: the checker's reading and defaults
+  bool all = false;                   // --all: every HTML file under the site root is a root
+  bool orphans = false;               // --orphans: report the pages no root reaches
+  std::optional<std::string> root;    // --root DIR: the site root
+  std::optional<std::string> config;  // --config FILE: the project file
+  KindSet fail_on = DefaultKinds();   // --fail-on KINDS
+  // --format FORMAT: standard output's format (unset: the classic report).
+  std::optional<std::string> format;
+  // --output FORMAT=FILE, and --json FILE (json=FILE), in the order given.
+  std::vector<Output> outputs;
+  std::vector<std::string> operands;        // the arguments that are not options, before "--"
+  std::vector<std::string> after_dashes;    // the arguments after "--"
+  std::vector<std::string> config_roots;    // `roots` of the project file
+  std::vector<std::string> config_checker;  // `checker-options` of the project file
+};
+
+// Reads `args` (without argument 0) onto `invocation`, which holds the defaults or what a project
+// file gave. Returns true; on an option it does not know, a missing or empty value or a value it
+// cannot take, returns false with the message in `error` (naming the option).
 bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocation,
                      std::string& error);
+
+// Takes one option, `name` without its leading dashes ("fail-on"), and its value (none for an
+// option without one). The one place that knows each option; the project file goes through it
+// too. Returns false with the message in `error` for an unknown name or a bad value.
+bool TakeOption(std::string_view name, const std::optional<std::string>& value,
+                Invocation& invocation, std::string& error);
+
+// Whether the option `name` (without its dashes) exists, and whether it takes a value.
+enum class OptionShape { kUnknown, kFlag, kValue };
+OptionShape ShapeOf(std::string_view name);
+
+// The formats that --format and --output know.
+bool IsFormat(std::string_view format);
 
 // The usage line, for the message of a usage error.
 extern const char kUsage[];

@@ -7,46 +7,67 @@ namespace {
 
 struct InvocationCase {
   std::vector<std::string> args;
-  std::optional<std::string> json_file;
+  std::vector<Output> outputs;
   std::vector<std::string> fail_on;
-  std::vector<std::string> arguments;  // what the checker gets
+  std::vector<std::string> operands;
+  std::vector<std::string> after_dashes = {};
 };
 
-TEST(ParseInvocation, TakesItsOptionsFirstAndHandsTheRestOnAsTheyAre) {
+TEST(ParseInvocation, TakesItsOptionsWhereverTheyStand) {
   const std::vector<std::string> defaults = KindNames(DefaultKinds());
   const InvocationCase cases[] = {
-      {{}, std::nullopt, defaults, {}},
-      {{"/V1", "index.htm"}, std::nullopt, defaults, {"/V1", "index.htm"}},
-      {{"--json", "r.json", "index.htm"}, "r.json", defaults, {"index.htm"}},
-      {{"--json=r.json", "--fail-on=none"}, "r.json", {}, {}},
-      {{"--fail-on", "local,not-8.3", "/?"}, std::nullopt, {"not-8.3", "local"}, {"/?"}},
-      // A later option replaces an earlier one.
+      {{}, {}, defaults, {}},
+      {{"index.htm", "/abs/site/"}, {}, defaults, {"index.htm", "/abs/site/"}},
+      {{"--json", "r.json", "index.htm"}, {{"json", "r.json"}}, defaults, {"index.htm"}},
+      {{"index.htm", "--json", "r.json"}, {{"json", "r.json"}}, defaults, {"index.htm"}},
+      {{"--json=r.json", "--fail-on=none"}, {{"json", "r.json"}}, {}, {}},
+      {{"a.htm", "--fail-on", "local,not-8.3", "b.htm"},
+       {},
+       {"not-8.3", "local"},
+       {"a.htm", "b.htm"}},
+      // A later option replaces an earlier one; --output adds to the list.
       {{"--json", "a", "--json", "b", "--fail-on", "all", "--fail-on", "local"},
-       "b",
+       {{"json", "b"}},
        {"local"},
        {}},
+      {{"--output", "json=a", "--output=classic=b.txt", "--json", "c"},
+       {{"classic", "b.txt"}, {"json", "c"}},
+       defaults,
+       {}},
       // A value that looks like an option is the value.
-      {{"--json", "--fail-on", "x.htm"}, "--fail-on", defaults, {"x.htm"}},
-      // "--" ends the options; everything after the first argument of the checker is its own.
-      {{"--", "--json", "x"}, std::nullopt, defaults, {"--json", "x"}},
-      {{"index.htm", "--json", "x"}, std::nullopt, defaults, {"index.htm", "--json", "x"}},
-      {{"-h", "--json", "x"}, std::nullopt, defaults, {"-h", "--json", "x"}},
-      {{"--json", "r.json", "--", "--"}, "r.json", defaults, {"--"}},
+      {{"--json", "--fail-on", "x.htm"}, {{"json", "--fail-on"}}, defaults, {"x.htm"}},
+      // "--" ends the options, and a lone "-" is no option.
+      {{"--", "--json", "x"}, {}, defaults, {}, {"--json", "x"}},
+      {{"-", "--", "/U1", "-h"}, {}, defaults, {"-"}, {"/U1", "-h"}},
+      {{"--json", "r.json", "--", "--"}, {{"json", "r.json"}}, defaults, {}, {"--"}},
   };
   for (const InvocationCase& c : cases) {
     Invocation invocation;
     std::string error;
     ASSERT_TRUE(ParseInvocation(c.args, invocation, error))
         << ::testing::PrintToString(c.args) << ": " << error;
-    EXPECT_EQ(invocation.json_file, c.json_file) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(invocation.outputs, c.outputs) << ::testing::PrintToString(c.args);
     EXPECT_EQ(KindNames(invocation.fail_on), c.fail_on) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(invocation.arguments, c.arguments) << ::testing::PrintToString(c.args);
-    EXPECT_FALSE(invocation.help || invocation.version);
+    EXPECT_EQ(invocation.operands, c.operands) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(invocation.after_dashes, c.after_dashes) << ::testing::PrintToString(c.args);
+    EXPECT_FALSE(invocation.help || invocation.version || invocation.classic || invocation.all ||
+                 invocation.orphans);
   }
+}
+
+TEST(ParseInvocation, SetsEachFlagAndValue) {
   Invocation invocation;
   std::string error;
-  ASSERT_TRUE(ParseInvocation({"--help", "--version", "x"}, invocation, error));
-  EXPECT_TRUE(invocation.help && invocation.version);
+  ASSERT_TRUE(ParseInvocation({"-h", "x", "-V", "--classic", "--all", "--orphans", "--root", "site",
+                               "--config=c.toml", "--format", "json"},
+                              invocation, error))
+      << error;
+  EXPECT_TRUE(invocation.help && invocation.version && invocation.classic && invocation.all &&
+              invocation.orphans);
+  EXPECT_EQ(invocation.root, "site");
+  EXPECT_EQ(invocation.config, "c.toml");
+  EXPECT_EQ(invocation.format, "json");
+  EXPECT_EQ(invocation.operands, std::vector<std::string>{"x"});
 }
 
 struct ErrorCase {
@@ -54,25 +75,32 @@ struct ErrorCase {
   std::string_view error_begins;
 };
 
-TEST(ParseInvocation, RefusesAnUnknownOptionAMissingValueAndAnUnknownKind) {
+TEST(ParseInvocation, RefusesAnUnknownOptionAMissingValueAndABadValue) {
   const ErrorCase cases[] = {
       {{"--frob"}, "unknown option \"--frob\""},
-      {{"--jsonx=a"}, "unknown option \"--jsonx=a\""},
-      {{"--help=yes"}, "unknown option \"--help=yes\""},
+      {{"--jsonx=a"}, "unknown option \"--jsonx\""},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"-hV"}, "unknown option \"-hV\""},
+      {{"--help=yes"}, "option \"--help\" takes no value"},
       {{"--json"}, "option \"--json\" needs a value"},
       {{"--fail-on"}, "option \"--fail-on\" needs a value"},
       {{"--json="}, "option \"--json\" needs a file name"},
       {{"--json", ""}, "option \"--json\" needs a file name"},
+      {{"--root="}, "option \"--root\" needs a folder"},
       {{"--fail-on", "missing"}, "unknown kind \"missing\" in --fail-on (kinds: all, none,"},
       {{"--fail-on="}, "an empty kind in --fail-on"},
+      {{"--format", "xml"}, "unknown format \"xml\" in --format (formats: classic, json"},
+      {{"--output", "json"}, "option \"--output\" takes FORMAT=FILE, not \"json\""},
+      {{"--output", "xml=a"}, "unknown format \"xml\" in --output"},
+      {{"--output", "json="}, "option \"--output\" needs a file name"},
   };
   for (const ErrorCase& c : cases) {
     Invocation invocation;
-    invocation.arguments = {"kept"};
+    invocation.operands = {"kept"};
     std::string error;
     EXPECT_FALSE(ParseInvocation(c.args, invocation, error)) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(error.substr(0, c.error_begins.size()), c.error_begins);
-    EXPECT_EQ(invocation.arguments, std::vector<std::string>{"kept"});
+    EXPECT_EQ(error.substr(0, c.error_begins.size()), c.error_begins) << error;
+    EXPECT_EQ(invocation.operands, std::vector<std::string>{"kept"});
   }
 }
 

@@ -8,7 +8,7 @@ constexpr std::string_view kNames[kKindCount] = {
     "non-directory-found", "unreadable-file",   "not-8.3",          "not-lower-case",
     "value-empty",         "backslash",         "make-relative",    "local",
     "not-in-quotes",       "odd-a-ref",         "base-not-handled", "treble-dot",
-    "repeated-name",       "unused-name",
+    "repeated-name",       "unused-name",       "orphan-page",
 };
 
 bool LinksADirectory(const Problem& problem) {
@@ -77,8 +77,9 @@ std::string_view KindName(Kind kind) {
 
 KindSet DefaultKinds() {
   KindSet kinds;
-  for (Kind kind : {Kind::kMissingFile, Kind::kMissingDirectory, Kind::kMissingFragment,
-                    Kind::kDirectoryFound, Kind::kNonDirectoryFound, Kind::kUnreadableFile}) {
+  for (Kind kind :
+       {Kind::kMissingFile, Kind::kMissingDirectory, Kind::kMissingFragment, Kind::kDirectoryFound,
+        Kind::kNonDirectoryFound, Kind::kUnreadableFile, Kind::kOrphanPage}) {
     kinds.set(static_cast<std::size_t>(kind));
   }
   return kinds;

@@ -10,6 +10,9 @@
 //   non-directory-found   a link that ends in "/" finds something else (' non-directory found')
 //   unreadable-file       a linked file cannot be looked up (a folder on its path may not be
 //                         read), opened or read to its end
+// Pages nothing reaches, asked for with --orphans (so in the default selection, since they are
+// looked for only when asked):
+//   orphan-page           an HTML file under the site root that no root reaches
 // The form of a value and the anchors of a file:
 //   not-8.3, not-lower-case, value-empty, backslash, make-relative, local, not-in-quotes,
 //   odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name
@@ -48,20 +51,22 @@ enum class Kind : std::uint8_t {
   kTrebleDot,
   kRepeatedName,
   kUnusedName,
+  kOrphanPage,
 };
-inline constexpr std::size_t kKindCount = 18;
+inline constexpr std::size_t kKindCount = 19;
 
 // A set of kinds.
 using KindSet = std::bitset<kKindCount>;
 
-// The kind of a problem record. A link's missing target is a directory when the file part of
-// the link (before "#") ends in "/", as it is for the walk that probed it.
+// The kind of a problem record (never kOrphanPage, which webtrawl-ci finds itself). A link's
+// missing target is a directory when the file part of the link (before "#") ends in "/", as it is
+// for the walk that probed it.
 Kind KindOf(const Problem& problem);
 
 // The name of a kind ("missing-file").
 std::string_view KindName(Kind kind);
 
-// The broken-link kinds: missing-file to unreadable-file above.
+// The broken-link kinds, missing-file to unreadable-file above, and orphan-page.
 KindSet DefaultKinds();
 
 // Reads a --fail-on value: kind names, `all`, `none` and `default`, separated by commas; the set

@@ -65,9 +65,9 @@ struct ParseCase {
 };
 
 TEST(ParseKinds, TakesTheUnionOfNamesAllNoneAndDefault) {
-  const std::vector<std::string> defaults = {"missing-file",        "missing-directory",
-                                             "missing-fragment",    "directory-found",
-                                             "non-directory-found", "unreadable-file"};
+  const std::vector<std::string> defaults = {
+      "missing-file",        "missing-directory", "missing-fragment", "directory-found",
+      "non-directory-found", "unreadable-file",   "orphan-page"};
   const ParseCase cases[] = {
       {"none", {}},
       {"missing-fragment", {"missing-fragment"}},
@@ -77,7 +77,7 @@ TEST(ParseKinds, TakesTheUnionOfNamesAllNoneAndDefault) {
       {"default", defaults},
       {"not-lower-case,default",
        {"missing-file", "missing-directory", "missing-fragment", "directory-found",
-        "non-directory-found", "unreadable-file", "not-lower-case"}},
+        "non-directory-found", "unreadable-file", "not-lower-case", "orphan-page"}},
   };
   for (const ParseCase& c : cases) {
     KindSet kinds;

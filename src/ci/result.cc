@@ -58,38 +58,64 @@ int ExitStatus(End end, bool selected_problem) {
 }
 
 void Result::OnProblem(const Problem& problem) {
-  const Kind kind = KindOf(problem);
-  const bool selected = fail_on_.test(static_cast<std::size_t>(kind));
+  Finding finding;
+  finding.kind = KindOf(problem);
+  finding.selected = fail_on_.test(static_cast<std::size_t>(finding.kind));
+  finding.file = problem.file;
+  finding.line = problem.line;
+  if (problem.kind == ProblemKind::kRepeated) finding.other_line = problem.other_line;
+  finding.value = problem.value;
+  AppendProblemLine(finding.text, run_, problem);
+  AddItem(finding);
+  findings_.push_back(std::move(finding));
+}
+
+void Result::AddOrphan(std::string_view name) {
+  Finding finding;
+  finding.kind = Kind::kOrphanPage;
+  finding.selected = fail_on_.test(static_cast<std::size_t>(finding.kind));
+  finding.file = name;
+  finding.value = name;
+  finding.text = "Orphan page: \"" + std::string(name) + "\"";
+  AddItem(finding);
+  findings_.push_back(std::move(finding));
+}
+
+void Result::AddItem(const Finding& finding) {
   // The item is made whole before it joins the others, so that memory running out on the way
   // leaves the items gathered so far a valid array for the result.
   std::string& out = item_;
   out.assign(problems_.empty() ? "\n" : ",\n");
   out += "    {\"kind\": \"";
-  out += KindName(kind);
-  out += selected ? "\", \"selected\": true" : "\", \"selected\": false";
-  out += ", \"file\": ";
-  AppendJsonString(out, problem.file);
+  out += KindName(finding.kind);
+  out += finding.selected ? "\", \"selected\": true, " : "\", \"selected\": false, ";
+  AppendJsonField(out, "file", finding.file);
   out += ", \"line\": ";
-  AppendDecimal(out, problem.line);
-  if (problem.kind == ProblemKind::kRepeated) {
+  AppendDecimal(out, finding.line);
+  if (finding.other_line != 0) {
     out += ", \"other_line\": ";
-    AppendDecimal(out, problem.other_line);
+    AppendDecimal(out, finding.other_line);
   }
-  out += ", \"value\": ";
-  AppendJsonString(out, problem.value);
-  out += ", \"text\": ";
-  line_.clear();
-  AppendProblemLine(line_, run_, problem);
-  AppendJsonString(out, line_);
+  out += ", ";
+  AppendJsonField(out, "value", finding.value);
+  out += ", ";
+  AppendJsonField(out, "text", finding.text);
   out += '}';
   problems_ += out;
-  if (selected) ++selected_;
+  if (finding.selected) ++selected_;
+}
+
+void Result::OnHelp() {
+  help_ = true;
+  if (report_line_ != nullptr) help_line_ = *report_line_;
 }
 
 void Result::OnFileTested(std::string_view name) {
   item_.assign(files_.empty() ? "\n    " : ",\n    ");
   AppendJsonString(item_, name);
   files_ += item_;
+  tested_.emplace_back(name);
+  if (!IsUtf8(name)) tested_not_utf8_ = true;
 }
 
 std::string Result::Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
@@ -117,6 +143,10 @@ void Result::WriteJson(const std::function<bool(std::string_view)>& write,
   out += ",\n";
   Field(out, "  ", "arguments");
   out += JsonStringArray(arguments) + ",\n";
+  if (std::string bytes = JsonBytesOfArray(arguments); bytes != "{}") {
+    Field(out, "  ", "arguments_bytes");
+    out += bytes + ",\n";
+  }
   Field(out, "  ", "fail_on");
   out += JsonStringArray(KindNames(fail_on_)) + ",\n";
   Field(out, "  ", "end");
@@ -138,6 +168,10 @@ void Result::WriteJson(const std::function<bool(std::string_view)>& write,
   out += '[';
   if (!write(out) || !write(files_)) return;
   out = files_.empty() ? "],\n" : "\n  ],\n";
+  if (tested_not_utf8_) {
+    Field(out, "  ", "tested_files_bytes");
+    out += JsonBytesOfArray(tested_) + ",\n";
+  }
   Field(out, "  ", "summary");
   out += "{\n";
   const struct {

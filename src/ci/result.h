@@ -29,6 +29,18 @@ enum class End : std::uint8_t {
 // when a problem of a selected kind was reported, else 0.
 int ExitStatus(End end, bool selected_problem);
 
+// One problem as the outputs show it: a problem line of the checker, or a page found by
+// webtrawl-ci itself (an orphan: `line` 0, `value` and `file` the page's name).
+struct Finding {
+  Kind kind = Kind::kMissingFile;
+  bool selected = false;
+  std::string file;
+  std::uint32_t line = 0;
+  std::uint32_t other_line = 0;  // the second line of a repeated name, else 0
+  std::string value;
+  std::string text;  // the line as the report shows it, without its line end
+};
+
 class Result final : public RunObserver {
  public:
   // Gathers from the run of `run`, which must outlive it; `fail_on` are the selected kinds.
@@ -36,20 +48,34 @@ class Result final : public RunObserver {
 
   void OnProblem(const Problem& problem) override;
   void OnFileTested(std::string_view name) override;
-  void OnHelp() override { help_ = true; }
+  void OnHelp() override;
   void OnDone() override { done_ = true; }
 
   // Whether the help screen was written.
   bool help() const { return help_; }
+  // The report's last whole line is kept in `*line` (which must outlive the result): what it
+  // holds when the help screen begins is help_line().
+  void WatchReportLine(const std::string* line) { report_line_ = line; }
+  // The report's last whole line before the help screen, or empty.
+  const std::string& help_line() const { return help_line_; }
   // Whether the run went through to its end.
   bool done() const { return done_; }
   // Whether a problem of a selected kind was reported.
   bool selected_problem() const { return selected_ > 0; }
 
+  // An HTML file under the site root that no root reached, `name` relative to the site root.
+  void AddOrphan(std::string_view name);
+
+  // Every problem, in the order of the report (the orphans last): what the formats are given.
+  const std::vector<Finding>& findings() const { return findings_; }
+  // The files tested, as their list-file lines show them.
+  const std::vector<std::string>& tested_files() const { return tested_; }
+
   // The JSON result, ending with a line end: the program and its version, `arguments` (the
   // checker's), the selected kinds, how the run ended, `fault` (the checker's line on standard
   // error without "webtrawl: " and the line end, empty when it wrote none) for kFault,
-  // `exit_status`, every problem in the order of the report, the files tested, and the summary
+  // `exit_status`, every problem in the order of the report, the files tested (and
+  // "arguments_bytes" and "tested_files_bytes" where one of them is not UTF-8), and the summary
   // counts from the run's Stats (null for a count whose check is off, where the summary shows
   // "?").
   std::string Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
@@ -65,6 +91,8 @@ class Result final : public RunObserver {
   const RunContext& run_;
   KindSet fail_on_;
   bool help_ = false;
+  const std::string* report_line_ = nullptr;
+  std::string help_line_;
   bool done_ = false;
   std::uint64_t selected_ = 0;
   // The array items, already in JSON, so that a site with many problems keeps no records.
@@ -73,6 +101,11 @@ class Result final : public RunObserver {
   // The item and the line at hand, whose storage is kept from one to the next.
   std::string item_;
   std::string line_;
+  std::vector<Finding> findings_;
+  std::vector<std::string> tested_;
+  bool tested_not_utf8_ = false;
+
+  void AddItem(const Finding& finding);
 };
 
 }  // namespace webtrawl::ci

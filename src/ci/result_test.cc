@@ -82,7 +82,7 @@ TEST_F(ResultTest, TellsHowTheRunEndedAndLeavesOutCountsWhoseCheckIsOff) {
   EXPECT_EQ(Between(json, "\"arguments\"", "\"exit_status\""),
             "  \"arguments\": [\"/L0\", \"a b.htm\"],\n"
             "  \"fail_on\": [\"missing-file\", \"missing-directory\", \"missing-fragment\", "
-            "\"directory-found\", \"non-directory-found\", \"unreadable-file\"],\n"
+            "\"directory-found\", \"non-directory-found\", \"unreadable-file\", \"orphan-page\"],\n"
             "  \"end\": \"fault\",\n"
             "  \"fault\": \"out of memory\",\n"
             "  \"exit_status\": 2,");

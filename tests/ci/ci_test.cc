@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ci/ci_program.h"
 #include "tests/e2e/report.h"
 #include "tests/e2e/site.h"
 
@@ -19,6 +20,10 @@ namespace {
 const std::string kHelpEnd =
     "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
     "root file that is missing or cannot be read, or a list file that cannot be made)\n";
+// The end after the checker's own line about the fault.
+std::string HelpAfter(const std::string& line) {
+  return "webtrawl-ci: webtrawl ended with its help screen after: " + line + "\n";
+}
 const std::string kStoppedEnd =
     "webtrawl-ci: webtrawl stopped short of the end of its run (a tag too wide for its buffer), "
     "so the site was not checked whole\n";
@@ -67,8 +72,8 @@ class CiRun : public Site {
     Site::TearDown();
   }
 
-  std::string ci_ = WEBTRAWL_CI_BINARY;
-  std::string checker_ = WEBTRAWL_BINARY;
+  std::string ci_ = CiProgramUnderTest();
+  std::string checker_ = ProgramUnderTest();
 };
 
 struct PassCase {
@@ -128,12 +133,32 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
       {"job-list", kClean, {}, {"//", "b.htm"}, 0},
       // Runs that end with the help screen are usage faults in a pipeline.
       {"help", kClean, {}, {"/?"}, 2},
-      {"help-after-a-root", kMissingFile, {}, {"index.htm", "-h"}, 2},
-      {"parameter-error", kClean, {}, {"/X"}, 2},
-      {"not-relative", kClean, {}, {"\\index.htm"}, 2},
-      {"missing-root", kClean, {}, {"nothere.htm"}, 2},
-      {"missing-default-root", {{"other.htm", ""}}, {"--fail-on", "none"}, {}, 2},
-      {"list-file-unmakeable", kClean, {}, {"/Jnodir/list.txt"}, 2},
+      {"help-after-a-root", kMissingFile, {}, {"index.htm", "/h"}, 2},
+      {"parameter-error", kClean, {}, {"/X"}, 2, HelpAfter("** Parameter error \"/X\".")},
+      {"not-relative",
+       kClean,
+       {},
+       {"\\index.htm"},
+       2,
+       HelpAfter("** File not relative: ** Parameter error \"\\index.htm\".")},
+      {"missing-root",
+       kClean,
+       {},
+       {"nothere.htm"},
+       2,
+       HelpAfter("** Some error \"nothere.htm\". (file not found)")},
+      {"missing-default-root",
+       {{"other.htm", ""}},
+       {"--fail-on", "none"},
+       {},
+       2,
+       HelpAfter("** Some error \"index.htm\". (file not found)")},
+      {"list-file-unmakeable",
+       kClean,
+       {},
+       {"/Jnodir/list.txt"},
+       2,
+       HelpAfter("** List file \"nodir/list.txt\": path not found")},
       // A run stopped short checked only part of the site, whatever it found before.
       {"tag-too-wide",
        {{"index.htm", "<a href=\"a.htm\">\n<a href=\"wide.htm\">"},
@@ -153,7 +178,8 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
   };
   for (const PassCase& c : cases) {
     for (const auto& [name, content] : c.files) File(c.name + "/" + name, content);
-    std::vector<std::string> ci_args = c.ci_options;
+    std::vector<std::string> ci_args = {"--classic"};
+    ci_args.insert(ci_args.end(), c.ci_options.begin(), c.ci_options.end());
     ci_args.insert(ci_args.end(), c.args.begin(), c.args.end());
     const std::string expected = Checker(c.args, {.directory = c.name});
     EXPECT_EQ(exit_code_, 0) << c.name;
@@ -164,21 +190,22 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
 }
 
 TEST_F(CiRun, APauseNeverWaitsForInput) {
+  POSIX_ONLY("the input is a FIFO that a POSIX shell opens");
   File("index.htm", "<a href=\"gone.htm\">gone</a>\n<a href=\"A.htm\">a</a>\n");
   ASSERT_EQ(::mkfifo((root_ + "/input.fifo").c_str(), 0600), 0);
   // Standard input open for reading and writing on a pipe that nothing writes to: a read would
   // wait for ever (until the run is stopped after its seconds).
   program_ = "/bin/sh";
   const std::string out =
-      Run({"-c", "exec \"$0\" \"$@\" <>input.fifo", WEBTRAWL_CI_BINARY}, "", {.seconds = 20});
+      Run({"-c", "exec \"$0\" \"$@\" <>input.fifo", WEBTRAWL_CI_BINARY, "--classic"}, "",
+          {.seconds = 20});
   EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(out, Checker({}));
 }
 
 TEST_F(CiRun, ItsOwnUsageErrorsExitTwoWithAMessageAndRunNothing) {
   File("index.htm", "<a href=\"gone.htm\">gone</a>\n");
-  const std::string usage =
-      "Usage: webtrawl-ci [--json FILE] [--fail-on KINDS] [--] [ARGUMENTS...]\n";
+  const std::string usage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-OPTIONS...]\n";
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -189,7 +216,8 @@ TEST_F(CiRun, ItsOwnUsageErrorsExitTwoWithAMessageAndRunNothing) {
        "webtrawl-ci: unknown kind \"missing\" in --fail-on (kinds: all, none, default, "
        "missing-file, missing-directory, missing-fragment, directory-found, non-directory-found, "
        "unreadable-file, not-8.3, not-lower-case, value-empty, backslash, make-relative, local, "
-       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name)\n"},
+       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name, "
+       "orphan-page)\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Ci(c.args), "") << c.message;
@@ -217,8 +245,8 @@ TEST_F(CiRun, AJsonFileThatCannotBeWrittenExitsTwo) {
   EXPECT_EQ(stderr_,
             "webtrawl-ci: cannot write the JSON result to \"folder.json\": Is a directory\n");
   // A file that takes the first bytes and no more: the run goes through, the result does not.
-  if (::access("/dev/full", W_OK) == 0) {
-    EXPECT_EQ(Ci({"--json", "/dev/full", "/V1"}), Checker({"/V1"}));
+  if (::access("/dev/full", W_OK) == 0 && !WindowsProgram()) {
+    EXPECT_EQ(Ci({"--classic", "--json", "/dev/full", "/V1"}), Checker({"/V1"}));
     EXPECT_EQ(exit_code_, 2);
     EXPECT_EQ(stderr_,
               "webtrawl-ci: cannot write the JSON result to \"/dev/full\": No space left on "
@@ -227,6 +255,7 @@ TEST_F(CiRun, AJsonFileThatCannotBeWrittenExitsTwo) {
 }
 
 TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
+  POSIX_ONLY("a name of the site holds a control character");
   File("index.htm",
        "<a href=\"gone.htm\">1</a>\n"
        "<a href=\"b.htm#nope\">2</a>\n"
@@ -241,7 +270,8 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
   // run there.
   File("c\x01.htm", "");
   const std::vector<std::string> args = {"/V1", "index.htm", "c\x01.htm"};
-  std::vector<std::string> ci_args = {"--json", JsonPath(), "--fail-on", "default,not-in-quotes"};
+  std::vector<std::string> ci_args = {"--classic", "--json", JsonPath(), "--fail-on",
+                                      "default,not-in-quotes"};
   ci_args.insert(ci_args.end(), args.begin(), args.end());
   const std::string report = Ci(ci_args);
   EXPECT_EQ(exit_code_, 2);
@@ -250,7 +280,7 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
   "program": "webtrawl-ci",
   "version": ")" WEBTRAWL_VERSION R"(",
   "arguments": ["/V1", "index.htm", "c\u0001.htm"],
-  "fail_on": ["missing-file", "missing-directory", "missing-fragment", "directory-found", "non-directory-found", "unreadable-file", "not-in-quotes"],
+  "fail_on": ["missing-file", "missing-directory", "missing-fragment", "directory-found", "non-directory-found", "unreadable-file", "not-in-quotes", "orphan-page"],
   "end": "help",
   "fault": null,
   "exit_status": 2,
@@ -263,7 +293,7 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
     {"kind": "missing-fragment", "selected": true, "file": "index.htm", "line": 2, "value": "b.htm#nope", "text": "@ index.htm    2 \"b.htm#nope\": NAME not found"},
     {"kind": "missing-directory", "selected": true, "file": "index.htm", "line": 3, "value": "nodir/", "text": "@ index.htm    3 \"nodir/\": file not found"},
     {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 4, "value": "gone.htm", "text": "@ index.htm    4 \"gone.htm\": already not found"},
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 5, "value": "caf\u00e9.htm", "text": "@ index.htm    5 \"caf\u00e9.htm\": file not found"},
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 5, "value": "caf\u00e9.htm", "value_bytes": "caf%E9.htm", "text": "@ index.htm    5 \"caf\u00e9.htm\": file not found", "text_bytes": "@ index.htm    5 \"caf%E9.htm\": file not found"},
     {"kind": "missing-file", "selected": true, "file": "", "line": 0, "value": "", "text": " file not found"}
   ],
   "tested_files": [
@@ -298,7 +328,8 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
 TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
   File("index.htm", "<a href=\"gone.htm\">gone</a>\n");
   // A missing root: its problem line has no file, and the help screen ends the run.
-  EXPECT_EQ(Ci({"--json", JsonPath(), "/V1", "nothere.htm"}), Checker({"/V1", "nothere.htm"}));
+  EXPECT_EQ(Ci({"--classic", "--json", JsonPath(), "/V1", "nothere.htm"}),
+            Checker({"/V1", "nothere.htm"}));
   EXPECT_EQ(exit_code_, 2);
   std::string json = ReadJson();
   const std::string missing_root =
@@ -321,7 +352,8 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
   // A tag too wide for the buffer stops the run short: no summary, and the files tested so far.
   File("start.htm", "<a href=\"index.htm\">\n<a href=\"wide.htm\">");
   File("wide.htm", "<a href=\"" + std::string(20000, 'w'));
-  EXPECT_EQ(Ci({"--json", JsonPath(), "/V1", "start.htm"}), Checker({"/V1", "start.htm"}));
+  EXPECT_EQ(Ci({"--classic", "--json", JsonPath(), "/V1", "start.htm"}),
+            Checker({"/V1", "start.htm"}));
   EXPECT_EQ(exit_code_, 2);
   json = ReadJson();
   EXPECT_NE(json.find(R"(  "end": "stopped",
@@ -340,7 +372,9 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
 
   // A report that cannot be written: the checker's line on standard error, and the fault.
   if (::access("/dev/full", W_OK) == 0) {
-    EXPECT_EQ(Ci({"--json", JsonPath(), "--fail-on", "none", "/V1"}, {.output = "/dev/full"}), "");
+    EXPECT_EQ(Ci({"--classic", "--json", JsonPath(), "--fail-on", "none", "/V1"},
+                 {.output = "/dev/full"}),
+              "");
     EXPECT_EQ(exit_code_, 2);
     EXPECT_EQ(stderr_, "webtrawl: cannot write the report: No space left on device\n");
     json = ReadJson();
@@ -354,7 +388,7 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
     EXPECT_NE(json.find(R"("value": "gone.htm")"), std::string::npos) << json;
   }
   // A reader that has gone away: no line, and an empty fault.
-  EXPECT_EQ(Ci({"--json", JsonPath(), "/V1"}, {.broken_pipe = true}), "");
+  EXPECT_EQ(Ci({"--classic", "--json", JsonPath(), "/V1"}, {.broken_pipe = true}), "");
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_, "");
   EXPECT_NE(ReadJson().find(R"(  "end": "fault",
@@ -366,6 +400,7 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
 // A root the user may not read is a fault of the run: the checker reports it and ends with its
 // help screen, which in a pipeline is status 2 whether or not a selected problem came before.
 TEST_F(CiRun, ARootThatMayNotBeReadExitsTwo) {
+  POSIX_ONLY("permissions of another user");
   if (const std::string why = BothUnprivileged(); !why.empty()) GTEST_SKIP() << why;
   // The result goes where the user may write.
   ::mkdir((root_ + ".json").c_str(), 0755);
@@ -385,13 +420,13 @@ TEST_F(CiRun, ARootThatMayNotBeReadExitsTwo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
-    std::vector<std::string> args = {"--json", JsonPath()};
+    std::vector<std::string> args = {"--classic", "--json", JsonPath()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const std::string expected = Checker(c.args, {.unprivileged = true});
     EXPECT_NE(expected.find("** "), std::string::npos) << expected;
     EXPECT_EQ(Ci(args, {.unprivileged = true}), expected);
     EXPECT_EQ(exit_code_, 2);
-    EXPECT_EQ(stderr_, kHelpEnd);
+    EXPECT_EQ(stderr_, HelpAfter("** Some error \"" + c.args.back() + "\". (file access denied)"));
     const std::string json = ReadJson();
     EXPECT_NE(json.find("\"end\": \"help\",\n"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"kind\": \"" + c.kind + "\", \"selected\": true, \"file\": \"\""),
@@ -414,7 +449,8 @@ TEST_F(CiRun, MemoryThatRunsOutExitsTwo) {
   File("b.htm", anchors);
   // The report as far as it went: the start of the whole one, past the problem before.
   const std::string whole = Checker({"/V1"});
-  const std::string report = Ci({"--json", JsonPath(), "/V1"}, {.address_space = 24u << 20});
+  const std::string report =
+      Ci({"--classic", "--json", JsonPath(), "/V1"}, {.address_space = 24u << 20});
   EXPECT_TRUE(whole.starts_with(report)) << report;
   EXPECT_GT(report.size(), whole.find("file not found")) << report;
   EXPECT_LT(report.size(), whole.size()) << report;
@@ -470,7 +506,7 @@ TEST_F(CiRun, EveryResultValidatesAgainstTheSchema) {
   std::string files;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const std::string name = "run" + std::to_string(i) + ".json";
-    std::vector<std::string> args = {"--json", JsonPath(name)};
+    std::vector<std::string> args = {"--classic", "--json", JsonPath(name)};
     args.insert(args.end(), runs[i].begin(), runs[i].end());
     Ci(args);
     ASSERT_NE(ReadJson(name), "(none)") << i;

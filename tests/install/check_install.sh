@@ -50,13 +50,13 @@ for python in python3 /usr/bin/python3; do
   fi
 done
 
-# webtrawl-ci on the demo site must pass the same report through, say nothing on standard error
+# webtrawl-ci --classic on the demo site must pass the same report through, say nothing on standard error
 # and fail on its broken links (exit status 1), with a result that names them and validates
 # against the schema installed beside it; a root that is not there is a fault of the run (2).
 check_ci() {  # WHERE BINARY SCHEMA
   local where=$1 ci=$2 schema=$3 out status=0 errors
   rm -f "$work/ci.json"
-  out=$(cd examples/site && "$ci" --json "$work/ci.json" /V1 index.htm </dev/null 2>"$work/ci.err") ||
+  out=$(cd examples/site && "$ci" --classic --json "$work/ci.json" /V1 index.htm </dev/null 2>"$work/ci.err") ||
     status=$?
   same "webtrawl-ci $where reports on the demo site as make run" "$expected_report" "$out"
   if [ "$status" -eq 1 ] && [ ! -s "$work/ci.err" ] &&
@@ -74,7 +74,7 @@ check_ci() {  # WHERE BINARY SCHEMA
     bad "the result of webtrawl-ci $where validates against the schema installed with it" "$errors"
   fi
   status=0
-  (cd examples/site && "$ci" --json "$work/ci.json" /V1 nothere.htm </dev/null >/dev/null 2>&1) ||
+  (cd examples/site && "$ci" --classic --json "$work/ci.json" /V1 nothere.htm </dev/null >/dev/null 2>&1) ||
     status=$?
   if [ "$status" -eq 2 ] && grep -q '"end": "help"' "$work/ci.json"; then
     ok "webtrawl-ci $where exits 2 on a root file that is not there"
@@ -211,7 +211,7 @@ check_page() {  # PAGE WHATIS
 check_page docs/webtrawl.1 \
   "webtrawl - check the links of a web site held as HTML files on a local disk"
 check_page docs/webtrawl-ci.1 \
-  "webtrawl-ci - check a site's links in a CI pipeline, with a JSON result"
+  "webtrawl-ci - check the links of a site of today, for people and CI pipelines"
 
 # The Debian package.
 if ! have dpkg-deb || ! have dpkg; then
