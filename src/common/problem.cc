@@ -136,6 +136,10 @@ std::string_view LinkWords(ProblemKind kind) {
       return " directory found";
     case ProblemKind::kNameNotFound:
       return " NAME not found";
+    case ProblemKind::kNoIndexFile:
+      return " no index file";
+    case ProblemKind::kAboveSiteRoot:
+      return " above the site root";
     default:  // kDosError, whose words follow
       return " ";
   }
@@ -177,6 +181,8 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
     case ProblemKind::kNonDirectory:
     case ProblemKind::kDirectoryFound:
     case ProblemKind::kNameNotFound:
+    case ProblemKind::kNoIndexFile:
+    case ProblemKind::kAboveSiteRoot:
     case ProblemKind::kDosError:
       // A root file named on the command line has no link to name.
       if (p.file.empty()) {
@@ -192,6 +198,11 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
           text += ": ";
         }
         text += DosErrorText(p.code);
+        if (!p.on_disk.empty()) {
+          text += "; on disk \"";
+          text += p.on_disk;
+          text += '"';
+        }
       }
       return;
     default: {

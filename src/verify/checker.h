@@ -122,6 +122,19 @@ class Checker {
   // depth of the file that links to it.
   Prepended Prepend(std::string_view LinkPrefix, const Resolution& resolved, const LinkAt& link,
                     std::uint32_t depth);
+  // Resolves `filePart` from `CRD`; under /M a name that starts with "/" from the site root.
+  void Resolve(std::string_view CRD, std::string_view filePart, Resolution& resolved);
+  // Under /M: whether a link of a page in `CRD`, inside the site root, resolves to a name outside
+  // it.
+  bool AboveSiteRoot(std::string_view CRD, const Resolution& resolved) const;
+  // Under /M: the page that `folder` (empty or ending in "/") serves, the first of the index files
+  // that is a file; a null node when there is none.
+  Prepended ServeFolder(std::string_view LinkPrefix, std::string_view folder, const LinkAt& link,
+                        std::uint32_t depth);
+  // Under /M: the page `name`, when it is a file: its node, known already or new (prepended, so
+  // probed and read); a null node, and nothing written, when no file has the name.
+  Prepended ServePage(std::string_view LinkPrefix, std::string_view name, const LinkAt& link,
+                      std::uint32_t depth);
   // Verifies levels until the one at `bottom` is done.
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
