@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/classify_url.h"
 #include "scan/memory_source.h"
 #include "scan/run_report.h"
 #include "testing/scan_test_support.h"
@@ -209,6 +210,38 @@ TEST(IngestHtml5, ParamAndBaseAsInTheClassicScan) {
   // A base under OptB's address maps into the site, with nothing to say about it.
   EXPECT_EQ(base.report, "");
   EXPECT_EQ(base.crd, "d/");
+}
+
+// The first base with an href is the one: a relative one resolves from the file's directory,
+// and one off the site leaves the mark that takes the file's links with it.
+TEST(IngestHtml5, TheFirstBaseWithAnHref) {
+  const struct {
+    std::string_view html;
+    std::string_view crd;
+    std::string_view prefix;
+  } cases[] = {
+      {R"(<base target="x"><base href="sub/"><base href="other/">)", "sub/", ""},
+      {R"(<base href=""><base href="sub/">)", "", ""},
+      {R"(<base href=" ../up/x.html ">)", "../up/", ""},
+      {R"(<base href="https://cdn.example/"><base href="sub/">)", "", kFarBase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    const Outcome got = ReadHtml5(c.html);
+    EXPECT_EQ(got.crd, c.crd);
+    EXPECT_EQ(got.prefix, c.prefix);
+    EXPECT_EQ(got.report, "");
+  }
+}
+
+TEST(IngestHtml5, AnIdAndANameOfOneElementAreOneAnchor) {
+  const Case cases[] = {
+      {R"(<a id="x" name="x"><a name="y" id="y">)", {}, {"1:x", "1:y"}},
+      {R"(<a id="x" name="z">)", {}, {"1:x", "1:z"}},
+      {R"(<a id="" name="">)", {}, {"1:"}, "@ a.htm    1 \"\" value empty <cr>"},
+      {R"(<p id="x" name="x">)", {}, {"1:x"}},
+  };
+  ExpectEach(cases);
 }
 
 // Where the blocks of the file end never changes what is found, a tag across the end of the
