@@ -140,6 +140,8 @@ std::string_view LinkWords(ProblemKind kind) {
       return " no index file";
     case ProblemKind::kAboveSiteRoot:
       return " above the site root";
+    case ProblemKind::kCaseDiffers:
+      return "";
     default:  // kDosError, whose words follow
       return " ";
   }
@@ -183,6 +185,7 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
     case ProblemKind::kNameNotFound:
     case ProblemKind::kNoIndexFile:
     case ProblemKind::kAboveSiteRoot:
+    case ProblemKind::kCaseDiffers:
     case ProblemKind::kDosError:
       // A root file named on the command line has no link to name.
       if (p.file.empty()) {
@@ -198,11 +201,12 @@ void AppendProblemLine(std::string& text, const RunContext& run, const Problem& 
           text += ": ";
         }
         text += DosErrorText(p.code);
-        if (!p.on_disk.empty()) {
-          text += "; on disk \"";
-          text += p.on_disk;
-          text += '"';
-        }
+        if (!p.on_disk.empty()) text += ";";
+      }
+      if (!p.on_disk.empty()) {
+        text += " case differs from \"";
+        text += p.on_disk;
+        text += "\" on disk";
       }
       return;
     default: {

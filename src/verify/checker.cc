@@ -8,6 +8,7 @@
 #include "scan/classify.h"
 #include "scan/classify_url.h"
 #include "scan/run_report.h"
+#include "verify/case_hint.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
@@ -331,12 +332,26 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       }
     }
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
-    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code);
+    // A name in the wrong case is a slip the line can point out.
+    std::string on_disk;
+    if (options.Html5Mode && code == platform::kFileNotFound) on_disk = NameInOtherCase(probe_name);
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code, on_disk);
     return made;
   }
   if (trace) out.Write("FF-OK ");
   const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
+  // Only the long-name search gives the name as it stands on disk.
+  const bool long_search = find_.search_handle != 0;
   files_.FindClose(find_);
+  if (options.Html5Mode && long_search && !link.file.empty()) {
+    const std::size_t slash = probe_name.rfind('/');
+    const std::string_view base =
+        slash == std::string_view::npos ? probe_name : probe_name.substr(slash + 1);
+    if (OtherCaseOnly(base, find_.name)) {
+      // Found here only because this system matches names in any case.
+      LinkProblem(link, ProblemKind::kCaseDiffers, true, {}, 0, find_.name);
+    }
+  }
   if (options.Html5Mode && is_directory) {
     // A folder serves its index file, whose links are followed from the folder.
     std::string folder(probe_name);
@@ -638,14 +653,15 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
 }
 
 void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
-                          std::string_view operation, int code) {
+                          std::string_view operation, int code, std::string_view on_disk) {
   WriteProblem(run_, {.kind = kind,
                       .file = link.file,
                       .line = link.line,
                       .value = link.text,
                       .stop = stop,
                       .operation = operation,
-                      .code = code});
+                      .code = code,
+                      .on_disk = on_disk});
 }
 
 void Checker::ReportUnusedNames() {

@@ -144,7 +144,7 @@ class Checker {
   void KnownFile(const LinkAt& link, const FileNode& known);
   // The problem `kind` of `link`, pausing when `stop` is set.
   void LinkProblem(const LinkAt& link, ProblemKind kind, bool stop = true,
-                   std::string_view operation = {}, int code = 0);
+                   std::string_view operation = {}, int code = 0, std::string_view on_disk = {});
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
   // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.

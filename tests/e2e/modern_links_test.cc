@@ -90,7 +90,8 @@ TEST_F(ModernCases, UrlsAsBrowsersReadThem) {
        {},
        "@ index.html    3 \"p.html#x:y\": NAME not found\n"},
       {"a colon in a path is a relative link",
-       {{"index.html", "<a href=\"q.html#x:y\">\n<a href=\"./ns:page.html\">"}, {"ns:page.html", ""}},
+       {{"index.html", "<a href=\"q.html#x:y\">\n<a href=\"./ns:page.html\">"},
+        {"ns:page.html", ""}},
        {},
        "@ index.html    1 \"q.html#x:y\": file not found\n"},
       {"a network-path reference leaves the site",
@@ -313,6 +314,31 @@ TEST_F(ModernCases, CleanUrls) {
        "@ index.html    2 \"about#team\": already not found\n"
        "@ index.html    3 \"about#none\": already not found\n"},
       {"on", files, {"/E"}, "@ index.html    3 \"about#none\": NAME not found\n"},
+  });
+}
+
+// A link in the wrong letter case is pointed out with the name on disk: as a missing file where
+// names are matched exactly, and where they are matched in any case (Windows) as one that a host
+// which matches them exactly will not find.
+TEST_F(ModernCases, ACaseSlip) {
+  const bool any_case = WindowsProgram();
+  Check({
+      {"a file and a folder",
+       {{"index.html", "<a href=\"Page.html\">\n<a href=\"DOCS/\">\n<a href=\"page.html\">"},
+        {"page.html", ""},
+        {"docs/index.html", ""}},
+       {},
+       any_case
+           ? "@ index.html    1 \"Page.html\": case differs from \"page.html\" on disk\n"
+             "@ index.html    2 \"DOCS/\": case differs from \"docs\" on disk\n"
+           : "@ index.html    1 \"Page.html\": file not found; case differs from \"page.html\" "
+             "on disk\n"
+             "@ index.html    2 \"DOCS/\": file not found; case differs from \"docs\" on "
+             "disk\n"},
+      {"no other case on disk",
+       {{"index.html", "<a href=\"Gone.html\">"}, {"gone.htm", ""}},
+       {},
+       "@ index.html    1 \"Gone.html\": file not found\n"},
   });
 }
 
