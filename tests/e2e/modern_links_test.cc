@@ -54,6 +54,80 @@ struct Case {
   std::string root = "index.html";
 };
 
+// A site as a static-site generator writes it: folders linked as "dir/" and as "dir", links from
+// the site root and a base of "/", a name without ".html", ids with colons and escapes, an id and
+// a name on one element, far links of every form, a query before a fragment, a folder with no
+// index file and a link above the site root. The whole report.
+TEST_F(ModernLinks, ASiteAsAGeneratorWritesIt) {
+  File("index.html",
+       "<!DOCTYPE html>\n"
+       "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Site</title>\n"
+       "<link rel=\"stylesheet\" href=\"/assets/style.css\">\n"
+       "<base href=\"/\">\n"
+       "</head><body>\n"
+       "<nav><a href=\"/\">Home</a> <a href=\"/guide/\">Guide</a> <a href=\"blog/\">Blog</a> <a "
+       "href=\"/about\">About</a></nav>\n"
+       "<h1 id=\"welcome\">Welcome</h1>\n"
+       "<p><a href=\"guide/#install\">Install</a> <a href=\"guide/install/#step:1\">Step 1</a>\n"
+       "<a href=\"guide/install/#step:9\">Step 9</a></p>\n"
+       "<p><a href=\"/api/#a%3Cb%3E\">a&lt;b&gt;</a> <a href=\"api#x%3Cy\">x&lt;y</a></p>\n"
+       "<script src=\"//cdn.example.com/lib.js\"></script>\n"
+       "<a href=\"https://example.com/\">elsewhere</a> <a href=mailto:x@example.com>mail</a>\n"
+       "<a href=\"?page=2#welcome\">page 2</a> <a "
+       "href=\"/blog/post-1?utm=x#comments\">comments</a>\n"
+       "<a href=\"/missing/\">missing</a> <a href=\"/docs-old\">old docs</a>\n"
+       "</body></html>\n");
+  File("guide/index.html",
+       "<html><body><h2 id=\"install\">Install</h2>\n"
+       "<a href=\"install/\">Install</a> <a href=\"../\">Home</a> <a "
+       "href=\"../about#team\">Team</a>\n"
+       "</body></html>\n");
+  File("guide/install/index.html",
+       "<html><body><a id=\"step:1\" name=\"step:1\"></a><h3>Step 1</h3>\n"
+       "<a href=\"../../../outside.html\">outside</a> <a href=\"../#install\">back</a>\n"
+       "</body></html>\n");
+  File("api/index.html",
+       "<html><body><h2 id=\"a%3Cb%3E\">a&lt;b&gt;</h2><h2 id=\"x&lt;y\">x&lt;y</h2>\n"
+       "<a href=\"#x%3Cy\">self</a>\n"
+       "</body></html>\n");
+  File("about.html",
+       "<html><body><p id=\"team\">Team</p><a href=\"blog/post-2\">post 2</a></body></html>\n");
+  File("blog/index.html",
+       "<html><body><a href=\"post-1\">Post 1</a> <a "
+       "href=\"post-1#comments\">comments</a></body></html>\n");
+  File("blog/post-1.html", "<html><body><section id=\"comments\">c</section></body></html>\n");
+  File("assets/style.css", "body{}\n");
+  File("docs-old/readme.txt", "readme\n");
+  EXPECT_EQ(Run({"/V1", "/M", "/E", "index.html"}),
+            Crlf("Doing index.html\n"
+                 " LinkSeek   1,   1; index.html\n"
+                 " LinkSeek   2,   2; guide/index.html\n"
+                 " LinkSeek   3,   3; guide/install/index.html\n"
+                 "@ guide/install/index.html    2 \"../../../outside.html\": above the site root\n"
+                 " LinkSeek   4,   3; about.html\n"
+                 "@ about.html    1 \"blog/post-2\": file not found\n"
+                 " LinkSeek   5,   2; blog/index.html\n"
+                 " LinkSeek   6,   3; blog/post-1.html\n"
+                 "@ index.html    9 \"guide/install/#step:9\": NAME not found\n"
+                 " LinkSeek   7,   2; api/index.html\n"
+                 "@ index.html   14 \"/missing/\": file not found\n"
+                 "@ index.html   14 \"/docs-old\": no index file\n") +
+                Tail({.files = 7,
+                      .anchors = 7,
+                      .cites = 23,
+                      .dir_missing = 2,
+                      .dir_found = 5,
+                      .name_missing = 2,
+                      .name_found = 7,
+                      .anchor_missing = 1,
+                      .anchor_found = 10,
+                      .not_htm = 1,
+                      .over83 = "?",
+                      .upper = "?",
+                      .unquoted = "?",
+                      .far = 3}));
+}
+
 // Each case is a site of its own, checked from its root with /V1 /M and its options.
 class ModernCases : public ModernLinks {
  protected:
