@@ -128,6 +128,26 @@ TEST_F(ModernLinks, ASiteAsAGeneratorWritesIt) {
                       .far = 3}));
 }
 
+// The options of the /M rules, and the values they refuse with the parameter-error line.
+TEST_F(ModernLinks, OptionsOfTheRules) {
+  File("index.html", "<a href=\"d/\">");
+  File("d/start.html", "");
+  for (const char* bad : {"/I", "/Ia,,b", "/Ia,", "/Id/x.html", "/Ex", "/E1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Run({"/V1", "/M", bad, "index.html"}), ParamErrorLine(bad));
+  }
+  EXPECT_EQ(Run({"/V1", "/M", "/Inone.html,start.html", "index.html"}),
+            Crlf("Doing index.html\n LinkSeek   1,   1; index.html\n"
+                 " LinkSeek   2,   2; d/start.html\n") +
+                Tail({.files = 2,
+                      .cites = 1,
+                      .dir_found = 1,
+                      .name_found = 1,
+                      .over83 = "?",
+                      .upper = "?",
+                      .unquoted = "?"}));
+}
+
 // Each case is a site of its own, checked from its root with /V1 /M and its options.
 class ModernCases : public ModernLinks {
  protected:
