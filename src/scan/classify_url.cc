@@ -1,5 +1,6 @@
 #include "scan/classify_url.h"
 
+#include <array>
 #include <cstring>
 
 #include "common/dot_segments.h"
@@ -14,8 +15,19 @@ bool IsAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The characters of a scheme after its first, by byte: every link is looked at up to its first
+// other character.
+constexpr std::array<bool, 256> kSchemeChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+  }
+  return table;
+}();
+
 bool IsSchemeChar(char c) {
-  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  return kSchemeChars[static_cast<unsigned char>(c)];
 }
 
 bool IsSlash(char c) {
@@ -66,15 +78,8 @@ void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::ui
 
 }  // namespace
 
-LinkParts SplitLink(std::string_view text, bool modern) {
+LinkParts SplitModernLink(std::string_view text) {
   LinkParts parts;
-  if (!modern) {
-    const std::size_t hash = text.find('#');
-    parts.written = text;
-    parts.filePart = text.substr(0, hash);
-    if (hash != std::string_view::npos) parts.fragment = text.substr(hash + 1, kMaxAnchor);
-    return parts;
-  }
   const void* nul = std::memchr(text.data(), '\0', text.size());
   const std::size_t end =
       nul == nullptr ? text.size() : static_cast<const char*>(nul) - text.data();
@@ -104,9 +109,18 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
     return;
   }
   const Options& options = scan.options;
-  const std::size_t path_end = PathEnd(value);
+  // One look at the path finds where it ends and what it holds.
+  std::size_t path_end = 0;
+  bool backslash = false;
+  bool percent = false;
+  for (; path_end < value.size(); ++path_end) {
+    const char c = value[path_end];
+    if (static_cast<unsigned char>(c) > '?' && c != '\\') continue;
+    if (c == '?' || c == '#') break;
+    backslash |= c == '\\';
+    percent |= c == '%';
+  }
   const std::string_view path = value.substr(0, path_end);
-  const bool backslash = path.find('\\') != std::string_view::npos;
   if (options.BackslashCheck && backslash) {
     scan.report.Problem(
         {.kind = ProblemKind::kBackslash, .file = scan.name, .line = line, .value = value});
@@ -117,8 +131,8 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
   RefEntry entry;
   entry.line = line;
   // Most links look up what they say: they are kept as they are, with no copy made here.
-  const bool as_written = (path_end == value.size() || value[path_end] == '#') && !backslash &&
-                          path.find('%') == std::string_view::npos;
+  const bool as_written =
+      (path_end == value.size() || value[path_end] == '#') && !backslash && !percent;
   if (as_written) {
     entry.text = value;
   } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/short_string.h"
 #include "scan/scan_report.h"
 
 namespace webtrawl::scan {
@@ -32,7 +33,15 @@ struct LinkParts {
   std::string_view filePart;  // the name looked up; empty for the file itself
   std::string_view fragment;  // empty when there is none; cut to kMaxAnchor in the classic reading
 };
-LinkParts SplitLink(std::string_view text, bool modern);
+LinkParts SplitModernLink(std::string_view text);
+// Inline, as the walk asks it of every link.
+inline LinkParts SplitLink(std::string_view text, bool modern) {
+  if (modern) return SplitModernLink(text);
+  const std::size_t hash = text.find('#');
+  LinkParts parts{text, text.substr(0, hash), {}};
+  if (hash != std::string_view::npos) parts.fragment = text.substr(hash + 1, kMaxAnchor);
+  return parts;
+}
 
 // The length of the scheme that `value` starts with (an ASCII letter, then letters, digits, "+",
 // "-" or ".", then ":", all before any "/", "?" or "#"), without its ":"; 0 when it has none.

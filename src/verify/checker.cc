@@ -612,8 +612,11 @@ void Checker::KnownFile(const LinkAt& link, const FileNode& known) {
 }
 
 void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target) {
-  if (target != nullptr && target->served != nullptr) target = target->served;
-  if (fragment.empty() || target == nullptr || !target->exists) return;
+  if (fragment.empty() || target == nullptr) return;
+  // A page read has its anchors itself; only one that was not may stand for another (which keeps
+  // the lookup of most links to the node's first cache line).
+  if (!target->ingested && target->served != nullptr) target = target->served;
+  if (!target->exists) return;
   if (run_.options.Html5Mode && IsTop(fragment) &&
       (!target->ingested || registry_.FirstAnchor(*target, fragment) < 0)) {
     return;

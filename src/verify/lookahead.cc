@@ -53,7 +53,16 @@ void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_vie
   entry.ready = false;
   if (filePart.empty()) return;
   // The walk takes a link to the file of the link before it from that one.
-  if (i > 0 && scan::SplitLink(node.links[i - 1].text, modern).filePart == filePart) return;
+  if (i > 0) {
+    const std::string_view before = node.links[i - 1].text;
+    if (modern) {
+      if (scan::SplitLink(before, true).filePart == filePart) return;
+    } else {
+      // Its file part is this one when it begins with this one up to its end or its "#".
+      const std::size_t n = filePart.size();
+      if (before.starts_with(filePart) && (before.size() == n || before[n] == '#')) return;
+    }
+  }
   Ready& value = entry.value;
   value.resolved = false;
   entry.ready = true;
