@@ -80,6 +80,8 @@ void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::ui
 
 LinkParts SplitModernLink(std::string_view text) {
   LinkParts parts;
+  // The text of an empty link may have no storage at all, which memchr must not be given.
+  if (text.empty()) return parts;
   const void* nul = std::memchr(text.data(), '\0', text.size());
   const std::size_t end =
       nul == nullptr ? text.size() : static_cast<const char*>(nul) - text.data();

@@ -50,6 +50,7 @@ TEST(SplitLink, BothReadings) {
       {"?q#n\0"sv, true, "?q#n", "", "n"},
       {"a%23b.html\0a#b.html"sv, true, "a%23b.html", "a#b.html", ""},
       {"", true, "", "", ""},
+      {std::string_view(), true, "", "", ""},  // no storage at all
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
