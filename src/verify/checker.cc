@@ -334,7 +334,8 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
     // A name in the wrong case is a slip the line can point out.
     std::string on_disk;
-    if (options.Html5Mode && code == platform::kFileNotFound) on_disk = NameInOtherCase(probe_name);
+    if (options.Html5Mode && code == platform::kFileNotFound)
+      on_disk = case_hints_.NameInOtherCase(probe_name);
     LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code, on_disk);
     return made;
   }

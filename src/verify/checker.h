@@ -19,6 +19,7 @@
 #include "common/problem.h"
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
+#include "verify/case_hint.h"
 #include "verify/lookahead.h"
 #include "verify/page_targets.h"
 #include "verify/read_ahead.h"
@@ -170,6 +171,7 @@ class Checker {
   // What the links of levels_.back() have reached since the walk came to it.
   PageTargets targets_;
   std::optional<std::string> working_directory_;
+  CaseHints case_hints_;  // under /M, the folders of missing names
 };
 
 }  // namespace webtrawl::verify
