@@ -199,7 +199,7 @@ TEST(IngestHtml5, TakesTheUrlOfAMetaRefresh) {
   }
 }
 
-TEST(IngestHtml5, ParamAndBaseAsInTheClassicScan) {
+TEST(IngestHtml5, ParamAsInTheClassicScanAndBaseAsABrowserTakesIt) {
   const std::string_view param = R"(<param name="movie" value="a.swf"><param name=x value=y>)";
   EXPECT_EQ(ReadHtml5(param).links, Lines{});
   EXPECT_EQ(ReadHtml5(param, [](Options& o) { o.LookInParam = true; }).links, Lines{"1:a.swf"});

@@ -231,6 +231,7 @@ Checker::Prepended Checker::ServePage(std::string_view LinkPrefix, std::string_v
                                       const LinkAt& link, std::uint32_t depth) {
   if (FileNode* known = registry_.Find(name, Registry::Hash(name))) {
     if (!known->exists) return {};
+    if (run_.options.Volubility >= 4) run_.console.WriteLine(" file known.");
     return {known, std::nullopt};
   }
   // Only a file serves; a name that is not one is passed over without a word.

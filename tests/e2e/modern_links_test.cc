@@ -148,6 +148,28 @@ TEST_F(ModernLinks, OptionsOfTheRules) {
                       .unquoted = "?"}));
 }
 
+// The traces of a folder that serves its index file: the page's own lookup follows the folder's,
+// on its line, and a page known already is said to be.
+TEST_F(ModernLinks, TheTracesOfAFolder) {
+  File("index.html", "<a href=\"docs#x\">\n<a href=\"docs/\">");
+  File("docs/index.html", "<p id=\"x\">");
+  const std::string report = Run({"/V4", "/M", "index.html"});
+  EXPECT_EQ(report.substr(0, report.find(" Summary:")),
+            Crlf("Doing index.html\n\n"
+                 " TestName \"index.html\"  Prepend  FindFirst FF-OK  Opening  Ingesting  Ingested "
+                 "2 lines  Closed.\n"
+                 " VerifyFile \"index.html\" :-\n"
+                 " @ index.html    1 \"docs#x\":\n"
+                 " TestName \"docs\"  Prepend  FindFirst FF-OK  Prepend  FindFirst FF-OK  Opening  "
+                 "Ingesting  Ingested 1 lines  Closed.\n"
+                 " VerifyFile \"docs/index.html\" :-\n"
+                 " VerifyFile \"docs/index.html\" done; file 2.\n\n"
+                 "   Seek \"x\" in \"docs/index.html\"  OK.\n"
+                 " @ index.html    2 \"docs/\":\n"
+                 " TestName \"docs/\"  Prepend  FindFirst FF-OK  file known.\n"
+                 " VerifyFile \"index.html\" done; file 2.\n"));
+}
+
 // Each case is a site of its own, checked from its root with /V1 /M and its options.
 class ModernCases : public ModernLinks {
  protected:
