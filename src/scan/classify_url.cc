@@ -53,8 +53,11 @@ void AppendLookedUp(std::string& out, std::string_view path) {
 void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::uint32_t line) {
   const Options& options = scan.options;
   const std::string& base = options.OptB;
+  // OptB is the address of the site root, where the page's own address starts from.
+  std::string_view self = scan.name;
+  if (self.starts_with(options.SiteRoot)) self.remove_prefix(options.SiteRoot.size());
   if (!base.empty() && value.starts_with(base) &&
-      !(value.size() == base.size() + scan.name.size() && value.ends_with(scan.name))) {
+      !(value.size() == base.size() + self.size() && value.ends_with(self))) {
     scan.report.Problem(
         {.kind = ProblemKind::kMakeRelative, .file = scan.name, .line = line, .value = value});
     return;

@@ -148,6 +148,26 @@ TEST(ClassifyModernLink, FormChecksOfThePath) {
             "@ a.htm    1 \"Long_Name.html\" not lower case\r\n");
 }
 
+// With a site root, OptB is the root's address: a page's own address is OptB and its name
+// within the root.
+TEST(ClassifyModernLink, ThePagesOwnAddressUnderASiteRoot) {
+  testing::StringConsole console;
+  RunContext run(console);
+  run.options.Html5Mode = true;
+  run.options.OptB = "http://h/";
+  run.options.SiteRoot = "public/";
+  FileNode node;
+  node.name = "public/a.htm";
+  std::string prefix, crd = "public/";
+  RunReport report(run, node);
+  FileScan scan{run.options, report, node.name, prefix, crd};
+  ClassifyModernLink(scan, "http://h/a.htm", 1);
+  ClassifyModernLink(scan, "http://h/public/a.htm", 2);
+  EXPECT_EQ(console.Captured(),
+            "@ public/a.htm    2 \"http://h/public/a.htm\" make relative? <cr>");
+  EXPECT_EQ(run.stats.FarURLs, 1u);
+}
+
 // In a page whose base is off the site every relative link leaves the site too.
 TEST(ClassifyModernLink, AFarBaseTakesTheLinks) {
   testing::StringConsole console;
