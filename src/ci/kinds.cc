@@ -58,6 +58,11 @@ Kind KindOf(const Problem& problem) {
       return Kind::kDirectoryFound;
     case ProblemKind::kNameNotFound:
       return Kind::kMissingFragment;
+    case ProblemKind::kNoIndexFile:  // a folder that serves no page is a missing one
+      return Kind::kMissingDirectory;
+    case ProblemKind::kAboveSiteRoot:  // no host serves what lies above its root
+    case ProblemKind::kCaseDiffers:    // nor, if it tells case apart, a name in the wrong case
+      return Kind::kMissingFile;
     case ProblemKind::kDosError:
       // Looking the name up says that it is not there; any other failure (a folder on the way
       // that may not be read, a file that cannot be opened or read) leaves it unreadable.

@@ -48,6 +48,9 @@ struct alignas(64) FileNode {
   RefList anchors;  // in source order; kept to the end of the run
   std::unique_ptr<AnchorSlot[]> anchor_index;
   RefList links;  // in source order; emptied as they are verified
+  // Under /M, the page a folder (or a name without its ".html") serves; links to this node are
+  // links to that one.
+  FileNode* served = nullptr;
 };
 static_assert(sizeof(FileNode) <= 3 * 64, "a node takes three cache lines");
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace webtrawl {
 
@@ -31,13 +32,17 @@ struct Options {
   CheckLevel CheckAlreadyNotFound = kStop;  // /An only 2 matters: the line pauses
   bool LookInParam = false;                 // /P  PARAM tags are examined
   bool Html5Mode = false;                   // /M  tags read as HTML5 reads them
-  bool BackslashCheck = true;               // no option changes it
-  std::string OptB;                         // /Btext the HREF of the working directory
-  bool JobListMode = false;                 // //  the job list instead of testing
-  std::uint32_t SeekDepth = 65535;          // /Dn file seek depth limit, 0 to 4294967295
-  std::uint32_t SeekCount = 65535;          // /Fn file seek count limit, 0 to 4294967295
-  std::string BatCmd = "Test";              // /Ktext the word that begins each list-file line
-  std::string BatFil = "NUL";               // /Jtext the list file
+  // Read only under /M:
+  std::vector<std::string> IndexFiles = {"index.html", "index.htm"};  // /Inames the folder's page
+  std::string SiteRoot;             // /Rfolder the folder "/" names: empty or ending in "/"
+  bool CleanUrls = false;           // /E  a missing name without an extension is tried with ".html"
+  bool BackslashCheck = true;       // no option changes it
+  std::string OptB;                 // /Btext the HREF of the working directory
+  bool JobListMode = false;         // //  the job list instead of testing
+  std::uint32_t SeekDepth = 65535;  // /Dn file seek depth limit, 0 to 4294967295
+  std::uint32_t SeekCount = 65535;  // /Fn file seek count limit, 0 to 4294967295
+  std::string BatCmd = "Test";      // /Ktext the word that begins each list-file line
+  std::string BatFil = "NUL";       // /Jtext the list file
 
   bool operator==(const Options&) const = default;
 };

@@ -137,6 +137,12 @@ std::string_view LinkWords(ProblemKind kind) {
       return " directory found";
     case ProblemKind::kNameNotFound:
       return " NAME not found";
+    case ProblemKind::kNoIndexFile:
+      return " no index file";
+    case ProblemKind::kAboveSiteRoot:
+      return " above the site root";
+    case ProblemKind::kCaseDiffers:
+      return "";
     default:  // kDosError, whose words follow
       return " ";
   }
@@ -176,6 +182,9 @@ void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
     case ProblemKind::kNonDirectory:
     case ProblemKind::kDirectoryFound:
     case ProblemKind::kNameNotFound:
+    case ProblemKind::kNoIndexFile:
+    case ProblemKind::kAboveSiteRoot:
+    case ProblemKind::kCaseDiffers:
     case ProblemKind::kDosError:
       // A root file named on the command line has no link to name.
       if (p.file.empty()) {
@@ -191,6 +200,12 @@ void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
           text += ": ";
         }
         text += DosErrorText(p.code);
+        if (!p.on_disk.empty()) text += ";";
+      }
+      if (!p.on_disk.empty()) {
+        text += " case differs from \"";
+        text += p.on_disk;
+        text += "\" on disk";
       }
       return;
     default: {

@@ -35,7 +35,11 @@ enum class ProblemKind : std::uint8_t {
   kNonDirectory,     // ' non-directory found'
   kDirectoryFound,   // ' directory found'
   kNameNotFound,     // ' NAME not found'
-  kDosError,         // ' ', above Volubility 2 `operation` and ': ', then DosErrorText(code)
+  kDosError,         // ' ', above Volubility 2 `operation` and ': ', then DosErrorText(code);
+                     // with `on_disk`, then '; case differs from "on_disk" on disk'
+  kNoIndexFile,      // ' no index file' (a folder that serves no page)
+  kAboveSiteRoot,    // ' above the site root' (never looked up)
+  kCaseDiffers,      // ' case differs from "on_disk" on disk' (found here in any case only)
   // The anchors of a file (value: the NAME).
   kRepeated,    // '@ file line other_line "value" repeated'
   kUnusedName,  // '@ file line "value": unused NAME.' (the line is not aligned)
@@ -51,6 +55,9 @@ struct Problem {
   std::string_view operation{};  // kDosError: the operation that failed ("Open")
   int code = 0;                  // kDosError: the DOS error code
   std::uint32_t other_line = 0;  // kRepeated: the line of the next equal NAME
+  // kDosError, kCaseDiffers: the name on disk that differs from the one looked up only in
+  // letter case
+  std::string_view on_disk{};
 };
 
 // Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop). A control

@@ -1,8 +1,10 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "common/dot_segments.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 #include "driver/help.h"
@@ -30,6 +32,21 @@ void SetLimit(RunContext& run, std::string_view argument, std::uint32_t& field) 
   field = static_cast<std::uint32_t>(*value);
 }
 
+// The names of /I, separated by commas; false for an empty name or one that holds a "/".
+bool SetIndexFiles(std::string_view value, std::vector<std::string>& names) {
+  std::vector<std::string> taken;
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    const std::string_view name = value.substr(0, comma);
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return false;
+    taken.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  names = std::move(taken);
+  return true;
+}
+
 void TakeOption(RunContext& run, std::string_view argument) {
   Options& o = run.options;
   const char letter = UpChar(argument.size() > 1 ? argument[1] : '\0');
@@ -46,6 +63,21 @@ void TakeOption(RunContext& run, std::string_view argument) {
       break;
     case 'M':
       o.Html5Mode = true;
+      // Long, mixed-case names and unquoted values are the rule on today's sites; an option
+      // after /M turns a check on again.
+      o.Check83 = kMiss;
+      o.CheckUpperCase = kMiss;
+      o.CheckUnquoted = kMiss;
+      break;
+    case 'I':
+      if (!SetIndexFiles(value, o.IndexFiles)) ParamError(run, argument);
+      break;
+    case 'R':
+      o.SiteRoot = SiteRootFolder(value);
+      break;
+    case 'E':
+      if (!value.empty()) ParamError(run, argument);
+      o.CleanUrls = true;
       break;
     case 'B':
       o.OptB = value;
@@ -86,6 +118,14 @@ void TakeOption(RunContext& run, std::string_view argument) {
 }
 
 }  // namespace
+
+std::string SiteRootFolder(std::string_view folder) {
+  std::string root(folder);
+  std::replace(root.begin(), root.end(), '\\', '/');
+  while (root.starts_with('/')) root.erase(0, 1);
+  if (!root.empty() && !root.ends_with('/')) root += '/';
+  return RemoveDotSegments(root);
+}
 
 std::optional<std::int64_t> ReadNumber(std::string_view text, std::int64_t min, std::int64_t max) {
   std::size_t i = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/run_context.h"
@@ -17,6 +18,11 @@ namespace webtrawl {
 // and hexadecimal digits (either case), using up the whole text. Empty when the text is malformed,
 // its magnitude is beyond 4294967295, or the value lies outside `min` to `max`.
 std::optional<std::int64_t> ReadNumber(std::string_view text, std::int64_t min, std::int64_t max);
+
+// The folder of /R as links resolve against it: "/" separated, relative to the working
+// directory, without dot segments, and empty or ending in "/" ("public" gives "public/", "." and
+// "" give "").
+std::string SiteRootFolder(std::string_view folder);
 
 // True when `argument` is a piece of "/? -? /h -h /H -H" (so "/", "h", a blank and the like).
 bool AsksForHelp(std::string_view argument);

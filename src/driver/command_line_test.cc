@@ -63,6 +63,27 @@ TEST(ReadNumber, SeekLimitsUpTo4294967295) {
   }
 }
 
+TEST(SiteRootFolder, AsLinksResolveAgainstIt) {
+  const struct {
+    const char* folder;
+    const char* root;
+  } cases[] = {
+      {"", ""},
+      {".", ""},
+      {"./", ""},
+      {"public", "public/"},
+      {"public/", "public/"},
+      {"/public", "public/"},
+      {"a\\b", "a/b/"},
+      {"a/./b/../c", "a/c/"},
+      {"../site", "../site/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(SiteRootFolder(c.folder), c.root);
+  }
+}
+
 TEST(AsksForHelp, AnyPieceOfTheHelpText) {
   for (const char* yes :
        {"/?", "-?", "/h", "-h", "/H", "-H", "/", "-", "?", "h", "H", " ", "h -h"}) {

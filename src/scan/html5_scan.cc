@@ -6,6 +6,7 @@
 
 #include "common/short_string.h"
 #include "scan/classify.h"
+#include "scan/classify_url.h"
 #include "scan/form_checks.h"
 #include "scan/tag_extractor.h"
 
@@ -208,7 +209,7 @@ class TagScan {
   // The URL is used up, in its own storage, so that a link costs no allocation.
   void Classify(std::string& url) {
     AsUrl(url);
-    ClassifyValue(scan_, url, RefKind::Link, tag_.line);
+    ClassifyModernLink(scan_, url, tag_.line);
   }
 
   // The value is used up: nothing after this looks at it.
@@ -217,25 +218,32 @@ class TagScan {
     Classify(a.value);
   }
 
+  // As a browser takes it: the first base with an href sets the directory of every link of the
+  // file, those before it too; the links of a file whose base is off the site leave the site.
   void Base(Html5Attribute& a) {
-    scan_.report.Problem({.kind = ProblemKind::kBaseNotFullyHandled,
-                          .file = scan_.name,
-                          .line = tag_.line,
-                          .stop = false});
     Unquoted(a);
+    if (scan_.base_taken) return;
+    scan_.base_taken = true;
     AsUrl(a.value);
-    ClassifyValue(scan_, a.value, RefKind::Base, tag_.line);
+    const Options& options = scan_.options;
+    if (!ModernBaseDirectory(a.value, options.OptB, options.SiteRoot, scan_.CRD)) {
+      scan_.LinkPrefix = kFarBase;
+    }
   }
 
-  // An anchor is the value as written, compared whole with the fragments that seek it.
+  // An anchor is the value as written, compared whole with the fragments that seek it. An
+  // element whose id and name are the same defines it once.
   void Anchor(const Html5Attribute& a) {
     Unquoted(a);
+    if (anchor_ != nullptr && *anchor_ == a.value) return;
+    anchor_ = &a.value;
     ReportEmptyValue(scan_, a.value, tag_.line);
     scan_.report.Anchor({.text = a.value, .line = tag_.line});
   }
 
   FileScan& scan_;
   Html5Tag& tag_;
+  const std::string* anchor_ = nullptr;  // the tag's anchor so far
 };
 
 // Only the attributes that can give a link or an anchor; the others (class, style, title and the

@@ -16,13 +16,14 @@ namespace webtrawl::scan {
 
 // Reads `file` to its end in blocks of kBlockSize bytes and reports, tag by tag and attribute by
 // attribute in source order, each with the line of its tag's "<":
-// - as links (through ClassifyValue, so with its checks and counts): href of a, area and link;
+// - as links (through ClassifyModernLink, so with its checks and counts): href of a, area and link;
 //   src of img, script, iframe, frame, embed, source, track, audio, video and input; each URL of
 //   srcset on img and source; poster of video; data of object; the URL of a meta refresh; with
 //   LookInParam, the value of a param tag in which one of the classic PARAM words occurs;
-// - href of base as a Base value, after its kBaseNotFullyHandled line;
-// - as anchors, whole and as written: id of any element and name of a; an empty one is reported
-//   (kValueEmpty) and recorded;
+// - href of the first base that has one: it sets scan.CRD (ModernBaseDirectory), or, for a base
+//   off the site, puts kFarBase in scan.LinkPrefix;
+// - as anchors, whole and as written: id of any element and name of a (once when an a's id and
+//   name are the same); an empty one is reported (kValueEmpty) and recorded;
 // - kNotInQuotes, when CheckUnquoted is above 0, for an unquoted attribute that gives a value.
 // A link's value is taken as a browser takes a URL: without the blanks around it and without
 // tabs and line ends in it. No tag is too long and none ends the run. Reports FileRead at the

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/classify_url.h"
 #include "scan/memory_source.h"
 #include "scan/run_report.h"
 #include "testing/scan_test_support.h"
@@ -18,7 +19,14 @@ struct Outcome {
   Lines links;
   Lines anchors;
   std::string report;
+  std::string crd;     // as the file's base left it
+  std::string prefix;  // the same
 };
+
+// A link recorded as written with the name it looks up after it.
+std::string LooksUp(const std::string& written, const std::string& name) {
+  return written + std::string(1, '\0') + name;
+}
 
 // `html` read in the HTML5 mode as a run reads it, on node a.htm with the 8.3 and case checks
 // off; `set` changes the options first.
@@ -39,7 +47,7 @@ Outcome ReadHtml5(std::string_view html, Set set, std::vector<std::size_t> block
   MemorySource file(html, std::move(block_sizes));
   IngestHtml5(scan, file);
   EXPECT_TRUE(node.ingested);
-  return {Entries(node.links), Entries(node.anchors), console.Captured()};
+  return {Entries(node.links), Entries(node.anchors), console.Captured(), crd, prefix};
 }
 
 Outcome ReadHtml5(std::string_view html) {
@@ -89,13 +97,22 @@ TEST(IngestHtml5, TakesTheLinksOfTodaysHtml) {
        {"1:a.js"}},
       {R"(<!-- <a href="c.htm"> --><a href="d.htm">)", {"1:d.htm"}},
       // References decoded; blanks around a URL and line ends in it dropped.
-      {R"(<a href="a&amp;b.htm?x=1&amp;y=2"><a href="&#47;x.htm">)", {"1:a&b.htm", "1:/x.htm"}},
+      {R"(<a href="a&amp;b.htm?x=1&amp;y=2"><a href="&#47;x.htm">)",
+       {"1:" + LooksUp("a&b.htm?x=1&y=2", "a&b.htm"), "1:/x.htm"}},
       {"<a href=\" x.htm\t\">\n<a href=\"a\nb.htm\">", {"1:x.htm", "2:ab.htm"}},
       {"<a href=\"a b.htm\">", {"1:a b.htm"}},
-      // Each value goes through the same classification as in a classic tag.
+      // A far URL is not recorded; a link is kept as written, with the name it looks up after
+      // it when that is not what stands before its "#": no query, "\" read as "/", escapes
+      // decoded.
       {R"(<a href="http://far/"><a href="b.htm?q"><a href="#top"><a href="%7Ex.htm">)",
-       {"1:b.htm", "1:#top", "1:~x.htm"}},
-      {R"(<a href="">)", {"1:"}, {}, "@ a.htm    1 \"\" value empty <cr>"},
+       {"1:" + LooksUp("b.htm?q", "b.htm"), "1:#top", "1:" + LooksUp("%7Ex.htm", "~x.htm")}},
+      {R"(<a href="?q#x"><a href="p.htm?a#b?c"><a href="d\e.htm#f\g">)",
+       {"1:" + LooksUp("?q#x", ""), "1:" + LooksUp("p.htm?a#b?c", "p.htm"),
+        "1:" + LooksUp("d\\e.htm#f\\g", "d/e.htm")},
+       {},
+       "@ a.htm    1 \"d\\e.htm#f\\g\" has \"\\\" <cr>"},
+      // An empty href is the page itself, and no problem.
+      {R"(<a href="">)", {"1:"}},
       // A tag longer than the classic scan takes.
       {"<a title=\"" + std::string(300, 't') + "\" href=\"far.htm\">", {"1:far.htm"}},
   };
@@ -182,7 +199,7 @@ TEST(IngestHtml5, TakesTheUrlOfAMetaRefresh) {
   }
 }
 
-TEST(IngestHtml5, ParamAndBaseAsInTheClassicScan) {
+TEST(IngestHtml5, ParamAsInTheClassicScanAndBaseAsABrowserTakesIt) {
   const std::string_view param = R"(<param name="movie" value="a.swf"><param name=x value=y>)";
   EXPECT_EQ(ReadHtml5(param).links, Lines{});
   EXPECT_EQ(ReadHtml5(param, [](Options& o) { o.LookInParam = true; }).links, Lines{"1:a.swf"});
@@ -190,10 +207,41 @@ TEST(IngestHtml5, ParamAndBaseAsInTheClassicScan) {
       ReadHtml5(R"(<a href="x.htm"><base target="_top" href="http://h/d/"><a href="y.htm">)",
                 [](Options& o) { o.OptB = "http://h/"; });
   EXPECT_EQ(base.links, (Lines{"1:x.htm", "1:y.htm"}));
-  EXPECT_EQ(base.report,
-            "@ a.htm    1 <BASE HREF= ...> not (yet?) fully handled OK ?\r\n"
-            " ?? BASE is \"http://h/d/\"\r\n ?? OptB is \"http://h/\"\r\n"
-            " ?? PartMatch : being tried <cr>");
+  // A base under OptB's address maps into the site, with nothing to say about it.
+  EXPECT_EQ(base.report, "");
+  EXPECT_EQ(base.crd, "d/");
+}
+
+// The first base with an href is the one: a relative one resolves from the file's directory,
+// and one off the site leaves the mark that takes the file's links with it.
+TEST(IngestHtml5, TheFirstBaseWithAnHref) {
+  const struct {
+    std::string_view html;
+    std::string_view crd;
+    std::string_view prefix;
+  } cases[] = {
+      {R"(<base target="x"><base href="sub/"><base href="other/">)", "sub/", ""},
+      {R"(<base href=""><base href="sub/">)", "", ""},
+      {R"(<base href=" ../up/x.html ">)", "../up/", ""},
+      {R"(<base href="https://cdn.example/"><base href="sub/">)", "", kFarBase},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    const Outcome got = ReadHtml5(c.html);
+    EXPECT_EQ(got.crd, c.crd);
+    EXPECT_EQ(got.prefix, c.prefix);
+    EXPECT_EQ(got.report, "");
+  }
+}
+
+TEST(IngestHtml5, AnIdAndANameOfOneElementAreOneAnchor) {
+  const Case cases[] = {
+      {R"(<a id="x" name="x"><a name="y" id="y">)", {}, {"1:x", "1:y"}},
+      {R"(<a id="x" name="z">)", {}, {"1:x", "1:z"}},
+      {R"(<a id="" name="">)", {}, {"1:"}, "@ a.htm    1 \"\" value empty <cr>"},
+      {R"(<p id="x" name="x">)", {}, {"1:x"}},
+  };
+  ExpectEach(cases);
 }
 
 // Where the blocks of the file end never changes what is found, a tag across the end of the

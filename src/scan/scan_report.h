@@ -55,6 +55,7 @@ struct FileScan {
   std::string_view name;
   std::string& LinkPrefix;
   std::string& CRD;
+  bool base_taken = false;  // under /M only the first base with an href counts
 };
 
 }  // namespace webtrawl::scan

@@ -6,7 +6,10 @@
 #include "common/short_string.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_path.h"
+#include "scan/classify.h"
+#include "scan/classify_url.h"
 #include "scan/run_report.h"
+#include "verify/case_hint.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
@@ -14,17 +17,6 @@ namespace {
 
 constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
 constexpr std::uint8_t kDirectoryBit = 0x10;
-
-// The fragment of a link's text whose first "#" stands at `hash` (npos: none): what follows it,
-// cut to the length of an anchor unless it is to be taken `whole`.
-std::string_view FragmentAt(std::string_view text, std::size_t hash, bool whole) {
-  if (hash == std::string_view::npos) return {};
-  return text.substr(hash + 1).substr(0, whole ? std::string_view::npos : kMaxAnchor);
-}
-
-std::string_view FragmentOf(std::string_view text, bool whole) {
-  return FragmentAt(text, text.find('#'), whole);
-}
 
 // HTML5 takes a fragment "top", in any case, to the top of the page when no anchor has its name.
 bool IsTop(std::string_view fragment) {
@@ -181,7 +173,12 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     name = ready->name;
     hash = ready->hash;
   } else {
-    ResolveName(CRD, filePart, resolved);
+    Resolve(CRD, filePart, resolved);
+    if (options.Html5Mode && !link.file.empty() && AboveSiteRoot(CRD, resolved)) {
+      (resolved.name.ends_with('/') ? run_.stats.Directories : run_.stats.Filenames).Missing++;
+      LinkProblem(link, ProblemKind::kAboveSiteRoot);
+      return step;
+    }
     if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
     name = resolved.name;
     hash = Registry::Hash(name);
@@ -194,7 +191,7 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   step.new_name = true;
   // Only the name was worked out ahead; a new one needs its parts, which are as the walk finds
   // them.
-  if (ready != nullptr) ResolveName(CRD, filePart, resolved);
+  if (ready != nullptr) Resolve(CRD, filePart, resolved);
   if (options.Volubility >= 4) {
     out.Write("\r\n TestName \"");
     WriteShown(out, resolved.name);
@@ -204,8 +201,62 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     Prepended made = Prepend(LinkPrefix, resolved, link, depth);
     step.node = made.node;
     step.down = std::move(made.down);
+  } else if (options.Html5Mode) {
+    // The working directory is a folder like any other, and serves its index file.
+    Prepended made = ServeFolder(LinkPrefix, "", link, depth);
+    if (made.node == nullptr) LinkProblem(link, ProblemKind::kNoIndexFile);
+    step.node = made.node;
+    step.down = std::move(made.down);
   }
   return step;
+}
+
+void Checker::Resolve(std::string_view CRD, std::string_view filePart, Resolution& resolved) {
+  const Options& options = run_.options;
+  if (options.Html5Mode && !options.SiteRoot.empty() && filePart.starts_with('/')) {
+    ResolveName(options.SiteRoot, filePart.substr(1), resolved);
+  } else {
+    ResolveName(CRD, filePart, resolved);
+  }
+}
+
+bool Checker::AboveSiteRoot(std::string_view CRD, const Resolution& resolved) const {
+  const std::string& root = run_.options.SiteRoot;
+  // Only a page inside the site can tell what lies outside it.
+  if (!CRD.starts_with(root) || CRD.starts_with("../")) return false;
+  return ClimbsOut(resolved) || !resolved.name.starts_with(root);
+}
+
+Checker::Prepended Checker::ServeFolder(std::string_view LinkPrefix, std::string_view folder,
+                                        const LinkAt& link, std::uint32_t depth) {
+  for (const std::string& index : run_.options.IndexFiles) {
+    std::string name(folder);
+    name += index;
+    Prepended page = ServePage(LinkPrefix, name, link, depth);
+    if (page.node != nullptr) return page;
+  }
+  return {};
+}
+
+Checker::Prepended Checker::ServePage(std::string_view LinkPrefix, std::string_view name,
+                                      const LinkAt& link, std::uint32_t depth) {
+  if (FileNode* known = registry_.Find(name, Registry::Hash(name))) {
+    if (!known->exists) return {};
+    if (run_.options.Volubility >= 4) run_.console.WriteLine(" file known.");
+    return {known, std::nullopt};
+  }
+  // Only a file serves; a name that is not one is passed over without a word.
+  files_.FindFirst(name, kProbeMask, find_);
+  if (files_.LastDosError() != 0) return {};
+  const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
+  files_.FindClose(find_);
+  if (is_directory) return {};
+  Resolution page;
+  page.name = name;
+  const std::size_t slash = page.name.rfind('/');
+  page.crd = page.name.substr(0, slash == std::string::npos ? 0 : slash + 1);
+  page.baseName = page.name.substr(page.crd.size());
+  return Prepend(LinkPrefix, page, link, depth);
 }
 
 const std::string& Checker::WorkingDirectory() {
@@ -287,13 +338,55 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     missing = files_.LastDosError();
   }
   if (missing != 0) {
+    if (options.Html5Mode && options.CleanUrls && !directory_expected &&
+        !resolved.baseName.empty() && resolved.baseName.find('.') == std::string::npos) {
+      // As static hosts serve a name without its extension.
+      Prepended page = ServePage(LinkPrefix, resolved.name + ".html", link, depth);
+      if (page.node != nullptr) {
+        node->exists = true;
+        node->served = page.node;
+        made.down = std::move(page.down);
+        return made;
+      }
+    }
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
-    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", missing);
+    // A name in the wrong case is a slip the line can point out.
+    std::string on_disk;
+    if (options.Html5Mode && missing == platform::kFileNotFound && !NamesNoFile(probe_name))
+      on_disk = case_hints_.NameInOtherCase(probe_name);
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", missing, on_disk);
     return made;
   }
   if (trace) out.Write("FF-OK ");
   const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
+  // Only the long-name search gives the name as it stands on disk.
+  const bool long_search = find_.search_handle != 0;
   files_.FindClose(find_);
+  if (options.Html5Mode && long_search && !link.file.empty()) {
+    const std::size_t slash = probe_name.rfind('/');
+    const std::string_view base =
+        slash == std::string_view::npos ? probe_name : probe_name.substr(slash + 1);
+    if (OtherCaseOnly(base, find_.name)) {
+      // Found here only because this system matches names in any case.
+      LinkProblem(link, ProblemKind::kCaseDiffers, true, {}, 0, find_.name);
+    }
+  }
+  if (options.Html5Mode && is_directory) {
+    // A folder serves its index file, whose links are followed from the folder.
+    std::string folder(probe_name);
+    folder += '/';
+    Prepended page = ServeFolder(LinkPrefix, folder, link, depth);
+    if (page.node == nullptr) {
+      stats.Directories.Missing++;
+      LinkProblem(link, ProblemKind::kNoIndexFile);
+      return made;
+    }
+    stats.Directories.Found++;
+    node->exists = true;
+    node->served = page.node;
+    made.down = std::move(page.down);
+    return made;
+  }
   if (directory_expected) {
     if (is_directory) {
       stats.Directories.Found++;
@@ -384,8 +477,8 @@ void Checker::Walk(std::size_t bottom) {
         targets_.Forget();
         FinishTestName(parent.joined);
         const RefEntry& link = parent.node->links[parent.next_link];
-        SeekAnchor({parent.name, link.line, link.text},
-                   FragmentOf(link.text, run_.options.Html5Mode), done);
+        const scan::LinkParts parts = scan::SplitLink(link.text, run_.options.Html5Mode);
+        SeekAnchor({parent.name, link.line, parts.written}, parts.fragment, done);
         parent.next_link++;
       }
       continue;
@@ -393,22 +486,30 @@ void Checker::Walk(std::size_t bottom) {
     // The link's text stays where it is while its target is read: only the new file's node gets
     // entries, and nodes do not move.
     const RefEntry& link = level.node->links[level.next_link];
-    const std::string_view text = link.text;
-    const std::size_t hash = text.find('#');
-    const std::string_view filePart = text.substr(0, hash);
-    const std::string_view fragment = FragmentAt(text, hash, run_.options.Html5Mode);
-    const LinkAt at{level.name, link.line, text};
+    const bool modern = run_.options.Html5Mode;
+    const scan::LinkParts parts = scan::SplitLink(link.text, modern);
+    const std::string_view filePart = parts.filePart;
+    const std::string_view fragment = parts.fragment;
+    const LinkAt at{level.name, link.line, parts.written};
+    if (modern && level.LinkPrefix == scan::kFarBase) {
+      // The base of the file is off the site, and so is every link it has.
+      run_.stats.FarURLs++;
+      level.next_link++;
+      continue;
+    }
     if (run_.options.Volubility >= 4) {
       Console& out = run_.console;
       out.Write(' ');
       out.Write(ProblemAt(level.name, link.line));
       out.Write(" \"");
-      WriteShown(out, text);
+      WriteShown(out, parts.written);
       out.Write("\":");
     }
     // Reached for every link, so that the links after it are worked out in turn.
     LinkLookahead::Ready* ready =
-        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_, targets_);
+        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_, targets_, modern);
+    // A name resolved from the working directory is not the name a link to the site root gives.
+    if (modern && !run_.options.SiteRoot.empty()) ready = nullptr;
     if (filePart.empty()) {
       SeekAnchor(at, fragment, level.node);
       level.next_link++;
@@ -534,7 +635,11 @@ void Checker::KnownFile(const LinkAt& link, const FileNode& known) {
 }
 
 void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target) {
-  if (fragment.empty() || target == nullptr || !target->exists) return;
+  if (fragment.empty() || target == nullptr) return;
+  // A page read has its anchors itself; only one that was not may stand for another (which keeps
+  // the lookup of most links to the node's first cache line).
+  if (!target->ingested && target->served != nullptr) target = target->served;
+  if (!target->exists) return;
   if (run_.options.Html5Mode && IsTop(fragment) &&
       (!target->ingested || registry_.FirstAnchor(*target, fragment) < 0)) {
     return;
@@ -555,6 +660,13 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
     out.Write("\" ");
   }
   long found = registry_.FirstAnchor(*target, fragment);
+  if (found < 0 && run_.options.Html5Mode && fragment.find('%') != std::string_view::npos) {
+    // A browser looks for the fragment as written first, then for what its escapes spell.
+    thread_local std::string decoded;
+    decoded.assign(fragment);
+    scan::PercentDecode(decoded);
+    if (decoded != fragment) found = registry_.FirstAnchor(*target, decoded);
+  }
   if (found >= 0) {
     stats.Anchors.Found++;
     MarkAnchorFound(*target, static_cast<std::size_t>(found));
@@ -567,14 +679,15 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
 }
 
 void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
-                          std::string_view operation, int code) {
+                          std::string_view operation, int code, std::string_view on_disk) {
   WriteProblem(run_, {.kind = kind,
                       .file = link.file,
                       .line = link.line,
                       .value = link.text,
                       .stop = stop,
                       .operation = operation,
-                      .code = code});
+                      .code = code,
+                      .on_disk = on_disk});
 }
 
 void Checker::ReportUnusedNames() {

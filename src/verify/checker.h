@@ -19,6 +19,7 @@
 #include "common/problem.h"
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
+#include "verify/case_hint.h"
 #include "verify/lookahead.h"
 #include "verify/page_targets.h"
 #include "verify/read_ahead.h"
@@ -122,6 +123,19 @@ class Checker {
   // depth of the file that links to it.
   Prepended Prepend(std::string_view LinkPrefix, const Resolution& resolved, const LinkAt& link,
                     std::uint32_t depth);
+  // Resolves `filePart` from `CRD`; under /M a name that starts with "/" from the site root.
+  void Resolve(std::string_view CRD, std::string_view filePart, Resolution& resolved);
+  // Under /M: whether a link of a page in `CRD`, inside the site root, resolves to a name outside
+  // it.
+  bool AboveSiteRoot(std::string_view CRD, const Resolution& resolved) const;
+  // Under /M: the page that `folder` (empty or ending in "/") serves, the first of the index files
+  // that is a file; a null node when there is none.
+  Prepended ServeFolder(std::string_view LinkPrefix, std::string_view folder, const LinkAt& link,
+                        std::uint32_t depth);
+  // Under /M: the page `name`, when it is a file: its node, known already or new (prepended, so
+  // probed and read); a null node, and nothing written, when no file has the name.
+  Prepended ServePage(std::string_view LinkPrefix, std::string_view name, const LinkAt& link,
+                      std::uint32_t depth);
   // Verifies levels until the one at `bottom` is done.
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
@@ -131,7 +145,7 @@ class Checker {
   void KnownFile(const LinkAt& link, const FileNode& known);
   // The problem `kind` of `link`, pausing when `stop` is set.
   void LinkProblem(const LinkAt& link, ProblemKind kind, bool stop = true,
-                   std::string_view operation = {}, int code = 0);
+                   std::string_view operation = {}, int code = 0, std::string_view on_disk = {});
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
   // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.
@@ -157,6 +171,7 @@ class Checker {
   // What the links of levels_.back() have reached since the walk came to it.
   PageTargets targets_;
   std::optional<std::string> working_directory_;
+  CaseHints case_hints_;  // under /M, the folders of missing names
 };
 
 }  // namespace webtrawl::verify

@@ -61,6 +61,26 @@ TEST(Checker, AReadThatFailsKeepsWhatWasReadBeforeIt) {
   EXPECT_EQ(run.stats.Anchors.Found, 1u);
 }
 
+// Under /M, a link that finds its file only because the system matches names in any case says
+// that a host which does not will not find it; the classic reading says nothing.
+TEST(Checker, ANameFoundInOtherCaseOnly) {
+  for (bool modern : {false, true}) {
+    SCOPED_TRACE(modern);
+    ScriptedWalk walk(1);
+    walk.run.options.Html5Mode = modern;
+    walk.run.options.CheckUpperCase = kMiss;
+    walk.Page("index.htm",
+              {testing::Out("<a href=\"Pic.png\">\n<a href=\"ok.png\">"), testing::Ax(0)});
+    walk.sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 3, "pic.png"));
+    walk.sl.dos.Queue(0x714E, testing::Found(1, 0x20, 0, 3, "ok.png"));
+    EXPECT_EQ(
+        walk.Report(),
+        std::string("Doing index.htm\r\n LinkSeek   1,   1; index.htm\r\n") +
+            (modern ? "@ index.htm    1 \"Pic.png\": case differs from \"pic.png\" on disk\r\n"
+                    : ""));
+  }
+}
+
 #if !defined(_WIN32)  // nothing is read ahead there
 // A file read ahead serves the walk only when the file the walk would open is the one the worker
 // read: with the same identity the walk replays the worker's scan and reads nothing itself; with

@@ -1,10 +1,12 @@
 #include "verify/lookahead.h"
 
+#include "scan/classify_url.h"
+
 namespace webtrawl::verify {
 
 LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
                                            std::string_view crd, const Registry& registry,
-                                           const PageTargets& targets) {
+                                           const PageTargets& targets, bool modern) {
   // While the page's table of targets serves it, most of its links are found in that table,
   // whose memory is near, and few reach the registry: working them out ahead then costs more
   // than it saves.
@@ -16,9 +18,10 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
   if (&node != owner_) {
     owner_ = &node;
     for (Entry& entry : ring_) entry.index = kNone;
-    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k) Prepare(node, k, crd, registry);
+    for (std::size_t k = i + 1; k <= i + kAhead && k < count; ++k)
+      Prepare(node, k, crd, registry, modern);
   } else if (i + kAhead < count) {
-    Prepare(node, i + kAhead, crd, registry);
+    Prepare(node, i + kAhead, crd, registry, modern);
   }
   // The slot of a link nearer its turn was asked for some links ago: the node it points at is
   // asked for now.
@@ -42,20 +45,23 @@ LinkLookahead::Ready* LinkLookahead::Reach(const FileNode& node, std::size_t i,
 }
 
 void LinkLookahead::Prepare(const FileNode& node, std::size_t i, std::string_view crd,
-                            const Registry& registry) {
+                            const Registry& registry, bool modern) {
   Entry& entry = ring_[i % ring_.size()];
   entry.index = i;
   entry.guess = nullptr;
-  const std::string_view text = node.links[i].text;
-  const std::string_view filePart = text.substr(0, text.find('#'));
+  const std::string_view filePart = scan::SplitLink(node.links[i].text, modern).filePart;
   entry.ready = false;
   if (filePart.empty()) return;
   // The walk takes a link to the file of the link before it from that one.
   if (i > 0) {
-    // Its file part is this one when it begins with this one up to its end or its "#".
     const std::string_view before = node.links[i - 1].text;
-    const std::size_t n = filePart.size();
-    if (before.starts_with(filePart) && (before.size() == n || before[n] == '#')) return;
+    if (modern) {
+      if (scan::SplitLink(before, true).filePart == filePart) return;
+    } else {
+      // Its file part is this one when it begins with this one up to its end or its "#".
+      const std::size_t n = filePart.size();
+      if (before.starts_with(filePart) && (before.size() == n || before[n] == '#')) return;
+    }
   }
   Ready& value = entry.value;
   value.resolved = false;

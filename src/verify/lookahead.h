@@ -37,8 +37,9 @@ class LinkLookahead {
   // false). Works out the links after it. While the table of targets is useful (Useful()), most
   // links are found there, in memory that is near, and nothing is worked out: every call gives
   // null. The result is the lookahead's own and stays as it is until the next call.
+  // `modern`: the links are texts of the /M reading (scan::SplitLink).
   Ready* Reach(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry,
-               const PageTargets& targets);
+               const PageTargets& targets, bool modern = false);
 
   // Drops what was worked out: the next Reach starts afresh, whatever its node.
   void Forget() { owner_ = nullptr; }
@@ -57,7 +58,8 @@ class LinkLookahead {
     FileNode* guess = nullptr;  // the node its name's hash points at, if it was asked for
     Ready value;
   };
-  void Prepare(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry);
+  void Prepare(const FileNode& node, std::size_t i, std::string_view crd, const Registry& registry,
+               bool modern);
   Entry* At(std::size_t i) {
     Entry& entry = ring_[i % ring_.size()];
     return entry.index == i ? &entry : nullptr;

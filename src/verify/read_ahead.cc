@@ -19,6 +19,7 @@
 #include "common/keyed_hash.h"
 #include "platform/dos_path.h"
 #include "platform/dos_time.h"
+#include "scan/classify_url.h"
 #include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"
 #include "verify/resolve.h"
@@ -503,7 +504,10 @@ std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
   std::size_t count = 0;
   for (const RefEntry& link : links) {
     const std::string_view text = link.text;
-    const std::string_view filePart = text.substr(0, text.find('#'));
+    // A NUL in a link is the /M reading's (a classic one from "%00" names no file): what is read
+    // ahead is only a hint either way.
+    const std::string_view filePart =
+        scan::SplitLink(text, text.find('\0') != std::string_view::npos).filePart;
     if (filePart.empty()) continue;
     bool before = false;
     for (std::size_t i = KeyedHash(filePart) & (slots - 1);; i = (i + 1) & (slots - 1)) {

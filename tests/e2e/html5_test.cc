@@ -48,7 +48,7 @@ TEST_F(Html5, ASiteOfToday) {
        "<html><body><span data-x=\"1\" id=\"a-very-long-anchor-name-past-twenty\">x</span>\n"
        "<a name=\"amp&\">a</a>\n<a href=\"../index.htm#dup\">back</a>\n</body></html>\n");
   for (const char* name : {"style.css", "pic.png", "pic-2x.png"}) File(name, "x");
-  EXPECT_EQ(Run({"/V1", "/M", "/L0", "/C0", "/U1", "index.htm"}),
+  EXPECT_EQ(Run({"/V1", "/M", "/L0", "/C0", "/Q1", "/U1", "index.htm"}),
             Crlf("Doing index.htm\n"
                  "@ index.htm    9 \"next.htm#part-two\": not in quotes\n"
                  " LinkSeek   1,   1; index.htm\n"
@@ -92,7 +92,11 @@ TEST_F(Html5, TheModeHoldsFromItsPlaceOn) {
                       .cites = 1,
                       .name_found = 2,
                       .anchor_found = 1,
-                      .odd = 1}));
+                      .odd = 1,
+                      // From /M on, the 8.3, case and quoting checks are off.
+                      .over83 = "?",
+                      .upper = "?",
+                      .unquoted = "?"}));
 }
 
 struct TagCase {
@@ -170,9 +174,10 @@ TEST_F(Html5, TagsInAOneFileSite) {
   for (const TagCase& c : cases) {
     SCOPED_TRACE(c.html);
     File("index.htm", c.html);
-    EXPECT_EQ(Run({"/V1", "/M"}), "Doing index.htm\r\n" + c.scanned +
-                                      " LinkSeek   1,   1; index.htm\r\n" + c.verified +
-                                      Tail(c.counts));
+    // The checks that /M turns off, on again at the classic levels.
+    EXPECT_EQ(Run({"/V1", "/M", "/L2", "/C2", "/Q1"}), "Doing index.htm\r\n" + c.scanned +
+                                                           " LinkSeek   1,   1; index.htm\r\n" +
+                                                           c.verified + Tail(c.counts));
   }
 }
 

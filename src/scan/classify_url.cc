@@ -1,0 +1,180 @@
+#include "scan/classify_url.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/dot_segments.h"
+#include "common/short_string.h"
+#include "scan/classify.h"
+#include "scan/form_checks.h"
+
+namespace webtrawl::scan {
+namespace {
+
+bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The characters of a scheme after its first, by byte: every link is looked at up to its first
+// other character.
+constexpr std::array<bool, 256> kSchemeChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+  }
+  return table;
+}();
+
+bool IsSchemeChar(char c) {
+  return kSchemeChars[static_cast<unsigned char>(c)];
+}
+
+bool IsSlash(char c) {
+  return c == '/' || c == '\\';
+}
+
+// The path of a relative link ends at its query or its fragment.
+std::size_t PathEnd(std::string_view value) {
+  const std::size_t end = value.find_first_of("?#");
+  return end == std::string_view::npos ? value.size() : end;
+}
+
+// The name a path looks up: "\" as "/", then its escapes decoded, appended to `out`.
+void AppendLookedUp(std::string& out, std::string_view path) {
+  const std::size_t start = out.size();
+  out.append(path);
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\\') out[i] = '/';
+  }
+  PercentDecode(out, start);
+}
+
+void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::uint32_t line) {
+  const Options& options = scan.options;
+  const std::string& base = options.OptB;
+  // OptB is the address of the site root, where the page's own address starts from.
+  std::string_view self = scan.name;
+  if (self.starts_with(options.SiteRoot)) self.remove_prefix(options.SiteRoot.size());
+  if (!base.empty() && value.starts_with(base) &&
+      !(value.size() == base.size() + self.size() && value.ends_with(self))) {
+    scan.report.Problem(
+        {.kind = ProblemKind::kMakeRelative, .file = scan.name, .line = line, .value = value});
+    return;
+  }
+  const bool local = scheme == 1 || (scheme == 4 && SameUpper(value.substr(0, 4), "FILE"));
+  if (!local) {
+    scan.report.FarUrl();
+    return;
+  }
+  if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
+  if (options.Volubility > 0) {
+    scan.report.Problem({.kind = ProblemKind::kLocal,
+                         .file = scan.name,
+                         .line = line,
+                         .value = value,
+                         .stop = options.WaitLocalRefs});
+  } else {
+    scan.report.Unwritten(ProblemKind::kLocal);
+  }
+}
+
+}  // namespace
+
+LinkParts SplitModernLink(std::string_view text) {
+  LinkParts parts;
+  // The text of an empty link may have no storage at all, which memchr must not be given.
+  if (text.empty()) return parts;
+  const void* nul = std::memchr(text.data(), '\0', text.size());
+  const std::size_t end =
+      nul == nullptr ? text.size() : static_cast<const char*>(nul) - text.data();
+  parts.written = text.substr(0, end);
+  const std::size_t hash = parts.written.find('#');
+  if (hash != std::string_view::npos) parts.fragment = parts.written.substr(hash + 1);
+  parts.filePart = nul == nullptr ? parts.written.substr(0, hash) : text.substr(end + 1);
+  return parts;
+}
+
+std::size_t SchemeLength(std::string_view value) {
+  if (value.empty() || !IsAsciiLetter(value[0])) return 0;
+  std::size_t i = 1;
+  while (i < value.size() && IsSchemeChar(value[i])) ++i;
+  return i < value.size() && value[i] == ':' ? i : 0;
+}
+
+void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t line) {
+  if (!value.empty() && value[0] == '!') return;
+  if (const std::size_t scheme = SchemeLength(value); scheme != 0) {
+    Address(scan, value, scheme, line);
+    return;
+  }
+  if (scan.LinkPrefix == kFarBase ||
+      (value.size() >= 2 && IsSlash(value[0]) && IsSlash(value[1]))) {
+    scan.report.FarUrl();
+    return;
+  }
+  const Options& options = scan.options;
+  // One look at the path finds where it ends and what it holds.
+  std::size_t path_end = 0;
+  bool backslash = false;
+  bool percent = false;
+  for (; path_end < value.size(); ++path_end) {
+    const char c = value[path_end];
+    if (static_cast<unsigned char>(c) > '?' && c != '\\') continue;
+    if (c == '?' || c == '#') break;
+    backslash |= c == '\\';
+    percent |= c == '%';
+  }
+  const std::string_view path = value.substr(0, path_end);
+  if (options.BackslashCheck && backslash) {
+    scan.report.Problem(
+        {.kind = ProblemKind::kBackslash, .file = scan.name, .line = line, .value = value});
+  } else {
+    if (options.Check83 > 0) ReportNot83(scan, path, line);
+    if (options.CheckUpperCase > 0) ReportNotLowerCase(scan, path, line);
+  }
+  RefEntry entry;
+  entry.line = line;
+  // Most links look up what they say: they are kept as they are, with no copy made here.
+  const bool as_written =
+      (path_end == value.size() || value[path_end] == '#') && !backslash && !percent;
+  if (as_written) {
+    entry.text = value;
+  } else {
+    thread_local std::string text;
+    text.assign(value);
+    text += '\0';
+    AppendLookedUp(text, path);
+    entry.text = text;
+  }
+  scan.report.Link(entry);
+}
+
+bool ModernBaseDirectory(std::string_view value, std::string_view opt_b, std::string_view site_root,
+                         std::string& crd) {
+  std::string directory;
+  std::string_view path = value;
+  if (!opt_b.empty() && value.starts_with(opt_b)) {
+    directory = site_root;
+    path.remove_prefix(opt_b.size());
+  } else if (SchemeLength(value) != 0 ||
+             (value.size() >= 2 && IsSlash(value[0]) && IsSlash(value[1]))) {
+    return false;
+  } else {
+    directory = crd;
+  }
+  if (!path.empty() && IsSlash(path[0])) {
+    directory = site_root;
+    path.remove_prefix(1);
+  }
+  path = path.substr(0, PathEnd(path));
+  std::string looked_up;
+  AppendLookedUp(looked_up, path);
+  // The base's last segment names a page, not a folder: only the folder counts.
+  looked_up.resize(looked_up.rfind('/') + 1);
+  directory += looked_up;
+  crd = RemoveDotSegments(directory);
+  return true;
+}
+
+}  // namespace webtrawl::scan
