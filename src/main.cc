@@ -12,6 +12,7 @@
 #include "driver/command_line.h"
 #include "lfn/file_layer.h"
 #include "platform/win32_dos.h"
+#include "start/stop_signals.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int main() {
   if (environment != nullptr) ::FreeEnvironmentStringsW(environment);
   webtrawl::lfn::FileLayer files(dos, console);
   webtrawl::RunContext run(console);
+  webtrawl::start::CatchStopSignals(console, terminal);
   webtrawl::RunProgram(run, files);
 }
 
@@ -85,6 +87,7 @@ int main() {
 #include "common/terminal_sink.h"
 #include "driver/command_line.h"
 #include "start/posix_start.h"
+#include "start/stop_signals.h"
 
 int main(int argc, char** argv) {
   webtrawl::start::PrepareProcess();
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
   webtrawl::start::PosixStart start(
       terminal, 1, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), argc, argv,
       "webtrawl");
+  webtrawl::start::CatchStopSignals(start.console, terminal);
   webtrawl::RunProgram(start.run, start.files, webtrawl::start::ThreadsFromEnvironment());
 }
 
