@@ -13,6 +13,7 @@
 #include "lfn/file_layer.h"
 #include "platform/win32_dos.h"
 #include "start/stop_signals.h"
+#include "verify/resolve.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ int main() {
   wchar_t* environment = ::GetEnvironmentStringsW();
   webtrawl::platform::Win32Dos dos(console, ::GetCommandLineW(), environment, ProgramPath());
   if (environment != nullptr) ::FreeEnvironmentStringsW(environment);
+  // The list file never empties a page, whatever name or link it is given.
+  dos.set_page_test(webtrawl::verify::IsHtmlName);
   webtrawl::lfn::FileLayer files(dos, console);
   webtrawl::RunContext run(console);
   webtrawl::start::CatchStopSignals(console, terminal);
