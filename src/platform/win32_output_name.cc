@@ -26,7 +26,9 @@ bool OutputRefused(const std::wstring& path, PageTest is_page) {
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool refused = false;
-  if (link) {
+  // The final name is asked of every file, not only of a reparse point: a link that the system
+  // below makes (a POSIX link under wine) shows no attribute of its own.
+  {
     std::wstring target(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(h, target.data(), static_cast<DWORD>(target.size()), 0);
     if (n >= target.size()) {

@@ -48,7 +48,6 @@ TEST_F(ListFileLinks, ALinkToAPageOrASecondNameIsRefusedAndNothingEmptied) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.symbolic && WindowsProgram()) continue;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"/V1", "/Jtested.lst", "index.htm"},
           std::vector<std::string>{"/V1", "//", "/Jtested.lst", "index.htm"}}) {
@@ -74,7 +73,6 @@ TEST_F(ListFileLinks, ALinkToAPageOrASecondNameIsRefusedAndNothingEmptied) {
 
 // A link to a file of one name that is no page is followed, as before: the list lands there.
 TEST_F(ListFileLinks, ALinkToAFileThatIsNoPageIsWrittenThrough) {
-  POSIX_ONLY("the Windows program is not asked to follow a link made on the POSIX side");
   Link("notes.txt", "tested.lst");
   Run({"/V1", "/Jtested.lst", "index.htm"});
   EXPECT_EQ(exit_code_, 0);
