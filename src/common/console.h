@@ -20,7 +20,7 @@
 #ifndef WEBTRAWL_COMMON_CONSOLE_H_
 #define WEBTRAWL_COMMON_CONSOLE_H_
 
-#include <csignal>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,13 +79,17 @@ class Console {
   // From now on `*signal`, which a signal handler sets to the number of a signal that asks the
   // run to stop (0 while none has), is looked at by every safe point. Null: nothing stops the run.
   // The value must stay readable for the life of the console.
-  void StopWhen(const volatile std::sig_atomic_t* signal) { stop_ = signal; }
+  // The flag is atomic, not a volatile sig_atomic_t, because the signal may be taken by another
+  // thread than the one that runs the console.
+  void StopWhen(const std::atomic<int>* signal) { stop_ = signal; }
 
   // A safe point: the run may end here, between two steps of its work. When a stop has been asked
   // for, the report stands at the start of a line and the program is not ending already, ends the
   // program through EndOnSignal; otherwise returns, and the next line end tries again.
   void CheckStop() {
-    if (stop_ != nullptr && *stop_ != 0 && at_line_start_ && !ending_) EndOnSignal(*stop_);
+    if (stop_ == nullptr) return;
+    const int signal = stop_->load(std::memory_order_relaxed);
+    if (signal != 0 && at_line_start_ && !ending_) EndOnSignal(signal);
   }
 
   // Writes out what the sink holds. A write that fails ends the program through EndWithFault
@@ -121,7 +125,7 @@ class Console {
   bool at_line_start_ = true;
   // Set once the end has begun: a stop asked for then changes nothing.
   bool ending_ = false;
-  const volatile std::sig_atomic_t* stop_ = nullptr;
+  const std::atomic<int>* stop_ = nullptr;
   std::vector<std::function<void()>> at_end_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <atomic>
 #include <string>
 
 #include "testing/program_end.h"
@@ -101,7 +101,7 @@ TEST(Console, APauseFlushesAndAsksNoMoreOnceTheInputHasEnded) {
 // A stop asked for by a signal ends the run at the first safe point where the report stands at
 // the start of a line: its end actions run, and the status is 128 + the signal's number.
 TEST(Console, AStopEndsTheRunAtTheFirstSafePointAtTheStartOfALine) {
-  volatile std::sig_atomic_t signal = 0;
+  std::atomic<int> signal = 0;
   {
     SCOPED_TRACE("no stop asked for");
     StringConsole console;
@@ -155,7 +155,7 @@ TEST(Console, AStopEndsTheRunAtTheFirstSafePointAtTheStartOfALine) {
 // Once the end has begun, a stop changes nothing: the end actions write their lines, and the
 // status is the one of the end under way.
 TEST(Console, AStopDuringTheEndLeavesTheEndAsItWas) {
-  volatile std::sig_atomic_t signal = 0;
+  std::atomic<int> signal = 0;
   StringConsole console;
   console.StopWhen(&signal);
   console.AtEnd([&] {

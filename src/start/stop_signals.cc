@@ -1,5 +1,6 @@
 #include "start/stop_signals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -13,14 +14,16 @@
 namespace webtrawl::start {
 namespace {
 
-// What a handler may touch is the process's, as the handler is.
-volatile std::sig_atomic_t stop_signal = 0;
+// What a handler may touch is the process's, as the handler is. Lock-free, so a handler may
+// store to it, from whichever thread took the signal.
+std::atomic<int> stop_signal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 #if defined(_WIN32)
 
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  stop_signal = SIGINT;
+  stop_signal.store(SIGINT, std::memory_order_relaxed);
   return TRUE;
 }
 
@@ -37,7 +40,8 @@ int wake_pipe[2] = {-1, -1};
 
 void OnStopSignal(int signal) {
   const int saved = errno;
-  if (stop_signal == 0) stop_signal = signal;
+  int none = 0;
+  stop_signal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
   const char byte = 0;
   // A full pipe already wakes the pause; the byte is not needed then.
   [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
