@@ -78,9 +78,8 @@ class Console {
 
   // From now on `*signal`, which a signal handler sets to the number of a signal that asks the
   // run to stop (0 while none has), is looked at by every safe point. Null: nothing stops the run.
-  // The value must stay readable for the life of the console.
-  // The flag is atomic, not a volatile sig_atomic_t, because the signal may be taken by another
-  // thread than the one that runs the console.
+  // The value must stay readable for the life of the console. It is atomic, not a volatile
+  // sig_atomic_t, because the signal may be taken by another thread than the console's.
   void StopWhen(const std::atomic<int>* signal) { stop_ = signal; }
 
   // A safe point: the run may end here, between two steps of its work. When a stop has been asked

@@ -48,23 +48,21 @@ void OnStopSignal(int signal) {
   errno = saved;
 }
 
-bool MakeWakePipe() {
-  if (::pipe(wake_pipe) != 0) return false;
+void MakeWakePipe() {
+  if (::pipe(wake_pipe) != 0) return;
   for (int fd : wake_pipe) {
     // Not handed on to anything the run starts, and never a handler that waits.
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
-  return true;
 }
 
 }  // namespace
 
 void CatchStopSignals(Console& console, TerminalSink& sink) {
-  if (wake_pipe[0] < 0 && !MakeWakePipe()) {
-    // Without the pipe a pause is not woken; the walk still stops at its next safe point.
-    wake_pipe[0] = wake_pipe[1] = -1;
-  }
+  // Without the pipe (no descriptor left) a pause is not woken; the walk still stops at its next
+  // safe point.
+  if (wake_pipe[0] < 0) MakeWakePipe();
   console.StopWhen(&stop_signal);
   sink.set_wake_fd(wake_pipe[0]);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {

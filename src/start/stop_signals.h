@@ -10,7 +10,8 @@
 // shell without job control) stays ignored.
 //
 // On Windows, Ctrl-C and Ctrl-Break in the console (a console control handler) ask for the stop
-// as SIGINT does; a pause is not woken, and the stop is taken once its line has been read.
+// as SIGINT does; a pause ends the run once its read returns (the console's read gives up on
+// Ctrl-C).
 #ifndef WEBTRAWL_START_STOP_SIGNALS_H_
 #define WEBTRAWL_START_STOP_SIGNALS_H_
 
