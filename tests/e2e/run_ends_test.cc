@@ -91,7 +91,8 @@ class RunEnds : public Site {
   }
 
   // A site of `count` pages over ten folders, each page linking to the next two of a binary tree,
-  // so the walk goes down and up again; the index is page 0.
+  // so the walk goes down and up again; the index is page 0. Links are written from the root,
+  // whatever the folder of the page.
   void Tree(int count) {
     auto name = [](int i) {
       return i == 0 ? std::string("index.htm")
@@ -102,7 +103,6 @@ class RunEnds : public Site {
       for (int child : {2 * i + 1, 2 * i + 2}) {
         if (child < count) page += "<a href=\"/" + name(child) + "\">\n";
       }
-      // Links are written from the root, whatever the folder of the page.
       File(name(i), page);
     }
   }
