@@ -4,12 +4,14 @@
 
 #include "common/terminal_sink.h"
 #include "driver/command_line.h"
+#include "start/stop_signals.h"
 #include "start/win32_start.h"
 
 int main() {
   webtrawl::start::PrepareStandardHandles();
   webtrawl::TerminalSink terminal(1, 0);
   webtrawl::start::Win32Start start(terminal, 1, ::GetCommandLineW());
+  webtrawl::start::CatchStopSignals(start.console, terminal);
   webtrawl::RunProgram(start.run, start.files);
 }
 
@@ -24,6 +26,7 @@ int main() {
 #include "common/terminal_sink.h"
 #include "driver/command_line.h"
 #include "start/posix_start.h"
+#include "start/stop_signals.h"
 
 int main(int argc, char** argv) {
   webtrawl::start::PrepareProcess();
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
   webtrawl::start::PosixStart start(
       terminal, 1, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), argc, argv,
       "webtrawl");
+  webtrawl::start::CatchStopSignals(start.console, terminal);
   webtrawl::RunProgram(start.run, start.files, webtrawl::start::ThreadsFromEnvironment());
 }
 

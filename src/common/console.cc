@@ -9,6 +9,8 @@ Console::~Console() {
 }
 
 void Console::Write(std::string_view text) {
+  if (text.empty()) return;
+  at_line_start_ = text.back() == '\n';
   if (output_failed_) return;
   if (!sink_.Write(text)) WriteFailed();
 }
@@ -22,9 +24,11 @@ void Console::ReadLine() {
   // Once the input has ended (a file, the null device) every later pause returns at once without
   // asking again, and so needs no flush: a site with a million problem lines would otherwise
   // make a million writes and reads.
+  at_line_start_ = true;
   if (input_ended_) return;
   Flush();
   if (!sink_.ReadLine()) input_ended_ = true;
+  CheckStop();
 }
 
 void Console::Flush() {
@@ -42,6 +46,7 @@ void Console::AtEnd(std::function<void()> action) {
 }
 
 void Console::RunEndActions() {
+  ending_ = true;
   auto actions = std::move(at_end_);
   at_end_.clear();
   for (auto& action : actions) action();
@@ -61,6 +66,12 @@ void Console::EndWithFault(std::string_view what) {
   std::string line;
   if (!what.empty()) line = "webtrawl: " + std::string(what) + "\n";
   Exit(1, line);
+}
+
+void Console::EndOnSignal(int signal) {
+  RunEndActions();
+  Flush();
+  Exit(128 + signal, "");
 }
 
 void Console::Exit(int status, std::string_view error_line) {

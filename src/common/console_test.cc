@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "testing/program_end.h"
@@ -95,6 +96,76 @@ TEST(Console, APauseFlushesAndAsksNoMoreOnceTheInputHasEnded) {
   for (int i = 0; i < 4; ++i) console.ReadLine();
   EXPECT_EQ(sink.reads, 2);
   EXPECT_EQ(sink.flushes, 2);
+}
+
+// A stop asked for by a signal ends the run at the first safe point where the report stands at
+// the start of a line: its end actions run, and the status is 128 + the signal's number.
+TEST(Console, AStopEndsTheRunAtTheFirstSafePointAtTheStartOfALine) {
+  std::atomic<int> signal = 0;
+  {
+    SCOPED_TRACE("no stop asked for");
+    StringConsole console;
+    console.StopWhen(&signal);
+    console.WriteLine("line");
+    console.CheckStop();
+    console.ReadLine();
+  }
+  signal = 15;
+  {
+    SCOPED_TRACE("no flag to look at");
+    StringConsole console;
+    console.WriteLine("line");
+    console.CheckStop();
+  }
+  {
+    SCOPED_TRACE("at the start of a line");
+    StringConsole console;
+    int closed = 0;
+    console.AtEnd([&] { ++closed; });
+    console.WriteLine("one");
+    console.StopWhen(&signal);
+    const ProgramEnded end = EndOf([&] { console.CheckStop(); });
+    EXPECT_EQ(end.status, 128 + 15);
+    EXPECT_EQ(end.output, "one\r\n");
+    EXPECT_EQ(end.error_line, "");
+    EXPECT_EQ(closed, 1);
+  }
+  {
+    SCOPED_TRACE("inside a line: at its end");
+    StringConsole console;
+    console.StopWhen(&signal);
+    console.Write("Doing");
+    console.CheckStop();
+    console.Write(" index.htm");
+    const ProgramEnded end = EndOf([&] { console.LineEnd(); });
+    EXPECT_EQ(end.status, 128 + 15);
+    EXPECT_EQ(end.output, "Doing index.htm\r\n");
+  }
+  {
+    SCOPED_TRACE("at a pause, whose mark ends the line");
+    StringConsole console;
+    console.StopWhen(&signal);
+    console.Write("@ problem <cr>");
+    const ProgramEnded end = EndOf([&] { console.ReadLine(); });
+    EXPECT_EQ(end.status, 128 + 15);
+    EXPECT_EQ(end.output, "@ problem <cr>");
+  }
+}
+
+// Once the end has begun, a stop changes nothing: the end actions write their lines, and the
+// status is the one of the end under way.
+TEST(Console, AStopDuringTheEndLeavesTheEndAsItWas) {
+  std::atomic<int> signal = 0;
+  StringConsole console;
+  console.StopWhen(&signal);
+  console.AtEnd([&] {
+    signal = 2;
+    console.WriteLine("** List file closed");
+    console.WriteLine("second line");
+  });
+  const ProgramEnded end = EndOf([&] { console.EndProgram(); });
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.output, "** List file closed\r\nsecond line\r\n");
 }
 
 }  // namespace

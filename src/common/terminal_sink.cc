@@ -2,17 +2,18 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#if !defined(_WIN32)
+#include <poll.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <windows.h>
-#endif
+#include "common/write_all.h"
+
 #if defined(WEBTRAWL_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -22,51 +23,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 constexpr std::size_t kMemoryReserve = 1 << 20;
-
-// Returns 0, or the error of the write that failed.
-#if defined(_WIN32)
-// Straight to the handle (console, pipe or file) behind the descriptor, so that the system's own
-// reason for a failure is known: the C library takes a full disk and a reader that has gone for
-// an invalid argument.
-int WriteAll(int fd, std::string_view data) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-  while (!data.empty()) {
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-    DWORD n = 0;
-    if (!::WriteFile(handle, data.data(), chunk, &n, nullptr)) {
-      switch (::GetLastError()) {
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-          return ENOSPC;
-        case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
-        case ERROR_PIPE_NOT_CONNECTED:
-          return EPIPE;
-        case ERROR_INVALID_HANDLE:
-          return EBADF;
-        default:
-          return EIO;
-      }
-    }
-    if (n == 0) return EIO;
-    data.remove_prefix(n);
-  }
-  return 0;
-}
-#else
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    // At most 1 GiB a call, which every system's write takes (Windows counts in an unsigned int).
-    const auto chunk = static_cast<unsigned>(std::min<std::size_t>(data.size(), 1u << 30));
-    ssize_t n = ::write(fd, data.data(), chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-#endif
 
 // The new-handler is one per process, so what it needs is too: the console that ends the run and
 // the reserve it gives back first.
@@ -111,6 +67,7 @@ std::string TerminalSink::Fault() const {
   return std::string("cannot write the report: ") + std::strerror(error_);
 }
 
+#if defined(_WIN32)
 bool TerminalSink::ReadLine() {
   char c;
   for (;;) {
@@ -120,6 +77,25 @@ bool TerminalSink::ReadLine() {
     if (c == '\n') return true;
   }
 }
+#else
+bool TerminalSink::ReadLine() {
+  if (in_fd_ < 0) return false;
+  char c;
+  for (;;) {
+    // Waiting in poll, not in read: a signal may be taken by another thread than this one, and
+    // then only the byte on the wake descriptor tells this one.
+    struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    const int ready = ::poll(fds, wake_fd_ >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (wake_fd_ >= 0 && fds[1].revents != 0) return false;
+    ssize_t n = ::read(in_fd_, &c, 1);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+  }
+}
+#endif
 
 void TerminalSink::Exit(int status, std::string_view error_line) {
   WriteAll(STDERR_FILENO, error_line);

@@ -23,8 +23,13 @@ class TerminalSink final : public ConsoleSink {
   std::string Fault() const override;
 
   // Reads one byte at a time up to the line end, so that nothing past it is taken from a shared
-  // input. Returns false at the end of the input or on an error.
+  // input. Returns false at the end of the input or on an error, and when the wake descriptor
+  // becomes readable. An input that would block (set non-blocking) is waited on.
   bool ReadLine() override;
+
+  // A descriptor (the reading end of a pipe that a signal handler writes to) that wakes a pause
+  // waiting for its line: ReadLine then returns false at once. -1, the default: none. POSIX only.
+  void set_wake_fd(int fd) { wake_fd_ = fd; }
 
   // Writes `error_line` on standard error and exits with `status` at once (no static
   // destructors; in a leak-checked build the leak check runs first).
@@ -33,6 +38,7 @@ class TerminalSink final : public ConsoleSink {
  private:
   int out_fd_;
   int in_fd_;
+  int wake_fd_ = -1;
   int error_ = 0;
   std::string buffer_;
 };

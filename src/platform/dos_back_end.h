@@ -18,6 +18,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_layouts.h"
 #include "platform/dos_services.h"
+#include "platform/output_name.h"
 
 namespace webtrawl::platform {
 
@@ -73,6 +74,11 @@ class DosBackEnd : public DosServices {
   std::string CommandTail() const override;
   std::string EnvironmentBlock() const override;
 
+  // The page test of the output rule (output_name.h) that a create applies before it empties an
+  // existing file (3Ch, 716Ch with action 02h): a name the rule refuses fails with 5 and is left
+  // as it was. Null, the default, takes no name for a page; the hard-link rule holds either way.
+  void set_page_test(PageTest is_page) { page_test_ = is_page; }
+
  protected:
   // The file open actions of 716Ch's DX, as DOS combines them.
   static constexpr int kActionOpen = 0x01, kActionTruncate = 0x02, kActionCreate = 0x10;
@@ -97,6 +103,8 @@ class DosBackEnd : public DosServices {
     r.cx = 0;
     Succeed(r);
   }
+
+  PageTest page_test_ = nullptr;
 
   // 0Eh, 19h.
   virtual void SelectDrive(Regs& r) = 0;

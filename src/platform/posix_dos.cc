@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_time.h"
+#include "platform/output_name.h"
 #include "platform/posix_entry.h"
 
 namespace webtrawl::platform {
@@ -117,6 +118,7 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
     if (existing == 0) return Fail(r, kFileExists);
     truncate = existing == kActionTruncate;
     if ((access != 0 || truncate) && IsReadOnly(st)) return Fail(r, kAccessDenied);
+    if (truncate && OutputRefused(pn.path, page_test_)) return Fail(r, kAccessDenied);
     taken = truncate ? 3 : 1;
   } else if (errno == ENOENT && (action & kActionCreate) != 0) {
     // O_EXCL also refuses a dangling symbolic link instead of creating its target.
@@ -135,7 +137,8 @@ void PosixDos::Open(Regs& r, const void* name_ptr, int access, int action,
   }
   // What was opened decides, whatever the look before it saw.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ((access != 0 || truncate) && IsReadOnly(st)) || (truncate && ::ftruncate(fd, 0) != 0)) {
+      ((access != 0 || truncate) && IsReadOnly(st)) || (truncate && st.st_nlink > 1) ||
+      (truncate && ::ftruncate(fd, 0) != 0)) {
     ::close(fd);
     return Fail(r, kAccessDenied);
   }

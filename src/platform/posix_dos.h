@@ -53,6 +53,8 @@
 //   directory, device node, FIFO or socket fails with 5 whatever the action; a dangling symbolic
 //   link fails with 5 (50h for action 10h) and its target is not made. What was opened is
 //   checked before it is cut, so a name swapped for a special file meanwhile is not touched.
+//   A file that would be emptied under a name the output rule refuses (output_name.h: a link to
+//   a page, a file with a second name) fails with 5 and keeps its content.
 // - Erase (41h, 7141h) takes its name literally, wildcards too, and erases only a regular file
 //   that stands under the name itself: a directory, device node, FIFO, socket or symbolic link
 //   (dangling or not) fails with 5 and stays, as does a read-only file. Rename (56h, 7156h) fails

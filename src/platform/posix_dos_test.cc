@@ -444,6 +444,49 @@ TEST_F(PosixDosEntriesTest, CreatingEmptiesARegularFileInPlaceAndTouchesNothingE
   }
 }
 
+// With a page test, the creates that empty a file refuse one whose name or link leads to a page,
+// or one with a second name, and leave it as it was; opening it without emptying it still works.
+TEST_F(PosixDosEntriesTest, CreatingNeverEmptiesAPageOrAFileWithASecondName) {
+  dos_.set_page_test([](std::string_view name) { return name.ends_with(".htm"); });
+  ASSERT_EQ(::symlink("index.htm", "tested.lst"), 0);
+  File("other.htm", "other");
+  ASSERT_EQ(::link("other.htm", "hard.lst"), 0);
+  ASSERT_EQ(::link("plain.txt", "plain.lst"), 0);
+  const struct {
+    const char* what;
+    std::uint16_t ax;
+    std::uint16_t action;  // DX of 716Ch
+    std::uint16_t refused;
+  } services[] = {
+      {"3Ch", 0x3C00, 0, 5},
+      {"716Ch create or truncate", 0x716C, 0x12, 5},
+      {"716Ch truncate", 0x716C, 0x02, 5},
+      {"716Ch open", 0x716C, 0x01, 0},
+  };
+  for (const auto& service : services) {
+    SCOPED_TRACE(service.what);
+    for (const char* name : {"tested.lst", "hard.lst", "plain.lst", "sub/b.htm"}) {
+      SCOPED_TRACE(name);
+      Regs r;
+      r.bx = 0x0001;  // write
+      r.dx = service.action;
+      r = Call(service.ax, name, r);
+      if (!r.carry) Handle(0x3E00, r.ax);
+      EXPECT_EQ(Error(r), service.refused);
+    }
+    EXPECT_EQ(Read("index.htm"), "<a href=x>");
+    EXPECT_EQ(Read("other.htm"), "other");
+    EXPECT_EQ(Read("plain.txt"), "old text");
+    EXPECT_EQ(Read("sub/b.htm"), "b");
+  }
+  // A file of one name that is no page, through a link or not, is still emptied.
+  Regs r;
+  r = Call(0x3C00, "link.txt", r);
+  ASSERT_FALSE(r.carry);
+  Handle(0x3E00, r.ax);
+  EXPECT_EQ(Read("target.txt"), "");
+}
+
 TEST_F(PosixDosEntriesTest, OnlyARegularFileIsErased) {
   for (int service : {0x4100, 0x7141}) {
     SCOPED_TRACE(service);

@@ -120,6 +120,7 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
     truncate = existing == kActionTruncate;
     const bool read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     if ((access != 0 || truncate) && read_only) return Fail(r, kAccessDenied);
+    if (truncate && OutputRefused(path, page_test_)) return Fail(r, kAccessDenied);
     if (truncate) desired |= GENERIC_WRITE;
     disposition = OPEN_EXISTING;
     taken = truncate ? 3 : 1;
@@ -146,7 +147,9 @@ void Win32Dos::Open(Regs& r, const void* name_ptr, int access, int action,
   // The basic information is asked for alone: the whole of it names the volume too, which some
   // systems look up anew for every call, and a run opens every page it reads.
   FILE_BASIC_INFO info;
+  BY_HANDLE_FILE_INFORMATION whole;
   if (::GetFileType(h) != FILE_TYPE_DISK ||
+      (truncate && (!::GetFileInformationByHandle(h, &whole) || whole.nNumberOfLinks > 1)) ||
       !::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info) ||
       (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (truncate && !::SetEndOfFile(h))) {
     ::CloseHandle(h);

@@ -33,7 +33,8 @@
 //   read-only file does not open for writing, is not truncated and is not erased (5).
 // - Creating never removes or replaces what stands under the name: an existing regular file is
 //   emptied in place; a directory fails with 5; a new file is made only where no entry stands.
-//   716Ch actions, CX on success and 3Ch as in the emulation.
+//   716Ch actions, CX on success and 3Ch as in the emulation. A file that would be emptied under
+//   a name the output rule refuses (output_name.h) fails with 5 and keeps its content.
 // - Erase takes only a regular file that is not read-only and is no reparse point (a symbolic
 //   link or junction): anything else fails with 5 and stays. Rename fails with 50h when the new
 //   name exists.

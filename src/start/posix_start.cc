@@ -10,6 +10,7 @@
 
 #include "common/terminal_sink.h"
 #include "verify/read_ahead.h"
+#include "verify/resolve.h"
 
 extern char** environ;
 
@@ -67,6 +68,8 @@ PosixStart::PosixStart(ConsoleSink& sink, int out_of_memory_status, std::vector<
   // The file layer keeps only the long name of what a long search finds, so the alias of each
   // name the checker probes would be worked out for nothing.
   dos.set_long_search_aliases(false);
+  // The list file never empties a page, whatever name or link it is given.
+  dos.set_page_test(verify::IsHtmlName);
 }
 
 }  // namespace webtrawl::start

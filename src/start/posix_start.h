@@ -10,7 +10,8 @@
 // program's sink (from then on memory that runs out ends the run as a fault, and should it run out
 // again while the run ends, the program ends with `out_of_memory_status`), the DOS services given
 // the arguments, this process's environment and the program's own path, the
-// file layer on them, and the run's context.
+// file layer on them, and the run's context. The DOS services refuse to empty a file under a name
+// that the output rule of platform/output_name.h refuses, with the HTML test as its page test.
 #ifndef WEBTRAWL_START_POSIX_START_H_
 #define WEBTRAWL_START_POSIX_START_H_
 

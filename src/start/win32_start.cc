@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "common/terminal_sink.h"
+#include "verify/resolve.h"
 
 namespace webtrawl::start {
 namespace {
@@ -104,6 +105,9 @@ Win32Start::Win32Start(ConsoleSink& sink, int out_of_memory_status,
       out_of_memory_end_(console, out_of_memory_status),
       dos(console, command_line, EnvironmentBlock().block, ProgramPath(L"webtrawl.exe")),
       files(dos, console),
-      run(console) {}
+      run(console) {
+  // The list file never empties a page, whatever name or link it is given.
+  dos.set_page_test(verify::IsHtmlName);
+}
 
 }  // namespace webtrawl::start

@@ -466,6 +466,8 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
 void Checker::Walk(std::size_t bottom) {
   BeginVerify(levels_.back());
   while (levels_.size() > bottom) {
+    // Between two links every line of the list file is whole: a run asked to stop may end here.
+    run_.console.CheckStop();
     Level& level = levels_.back();
     if (level.next_link == level.node->links.size()) {
       EndVerify(level);

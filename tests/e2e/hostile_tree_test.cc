@@ -160,13 +160,14 @@ TEST_F(HostileTree, AListFileIsARegularFileOrTheNullDevice) {
   for (const char* list : {"old.lst", "nul.lst", "NUL.", "Con"}) {
     SCOPED_TRACE(list);
     File(list, "an old list that is longer than the new one\n");
-    // A second name for the same file sees the list: it was emptied in place, not replaced.
-    const std::string alias = root_ + "/" + list + ".alias";
-    ::unlink(alias.c_str());
-    ASSERT_EQ(::link((root_ + "/" + list).c_str(), alias.c_str()), 0);
+    // The same file holds the list: it was emptied in place, not replaced. (A second name would
+    // have the list file refused.)
+    struct stat before, after;
+    ASSERT_EQ(::stat((root_ + "/" + list).c_str(), &before), 0);
     EXPECT_EQ(Run({std::string("/J") + list}), report);
     EXPECT_EQ(Read(list), "Test index.htm\r\n");
-    EXPECT_EQ(Read(std::string(list) + ".alias"), "Test index.htm\r\n");
+    ASSERT_EQ(::stat((root_ + "/" + list).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
   }
   for (const char* list : {"NUL", "nul", "nUL"}) {
     SCOPED_TRACE(list);
