@@ -15,12 +15,16 @@ struct Invocation {
   KindSet fail_on = DefaultKinds();      // --fail-on KINDS
   bool help = false;                     // --help
   bool version = false;                  // --version
+  bool external = false;                 // --external and --external-NAME[=VALUE]
   std::vector<std::string> arguments;    // what the checker is run with
 };
 
 // Reads `args` (without argument 0). The options of webtrawl-ci come first: "--json FILE" or
 // "--json=FILE", "--fail-on KINDS" or "--fail-on=KINDS" (a later one replaces an earlier one),
-// "--help", "--version", and "--", which ends them. The first argument that does not begin with
+// "--help", "--version", "--external" and "--external-NAME[=VALUE]" (a setting of the check of
+// far URLs, which implies --external), and "--", which ends them. With --external the checker's
+// arguments begin with "/X" and the settings, and the far kinds but far-redirected join the
+// default selection when --fail-on is not given. The first argument that does not begin with
 // "--" and every argument after it go to the checker as they are (its options begin with "/",
 // and its help arguments with "-" or "/"). Returns true and fills `invocation`; on an option it
 // does not know, a missing value or an unknown kind returns false with the message in `error`.

@@ -4,11 +4,28 @@ namespace webtrawl::ci {
 namespace {
 
 constexpr std::string_view kNames[kKindCount] = {
-    "missing-file",        "missing-directory", "missing-fragment", "directory-found",
-    "non-directory-found", "unreadable-file",   "not-8.3",          "not-lower-case",
-    "value-empty",         "backslash",         "make-relative",    "local",
-    "not-in-quotes",       "odd-a-ref",         "base-not-handled", "treble-dot",
-    "repeated-name",       "unused-name",
+    "missing-file",
+    "missing-directory",
+    "missing-fragment",
+    "directory-found",
+    "non-directory-found",
+    "unreadable-file",
+    "not-8.3",
+    "not-lower-case",
+    "value-empty",
+    "backslash",
+    "make-relative",
+    "local",
+    "not-in-quotes",
+    "odd-a-ref",
+    "base-not-handled",
+    "treble-dot",
+    "repeated-name",
+    "unused-name",
+    "far-status",
+    "far-unreachable",
+    "far-redirected",
+    "far-missing-fragment",
 };
 
 bool LinksADirectory(const Problem& problem) {
@@ -67,6 +84,14 @@ Kind KindOf(const Problem& problem) {
       return Kind::kRepeatedName;
     case ProblemKind::kUnusedName:
       return Kind::kUnusedName;
+    case ProblemKind::kFarStatus:
+      return Kind::kFarStatus;
+    case ProblemKind::kFarUnreachable:
+      return Kind::kFarUnreachable;
+    case ProblemKind::kFarRedirected:
+      return Kind::kFarRedirected;
+    case ProblemKind::kFarNameNotFound:
+      return Kind::kFarMissingFragment;
   }
   return Kind::kMissingFile;
 }
@@ -79,6 +104,14 @@ KindSet DefaultKinds() {
   KindSet kinds;
   for (Kind kind : {Kind::kMissingFile, Kind::kMissingDirectory, Kind::kMissingFragment,
                     Kind::kDirectoryFound, Kind::kNonDirectoryFound, Kind::kUnreadableFile}) {
+    kinds.set(static_cast<std::size_t>(kind));
+  }
+  return kinds;
+}
+
+KindSet FarKinds() {
+  KindSet kinds;
+  for (Kind kind : {Kind::kFarStatus, Kind::kFarUnreachable, Kind::kFarMissingFragment}) {
     kinds.set(static_cast<std::size_t>(kind));
   }
   return kinds;

@@ -10,6 +10,11 @@
 //   non-directory-found   a link that ends in "/" finds something else (' non-directory found')
 //   unreadable-file       a linked file cannot be looked up (a folder on its path may not be
 //                         read), opened or read to its end
+// Far URLs, checked with --external (which adds all but far-redirected to the default selection):
+//   far-status            an HTTP status of 400 or more, after the retries
+//   far-unreachable       no answer: DNS, connect, TLS, time-out, too many redirects
+//   far-redirected        permanently redirected (with --external-redirects)
+//   far-missing-fragment  the fragment names no anchor of the far page (--external-fragments)
 // The form of a value and the anchors of a file:
 //   not-8.3, not-lower-case, value-empty, backslash, make-relative, local, not-in-quotes,
 //   odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name
@@ -48,8 +53,12 @@ enum class Kind : std::uint8_t {
   kTrebleDot,
   kRepeatedName,
   kUnusedName,
+  kFarStatus,
+  kFarUnreachable,
+  kFarRedirected,
+  kFarMissingFragment,
 };
-inline constexpr std::size_t kKindCount = 18;
+inline constexpr std::size_t kKindCount = 22;
 
 // A set of kinds.
 using KindSet = std::bitset<kKindCount>;
@@ -63,6 +72,9 @@ std::string_view KindName(Kind kind);
 
 // The broken-link kinds: missing-file to unreadable-file above.
 KindSet DefaultKinds();
+
+// The broken far links: far-status, far-unreachable and far-missing-fragment.
+KindSet FarKinds();
 
 // Reads a --fail-on value: kind names, `all`, `none` and `default`, separated by commas; the set
 // is the union of the names. Returns true and stores the set in `kinds`; on an empty item or an

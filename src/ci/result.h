@@ -38,6 +38,7 @@ class Result final : public RunObserver {
   void OnFileTested(std::string_view name) override;
   void OnHelp() override { help_ = true; }
   void OnDone() override { done_ = true; }
+  void OnFarUrl(const FarUrlAnswer& answer) override;
 
   // Whether the help screen was written.
   bool help() const { return help_; }
@@ -51,7 +52,8 @@ class Result final : public RunObserver {
   // error without "webtrawl: " and the line end, empty when it wrote none) for kFault,
   // `exit_status`, every problem in the order of the report, the files tested, and the summary
   // counts from the run's Stats (null for a count whose check is off, where the summary shows
-  // "?").
+  // "?"); after the files tested, in a run that checks far URLs, each distinct far URL with its
+  // answer ("far_url_answers").
   std::string Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
                    int exit_status) const;
   // The same text handed to `write` in pieces, in order, until `write` returns false. The problems
@@ -70,6 +72,7 @@ class Result final : public RunObserver {
   // The array items, already in JSON, so that a site with many problems keeps no records.
   std::string problems_;
   std::string files_;
+  std::string far_urls_;
   // The item and the line at hand, whose storage is kept from one to the next.
   std::string item_;
   std::string line_;

@@ -39,6 +39,11 @@ enum class ProblemKind : std::uint8_t {
   // The anchors of a file (value: the NAME).
   kRepeated,    // '@ file line other_line "value" repeated'
   kUnusedName,  // '@ file line "value": unused NAME.' (the line is not aligned)
+  // A far URL checked over the network (value: the URL as written): '@ file line "value": ' and
+  kFarStatus,        // 'HTTP status ' and `code`
+  kFarUnreachable,   // 'unreachable (' `detail` ')'
+  kFarRedirected,    // 'permanently redirected to ' `detail`
+  kFarNameNotFound,  // 'NAME not found' (the fragment names no anchor of the far page)
 };
 
 struct Problem {
@@ -51,6 +56,7 @@ struct Problem {
   std::string_view operation{};  // kDosError: the operation that failed ("Open")
   int code = 0;                  // kDosError: the DOS error code
   std::uint32_t other_line = 0;  // kRepeated: the line of the next equal NAME
+  std::string_view detail{};     // kFarUnreachable: the reason; kFarRedirected: the target
 };
 
 // Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop).

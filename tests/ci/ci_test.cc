@@ -129,7 +129,7 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
       // Runs that end with the help screen are usage faults in a pipeline.
       {"help", kClean, {}, {"/?"}, 2},
       {"help-after-a-root", kMissingFile, {}, {"index.htm", "-h"}, 2},
-      {"parameter-error", kClean, {}, {"/X"}, 2},
+      {"parameter-error", kClean, {}, {"/9"}, 2},
       {"not-relative", kClean, {}, {"\\index.htm"}, 2},
       {"missing-root", kClean, {}, {"nothere.htm"}, 2},
       {"missing-default-root", {{"other.htm", ""}}, {"--fail-on", "none"}, {}, 2},
@@ -178,7 +178,7 @@ TEST_F(CiRun, APauseNeverWaitsForInput) {
 TEST_F(CiRun, ItsOwnUsageErrorsExitTwoWithAMessageAndRunNothing) {
   File("index.htm", "<a href=\"gone.htm\">gone</a>\n");
   const std::string usage =
-      "Usage: webtrawl-ci [--json FILE] [--fail-on KINDS] [--] [ARGUMENTS...]\n";
+      "Usage: webtrawl-ci [--json FILE] [--fail-on KINDS] [--external] [--] [ARGUMENTS...]\n";
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -189,7 +189,8 @@ TEST_F(CiRun, ItsOwnUsageErrorsExitTwoWithAMessageAndRunNothing) {
        "webtrawl-ci: unknown kind \"missing\" in --fail-on (kinds: all, none, default, "
        "missing-file, missing-directory, missing-fragment, directory-found, non-directory-found, "
        "unreadable-file, not-8.3, not-lower-case, value-empty, backslash, make-relative, local, "
-       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name)\n"},
+       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name, "
+       "far-status, far-unreachable, far-redirected, far-missing-fragment)\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Ci(c.args), "") << c.message;
