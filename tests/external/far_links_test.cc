@@ -250,5 +250,55 @@ TEST_F(FarLinks, AReadOnlyCacheLeavesTheRunWhole) {
   EXPECT_EQ(exit_code_, 0);
 }
 
+// webtrawl-ci --external: the far problems fail the run by default, and the result lists each
+// far URL with its answer, in a form the schema describes.
+TEST_F(FarLinks, CiReportsFarProblemsAndAnswers) {
+  File("index.htm", "<a href=\"" + Url("a.test", "/gone404") + "\">\n<a href=\"" +
+                        Url("a.test", "/r301") + "\">");
+  const std::string json = root_ + ".far-cache/result.json";
+  std::filesystem::create_directories(root_ + ".far-cache");
+  std::vector<std::string> args = {"--json", json, "--external"};
+  for (const char* host : {"a.test"}) {
+    args.push_back("--external-resolve=" + std::string(host) + ":" + Port() + ":127.0.0.1");
+  }
+  for (const std::string& setting :
+       {std::string("resolved-only"), "cache=" + cache_, std::string("redirects")}) {
+    args.push_back("--external-" + setting);
+  }
+  args.push_back("/V0");
+  program_ = WEBTRAWL_CI_BINARY;
+  const std::string report = Run(args, "", {.threads = "1"});
+  EXPECT_EQ(report, Crlf("@ index.htm    1 \"" + Url("a.test", "/gone404") +
+                         "\": HTTP status 404\n@ index.htm    2 \"" + Url("a.test", "/r301") +
+                         "\": permanently redirected to " + Url("a.test", "/ok") + "\n"));
+  EXPECT_EQ(exit_code_, 1);
+  std::ifstream in(json);
+  const std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(result.find("{\"kind\": \"far-status\", \"selected\": true"), std::string::npos)
+      << result;
+  EXPECT_NE(result.find("{\"kind\": \"far-redirected\", \"selected\": false"), std::string::npos)
+      << result;
+  EXPECT_NE(
+      result.find("  \"far_url_answers\": [\n    {\"url\": \"" + Url("a.test", "/gone404") +
+                  "\", \"outcome\": \"status\", \"status\": 404, \"final_url\": \"" +
+                  Url("a.test", "/gone404") +
+                  "\", \"reason\": null, \"cached\": false},\n    {\"url\": \"" +
+                  Url("a.test", "/r301") + "\", \"outcome\": \"redirected\", \"status\": 200"),
+      std::string::npos)
+      << result;
+  const std::string validate = "python3 '" WEBTRAWL_SOURCE_DIR
+                               "/tests/ci/validate.py' '" WEBTRAWL_SOURCE_DIR
+                               "/docs/webtrawl-ci.schema.json' '" +
+                               json + "'";
+  const int status = std::system(validate.c_str());
+  // 77: the schema module is missing here.
+  EXPECT_TRUE(status == 0 || WEXITSTATUS(status) == 77) << status;
+  // A setting webtrawl-ci cannot read is a usage error.
+  Run({"--external-retries=x", "index.htm"}, "", {.threads = "1"});
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_NE(stderr_.find("option \"--external-retries=x\": bad value"), std::string::npos)
+      << stderr_;
+}
+
 }  // namespace
 }  // namespace webtrawl::e2e
