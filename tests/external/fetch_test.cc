@@ -162,7 +162,7 @@ TEST(Fetch, BodiesAreReadOnlyAsFarAsNeeded) {
 // Many hosts on one server, never more connections to one than the limit allows: the answers
 // all come, each once.
 TEST(Fetch, ManyHostsWithinTheLimits) {
-  HttpServer server("", "", 20);
+  HttpServer server("", "", 50);
   ASSERT_TRUE(server.running());
   std::vector<std::string> hosts;
   std::vector<FetchRequest> requests;
@@ -182,6 +182,11 @@ TEST(Fetch, ManyHostsWithinTheLimits) {
   });
   for (const FetchAnswer& a : answers) EXPECT_EQ(a.status, 200) << a.reason;
   EXPECT_EQ(server.Count("HEAD /ok"), 40);
+  for (const std::string& host : hosts) {
+    EXPECT_LE(server.MostAtOnce(host + ":" + std::to_string(server.port())), 2) << host;
+  }
+  EXPECT_LE(server.MostAtOnce(), 6);
+  EXPECT_GE(server.MostAtOnce(), 3);  // the hosts are asked side by side
   EXPECT_TRUE(grew);
   EXPECT_EQ(last_done, requests.size());
 }

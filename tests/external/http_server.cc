@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace webtrawl::external::testing {
@@ -46,7 +47,18 @@ HttpServer::HttpServer(const std::string& cert, const std::string& key, int dela
     std::map<std::string, std::string> headers;
     for (const auto& [name, value] : req.headers) headers[name] = value;
     Note(req.method, req.path, headers);
-    if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    if (delay_ms > 0) {
+      const std::string asked = req.get_header_value("Host");
+      {
+        std::lock_guard lock(mutex_);
+        most_at_once_[asked] = std::max(most_at_once_[asked], ++at_once_[asked]);
+        most_all_at_once_ = std::max(most_all_at_once_, ++all_at_once_);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      std::lock_guard lock(mutex_);
+      --at_once_[asked];
+      --all_at_once_;
+    }
   };
   const auto html = [](httplib::Response& res, const std::string& body) {
     res.set_content(body, "text/html; charset=utf-8");
@@ -207,6 +219,16 @@ int HttpServer::Count(const std::string& method_path) {
   std::lock_guard lock(mutex_);
   const auto it = counts_.find(method_path);
   return it == counts_.end() ? 0 : it->second;
+}
+
+int HttpServer::MostAtOnce(const std::string& host) {
+  std::lock_guard lock(mutex_);
+  return most_at_once_[host];
+}
+
+int HttpServer::MostAtOnce() {
+  std::lock_guard lock(mutex_);
+  return most_all_at_once_;
 }
 
 int HttpServer::Total() {

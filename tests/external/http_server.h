@@ -41,6 +41,10 @@ class HttpServer {
   int Total();
   // The request headers seen last for "METHOD /path".
   std::string LastHeader(const std::string& method_path, const std::string& name);
+  // The most requests answered at one time, for the Host header `host` ("a.test:PORT"), and in
+  // all (counted while the delay of each answer runs).
+  int MostAtOnce(const std::string& host);
+  int MostAtOnce();
   // When the requests of "METHOD /path" came.
   std::vector<std::chrono::steady_clock::time_point> Times(const std::string& method_path);
 
@@ -57,6 +61,10 @@ class HttpServer {
   std::map<std::string, int> counts_;
   std::map<std::string, std::map<std::string, std::string>> headers_;
   std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> times_;
+  std::map<std::string, int> at_once_;
+  std::map<std::string, int> most_at_once_;
+  int all_at_once_ = 0;
+  int most_all_at_once_ = 0;
   bool stopping_ = false;
 };
 
