@@ -205,15 +205,22 @@ class Fetcher {
   std::vector<FetchAnswer> Run() {
     Report(true);
     while (done_ < requests_.size()) {
+      Report(false);
       WakeRetries();
       StartWhatFits();
       int still = 0;
       curl_multi_perform(multi_, &still);
       int left = 0;
+      bool finished = false;
       while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
-        if (msg->msg == CURLMSG_DONE) Finish(msg->easy_handle, msg->data.result);
+        if (msg->msg == CURLMSG_DONE) {
+          Finish(msg->easy_handle, msg->data.result);
+          finished = true;
+        }
       }
       if (done_ == requests_.size()) break;
+      // The places freed are taken at once, not after the next wait.
+      if (finished) continue;
       int wait_ms = 200;
       if (!retry_queue_.empty()) {
         const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -225,7 +232,6 @@ class Fetcher {
       } else if (wait_ms > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
       }
-      Report(false);
     }
     Report(true);
     return std::move(answers_);
