@@ -26,6 +26,10 @@ const NetworkApi* Load(std::string& error) {
   std::vector<std::string> places;
   const std::string beside = ProgramFolder();
   if (!beside.empty()) places.push_back(beside + kModule);
+#if defined(WEBTRAWL_MODULE_RELDIR)
+  // Installed: bin/ beside lib/, wherever the prefix was put.
+  if (!beside.empty()) places.push_back(beside + "../" WEBTRAWL_MODULE_RELDIR "/" + kModule);
+#endif
 #if defined(WEBTRAWL_MODULE_DIR)
   places.push_back(std::string(WEBTRAWL_MODULE_DIR) + "/" + kModule);
 #endif
