@@ -72,7 +72,8 @@ TEST_F(FarLinks, BrokenOnesAreReportedWhereverTheyAreLinked) {
   File("index.htm", "<a href=\"" + Url("a.test", "/gone404") +
                         "\">\n<a href=\"b.htm\">\n<a href=\"" + Url("a.test", "/ok") +
                         "\">\n<a href=\"mailto:me@a.test\">\n<a href=\"" +
-                        Url("b.test", "/gone410#x") + "\">\n");
+                        Url("b.test", "/gone410#x") + "\">\n<a href=\"" +
+                        Url("a.test", "/gone410?q=1&r=2") + "\">\n");
   File("b.htm", "<a href=\"HTTP://A.TEST:" + Port() + "/gone404#top\">\n<a href=\"" +
                     Url("c.test", "/r301") + "\"><a href=\"" + Url("a.test", "/loop") +
                     "\">\n<a href=\"http://elsewhere.example/\">\n<a href=\"tel:123\">");
@@ -85,6 +86,9 @@ TEST_F(FarLinks, BrokenOnesAreReportedWhereverTheyAreLinked) {
                  "@ index.htm    5 \"" +
                  Url("b.test", "/gone410#x") +
                  "\": HTTP status 410\n"
+                 "@ index.htm    6 \"" +
+                 Url("a.test", "/gone410?q=1&r=2") +
+                 "\": HTTP status 410\n"
                  "@ b.htm    1 \"HTTP://A.TEST:" +
                  Port() +
                  "/gone404#top\": HTTP status 404\n"
@@ -93,10 +97,10 @@ TEST_F(FarLinks, BrokenOnesAreReportedWhereverTheyAreLinked) {
                  "\": unreachable (more than 10 redirects)\n"
                  "@ b.htm    3 \"http://elsewhere.example/\": unreachable (host not in the "
                  "resolve list)\n" +
-                 Summary(2, 9) + "WEBTRAWL Done.\n"));
+                 Summary(2, 10) + "WEBTRAWL Done.\n"));
   EXPECT_EQ(stderr_, "");  // not a terminal: no progress line
   EXPECT_EQ(server_.Count("HEAD /gone404"), 1);
-  EXPECT_EQ(server_.Count("HEAD /gone410"), 1);
+  EXPECT_EQ(server_.Count("HEAD /gone410"), 2);  // with its query, another URL
   // The same site read ahead on eight threads gives the same report (answered by the cache now).
   EXPECT_EQ(Run({"/V1", X(), "index.htm"}, "", {.threads = "8"}), report);
 }
