@@ -78,3 +78,47 @@ TEST(ParseInvocation, RefusesAnUnknownOptionAMissingValueAndAnUnknownKind) {
 
 }  // namespace
 }  // namespace webtrawl::ci
+
+namespace webtrawl::ci {
+namespace {
+
+// --external and its settings become one /X argument in front of the checker's; the far kinds
+// join the default selection, but not a selection given.
+TEST(ParseInvocation, ExternalBecomesTheCheckersOption) {
+  std::vector<std::string> far_defaults = KindNames(DefaultKinds() | FarKinds());
+  const InvocationCase cases[] = {
+      {{"--external", "index.htm"}, std::nullopt, far_defaults, {"/X", "index.htm"}},
+      {{"--external-redirects", "--external-timeout=5", "--", "/M"},
+       std::nullopt,
+       far_defaults,
+       {"/Xredirects,timeout=5", "/M"}},
+      {{"--fail-on=local", "--external"}, std::nullopt, {"local"}, {"/X"}},
+  };
+  for (const InvocationCase& c : cases) {
+    Invocation invocation;
+    std::string error;
+    ASSERT_TRUE(ParseInvocation(c.args, invocation, error))
+        << ::testing::PrintToString(c.args) << ": " << error;
+    EXPECT_TRUE(invocation.external);
+    EXPECT_EQ(KindNames(invocation.fail_on), c.fail_on) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(invocation.arguments, c.arguments) << ::testing::PrintToString(c.args);
+  }
+  const struct {
+    const char* arg;
+    const char* error;
+  } bad[] = {
+      {"--external-bogus", "option \"--external-bogus\": unknown setting \"bogus\""},
+      {"--external-cache=a,b", "option \"--external-cache=a,b\": a value cannot hold a comma"},
+      {"--external-timeout",
+       "option \"--external-timeout\": the setting \"timeout\" needs a value"},
+  };
+  for (const auto& c : bad) {
+    Invocation invocation;
+    std::string error;
+    EXPECT_FALSE(ParseInvocation({c.arg, "index.htm"}, invocation, error)) << c.arg;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace webtrawl::ci
