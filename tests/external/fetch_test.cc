@@ -109,6 +109,29 @@ TEST(Fetch, TooManyRequestsWaitsAsToldAndAsksAgain) {
   EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(350));
 }
 
+// A host that answers 429 gets nothing more until its wait is over; another host goes on.
+TEST(Fetch, ABusyHostIsLeftAloneForItsWait) {
+  HttpServer server;
+  ASSERT_TRUE(server.running());
+  Settings settings = TestSettings(server, {"a.test", "b.test"});
+  settings.retry_wait_ms = 1;
+  settings.max_retry_wait_ms = 400;
+  settings.per_host = 1;
+  std::vector<FetchRequest> requests = {Get(Base(server) + "/busy")};
+  for (int i = 0; i < 3; ++i) requests.push_back(Get(Base(server) + "/ok?" + std::to_string(i)));
+  requests.push_back(Get(Base(server, "b.test") + "/gone404"));
+  const auto answers = Fetch(requests, settings);
+  for (std::size_t i = 0; i + 1 < answers.size(); ++i) EXPECT_EQ(answers[i].status, 200) << i;
+  const auto busy = server.Times("HEAD /busy");
+  const auto ok = server.Times("HEAD /ok");
+  const auto other = server.Times("HEAD /gone404");
+  ASSERT_EQ(busy.size(), 2u);
+  ASSERT_EQ(ok.size(), 3u);
+  ASSERT_EQ(other.size(), 1u);
+  for (const auto& t : ok) EXPECT_GE(t - busy[0], std::chrono::milliseconds(350));
+  EXPECT_LT(other[0] - busy[0], std::chrono::milliseconds(350));
+}
+
 TEST(Fetch, SlowResetAndUnknownHostsAreUnreachableWithTheirReason) {
   HttpServer server;
   ASSERT_TRUE(server.running());

@@ -242,6 +242,8 @@ class Fetcher {
     std::deque<std::size_t> queue;
     std::uint32_t running = 0;
     std::uint32_t waiting = 0;
+    // A host that said it is busy (429, 503) gets no new request before this.
+    Clock::time_point paused_until{};
   };
   using Due = std::pair<Clock::time_point, std::unique_ptr<Transfer>>;
   struct Later {
@@ -258,9 +260,11 @@ class Fetcher {
   void StartWhatFits() {
     if (hosts_.empty()) return;
     // Round the hosts, so that one host of many URLs does not hold up the others.
+    const auto now = Clock::now();
     for (std::size_t turn = 0; turn < hosts_.size() && running_.size() < s_.connections; ++turn) {
       const std::size_t h = (cursor_ + turn) % hosts_.size();
       Host& host = hosts_[h];
+      if (host.paused_until > now) continue;
       while (!host.queue.empty() && host.running < s_.per_host &&
              running_.size() < s_.connections) {
         const std::size_t i = host.queue.front();
@@ -353,7 +357,7 @@ class Fetcher {
         return;
       }
       if (Retriable(static_cast<int>(status)) && t->retries < s_.retries) {
-        Wait(std::move(t));
+        Wait(std::move(t), true);
         return;
       }
       a.unreachable = false;
@@ -368,7 +372,7 @@ class Fetcher {
       a.body = std::move(t->body);
     } else {
       if (timed_out && t->retries < s_.retries) {
-        Wait(std::move(t));
+        Wait(std::move(t), false);
         return;
       }
       a.unreachable = true;
@@ -425,13 +429,17 @@ class Fetcher {
     }
   }
 
-  void Wait(std::unique_ptr<Transfer> t) {
+  // Retries `t` after its wait; with `pause_host`, the host's other URLs wait as long.
+  void Wait(std::unique_ptr<Transfer> t, bool pause_host) {
     const auto wait = RetryWait(s_, t->retries, t->retry_after);
     ++t->retries;
     Release(*t);
-    ++hosts_[host_of_[t->index]].waiting;
+    Host& host = hosts_[host_of_[t->index]];
+    ++host.waiting;
     ++progress_state_.waiting;
-    retry_queue_.emplace(Clock::now() + wait, std::move(t));
+    const auto due = Clock::now() + wait;
+    if (pause_host) host.paused_until = std::max(host.paused_until, due);
+    retry_queue_.emplace(due, std::move(t));
   }
 
   void WakeRetries() {
