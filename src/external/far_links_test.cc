@@ -1,6 +1,7 @@
 #include "external/far_links.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -47,10 +48,15 @@ TEST(ProgressLine, OnATerminalOnly) {
     line.Show(p);
     line.Show({.done = 10, .total = 10, .hosts = 0, .broken = 2, .waiting = 0});
   }
+  // A terminal hands on what was written in pieces: read until nothing more comes.
   char buffer[512];
-  const ssize_t n = ::read(master, buffer, sizeof buffer);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)),
+  std::string shown;
+  for (pollfd in{master, POLLIN, 0}; ::poll(&in, 1, 200) > 0;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(shown,
             "\rfar URLs 3/10 checked, 1 host, 2 broken, 1 waiting to retry\033[K"
             "\rfar URLs 10/10 checked, 0 hosts, 2 broken, 0 waiting to retry\033[K\r\033[K");
   ::close(master);

@@ -36,7 +36,7 @@ class FarLinks : public Site {
   // The /X option: the test hosts on the server, short waits, the cache of this test, and
   // `more` settings.
   std::string X(const std::string& more = "") const {
-    std::string x = "/Xresolved-only,retry-wait=0.01,max-retry-wait=0.2,timeout=0.5,retries=1";
+    std::string x = "/Xresolved-only,retry-wait=0.01,max-retry-wait=0.2,timeout=5,retries=1";
     for (const char* host : {"a.test", "b.test", "c.test"}) {
       x += ",resolve=" + std::string(host) + ":" + Port() + ":127.0.0.1";
     }

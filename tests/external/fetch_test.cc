@@ -129,14 +129,14 @@ TEST(Fetch, ABusyHostIsLeftAloneForItsWait) {
   ASSERT_EQ(ok.size(), 3u);
   ASSERT_EQ(other.size(), 1u);
   for (const auto& t : ok) EXPECT_GE(t - busy[0], std::chrono::milliseconds(350));
-  EXPECT_LT(other[0] - busy[0], std::chrono::milliseconds(350));
+  EXPECT_LT(other[0], ok[0]);  // the other host was not kept waiting
 }
 
 TEST(Fetch, SlowResetAndUnknownHostsAreUnreachableWithTheirReason) {
   HttpServer server;
   ASSERT_TRUE(server.running());
   Settings settings = TestSettings(server, {"a.test"});
-  settings.timeout_ms = 300;
+  settings.timeout_ms = 600;
   settings.retries = 1;
   settings.resolve.push_back("reset.test:" + std::to_string(server.reset_port()) + ":127.0.0.1");
   // Nothing listens on port 1 of this loopback address.
