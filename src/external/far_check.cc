@@ -26,7 +26,6 @@ struct Known {
   std::string reason;
   CachedAnswer answer;
   bool cached = false;  // no request was needed, or a 304 confirmed the cache
-  bool store = false;
 };
 
 // Answers that say more of the moment than of the page are not kept for a later run.
