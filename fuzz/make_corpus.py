@@ -97,6 +97,11 @@ def main():
     write("html5_fuzz", [bytes([knobs, 0x3F]) + page
                          for page in pages | set(html5_rows) for knobs in (0x03, 0x58)])
 
+    # The far pages are pages like the site's own, and far URLs as the tests write them.
+    far_urls = [r[0] for r in rows(next(source("src/external/far_url_test.cc")))
+                if r[0].startswith((b"http", b"HTTP", b" ", b"m", b"t", b"j", b"d", b"f"))]
+    write("far_page_fuzz", list(pages | set(html5_rows)) + far_urls)
+
     write("run_fuzz", [b"\0" + b"\n".join(args) + FIELD +
                        FIELD.join(n + FIELD + c for n, c in files)
                        for files, args in all_sites if sum(len(c) for _, c in files) < 20000])

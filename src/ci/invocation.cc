@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+#include "external/settings.h"
+#endif
+
 namespace webtrawl::ci {
 namespace {
 
@@ -93,6 +97,7 @@ constexpr OptionSpec kOptions[] = {
      }},
     {"fail-on", true,
      [](const std::string& v, Invocation& i, std::string& e) {
+       i.fail_on_given = true;
        return ParseKinds(v, i.fail_on, e);
      }},
     // Output options.
@@ -107,6 +112,30 @@ const OptionSpec* Find(std::string_view name) {
     if (spec.name == name) return &spec;
   }
   return nullptr;
+}
+
+// --external, or one of its settings, added to the comma list `settings`.
+bool TakeExternal(std::string_view arg, std::string& settings, std::string& error) {
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+  if (arg == "--external") return true;
+  const std::string_view item = arg.substr(std::string_view("--external-").size());
+  external::Settings checked;
+  if (item.find(',') != std::string_view::npos) {
+    error = "option \"" + std::string(arg) + "\": a value cannot hold a comma";
+    return false;
+  }
+  if (!external::ReadSetting(item, checked, error)) {
+    error = "option \"" + std::string(arg) + "\": " + error;
+    return false;
+  }
+  if (!settings.empty()) settings += ',';
+  settings += item;
+  return true;
+#else
+  (void)settings;
+  error = "option \"" + std::string(arg) + "\": far URLs cannot be checked in this build";
+  return false;
+#endif
 }
 
 }  // namespace
@@ -160,6 +189,11 @@ bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocatio
       parsed.operands.push_back(arg);
       continue;
     }
+    if (arg == "--external" || arg.starts_with("--external-")) {
+      if (!TakeExternal(arg, parsed.external_settings, error)) return false;
+      parsed.external = true;
+      continue;
+    }
     std::string name;
     std::optional<std::string> value;
     if (arg[1] != '-') {
@@ -186,6 +220,7 @@ bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocatio
     }
     if (!TakeOption(name, value, parsed, error)) return false;
   }
+  if (parsed.external && !parsed.fail_on_given) parsed.fail_on |= FarKinds();
   invocation = std::move(parsed);
   return true;
 }
@@ -210,6 +245,13 @@ std::string HelpText() {
       "  --config FILE       the project file (default: webtrawl.toml in the site root)\n"
       "  --classic           run the checker as webtrawl runs it: its reading, its defaults,\n"
       "                      and the other arguments as its own\n"
+      "  --external          also check every http and https link to other sites, once a\n"
+      "                      URL, and report the broken ones (webtrawl's /X)\n"
+      "  --external-NAME[=VALUE]  a setting of that check (implies --external):\n";
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+  text += external::SettingsHelp("  --external-");
+#endif
+  text +=
       "  -h, --help          this text;  -V, --version  the version\n"
       "  -- CHECKER-OPTIONS  webtrawl's options (/U1, /D3, ...), applied after the defaults\n"
       "\n"
@@ -218,11 +260,13 @@ std::string HelpText() {
   text +=
       "\n"
       "\n"
-      "Kinds (default: the first six and orphan-page):\n"
+      "Kinds (default: the first six and orphan-page, and with --external far-status,\n"
+      "far-unreachable and far-missing-fragment):\n"
       "  missing-file missing-directory missing-fragment directory-found\n"
       "  non-directory-found unreadable-file\n"
       "  not-8.3 not-lower-case value-empty backslash make-relative local not-in-quotes\n"
       "  odd-a-ref base-not-handled treble-dot repeated-name unused-name orphan-page\n"
+      "  far-status far-unreachable far-redirected far-missing-fragment\n"
       "\n"
       "Exit status: 0 no problem of a selected kind; 1 a problem of a selected kind;\n"
       "2 the run did not go through: a usage error, a root or project file that cannot be\n"

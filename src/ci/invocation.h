@@ -35,6 +35,11 @@ struct Invocation {
   std::optional<std::string> root;    // --root DIR: the site root
   std::optional<std::string> config;  // --config FILE: the project file
   KindSet fail_on = DefaultKinds();   // --fail-on KINDS
+  bool fail_on_given = false;         // whether --fail-on was given
+  // --external and --external-NAME[=VALUE]: far URLs are checked, with these settings (a comma
+  // list); without --fail-on the far kinds but far-redirected join the selection.
+  bool external = false;
+  std::string external_settings;
   // --format FORMAT: standard output's format (unset: the classic report).
   std::optional<std::string> format;
   // --output FORMAT=FILE, and --json FILE (json=FILE), in the order given.

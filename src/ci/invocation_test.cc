@@ -104,5 +104,49 @@ TEST(ParseInvocation, RefusesAnUnknownOptionAMissingValueAndABadValue) {
   }
 }
 
+// --external and its settings become the settings of one /X argument; the far kinds join the
+// default selection, but not a selection given.
+TEST(ParseInvocation, ExternalBecomesTheCheckersOption) {
+  std::vector<std::string> far_defaults = KindNames(DefaultKinds() | FarKinds());
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> fail_on;
+    std::string settings;
+    std::vector<std::string> operands;
+  } cases[] = {
+      {{"--external", "index.htm"}, far_defaults, "", {"index.htm"}},
+      {{"--external-redirects", "--external-timeout=5", "--", "/M"},
+       far_defaults,
+       "redirects,timeout=5",
+       {}},
+      {{"--fail-on=local", "--external"}, {"local"}, "", {}},
+  };
+  for (const auto& c : cases) {
+    Invocation invocation;
+    std::string error;
+    ASSERT_TRUE(ParseInvocation(c.args, invocation, error))
+        << ::testing::PrintToString(c.args) << ": " << error;
+    EXPECT_TRUE(invocation.external);
+    EXPECT_EQ(KindNames(invocation.fail_on), c.fail_on) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(invocation.external_settings, c.settings) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(invocation.operands, c.operands) << ::testing::PrintToString(c.args);
+  }
+  const struct {
+    const char* arg;
+    const char* error;
+  } bad[] = {
+      {"--external-bogus", "option \"--external-bogus\": unknown setting \"bogus\""},
+      {"--external-cache=a,b", "option \"--external-cache=a,b\": a value cannot hold a comma"},
+      {"--external-timeout",
+       "option \"--external-timeout\": the setting \"timeout\" needs a value"},
+  };
+  for (const auto& c : bad) {
+    Invocation invocation;
+    std::string error;
+    EXPECT_FALSE(ParseInvocation({c.arg, "index.htm"}, invocation, error)) << c.arg;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace webtrawl::ci

@@ -4,11 +4,29 @@ namespace webtrawl::ci {
 namespace {
 
 constexpr std::string_view kNames[kKindCount] = {
-    "missing-file",        "missing-directory", "missing-fragment", "directory-found",
-    "non-directory-found", "unreadable-file",   "not-8.3",          "not-lower-case",
-    "value-empty",         "backslash",         "make-relative",    "local",
-    "not-in-quotes",       "odd-a-ref",         "base-not-handled", "treble-dot",
-    "repeated-name",       "unused-name",       "orphan-page",
+    "missing-file",
+    "missing-directory",
+    "missing-fragment",
+    "directory-found",
+    "non-directory-found",
+    "unreadable-file",
+    "not-8.3",
+    "not-lower-case",
+    "value-empty",
+    "backslash",
+    "make-relative",
+    "local",
+    "not-in-quotes",
+    "odd-a-ref",
+    "base-not-handled",
+    "treble-dot",
+    "repeated-name",
+    "unused-name",
+    "orphan-page",
+    "far-status",
+    "far-unreachable",
+    "far-redirected",
+    "far-missing-fragment",
 };
 
 bool LinksADirectory(const Problem& problem) {
@@ -72,6 +90,14 @@ Kind KindOf(const Problem& problem) {
       return Kind::kRepeatedName;
     case ProblemKind::kUnusedName:
       return Kind::kUnusedName;
+    case ProblemKind::kFarStatus:
+      return Kind::kFarStatus;
+    case ProblemKind::kFarUnreachable:
+      return Kind::kFarUnreachable;
+    case ProblemKind::kFarRedirected:
+      return Kind::kFarRedirected;
+    case ProblemKind::kFarNameNotFound:
+      return Kind::kFarMissingFragment;
   }
   return Kind::kMissingFile;
 }
@@ -85,6 +111,14 @@ KindSet DefaultKinds() {
   for (Kind kind :
        {Kind::kMissingFile, Kind::kMissingDirectory, Kind::kMissingFragment, Kind::kDirectoryFound,
         Kind::kNonDirectoryFound, Kind::kUnreadableFile, Kind::kOrphanPage}) {
+    kinds.set(static_cast<std::size_t>(kind));
+  }
+  return kinds;
+}
+
+KindSet FarKinds() {
+  KindSet kinds;
+  for (Kind kind : {Kind::kFarStatus, Kind::kFarUnreachable, Kind::kFarMissingFragment}) {
     kinds.set(static_cast<std::size_t>(kind));
   }
   return kinds;

@@ -13,6 +13,11 @@
 // Pages nothing reaches, asked for with --orphans (so in the default selection, since they are
 // looked for only when asked):
 //   orphan-page           an HTML file under the site root that no root reaches
+// Far URLs, checked with --external (which adds all but far-redirected to the default selection):
+//   far-status            an HTTP status of 400 or more, after the retries
+//   far-unreachable       no answer: DNS, connect, TLS, time-out, too many redirects
+//   far-redirected        permanently redirected (with --external-redirects)
+//   far-missing-fragment  the fragment names no anchor of the far page (--external-fragments)
 // The form of a value and the anchors of a file:
 //   not-8.3, not-lower-case, value-empty, backslash, make-relative, local, not-in-quotes,
 //   odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name
@@ -52,8 +57,12 @@ enum class Kind : std::uint8_t {
   kRepeatedName,
   kUnusedName,
   kOrphanPage,
+  kFarStatus,
+  kFarUnreachable,
+  kFarRedirected,
+  kFarMissingFragment,
 };
-inline constexpr std::size_t kKindCount = 19;
+inline constexpr std::size_t kKindCount = 23;
 
 // A set of kinds.
 using KindSet = std::bitset<kKindCount>;
@@ -68,6 +77,9 @@ std::string_view KindName(Kind kind);
 
 // The broken-link kinds, missing-file to unreadable-file above, and orphan-page.
 KindSet DefaultKinds();
+
+// The broken far links: far-status, far-unreachable and far-missing-fragment.
+KindSet FarKinds();
 
 // Reads a --fail-on value: kind names, `all`, `none` and `default`, separated by commas; the set
 // is the union of the names. Returns true and stores the set in `kinds`; on an empty item or an

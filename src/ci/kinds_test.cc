@@ -25,6 +25,10 @@ TEST(KindOf, NamesEachProblemLineAndTellsADirectoryByItsSlash) {
       {{.kind = ProblemKind::kRepeated}, "repeated-name"},
       {{.kind = ProblemKind::kUnusedName}, "unused-name"},
       {{.kind = ProblemKind::kNameNotFound, .value = "b.htm#x"}, "missing-fragment"},
+      {{.kind = ProblemKind::kFarStatus, .value = "http://h/x", .code = 404}, "far-status"},
+      {{.kind = ProblemKind::kFarUnreachable, .value = "http://h/"}, "far-unreachable"},
+      {{.kind = ProblemKind::kFarRedirected, .value = "http://h/"}, "far-redirected"},
+      {{.kind = ProblemKind::kFarNameNotFound, .value = "http://h/#x"}, "far-missing-fragment"},
       {{.kind = ProblemKind::kDirectoryFound, .value = "sub"}, "directory-found"},
       {{.kind = ProblemKind::kNonDirectory, .value = "a.htm/"}, "non-directory-found"},
       // The look-up of the name fails: missing, a directory when the file part ends in "/".

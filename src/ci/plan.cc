@@ -130,6 +130,7 @@ bool MakePlan(const Invocation& invocation, Plan& plan, std::string& error) {
   if (invocation.all || invocation.orphans) plan.pages = PagesUnder(plan.site_root);
   std::vector<std::string>& args = plan.checker_arguments;
   args = invocation.config_checker;
+  if (invocation.external) args.insert(args.begin(), "/X" + invocation.external_settings);
   if (invocation.classic) {
     args.insert(args.end(), invocation.operands.begin(), invocation.operands.end());
     args.insert(args.end(), invocation.after_dashes.begin(), invocation.after_dashes.end());

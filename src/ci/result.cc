@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "ci/json.h"
+#include "common/far_urls.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 
@@ -110,6 +111,33 @@ void Result::OnHelp() {
   if (report_line_ != nullptr) help_line_ = *report_line_;
 }
 
+void Result::OnFarUrl(const FarUrlAnswer& a) {
+  // Absent parts are null, so that every item has every field.
+  const auto text_or_null = [this](std::string_view text) {
+    if (text.empty()) {
+      item_ += "null";
+    } else {
+      AppendJsonString(item_, text);
+    }
+  };
+  item_.assign(far_urls_.empty() ? "\n    {\"url\": " : ",\n    {\"url\": ");
+  AppendJsonString(item_, a.url);
+  item_ += ", \"outcome\": ";
+  AppendJsonString(item_, a.outcome);
+  item_ += ", \"status\": ";
+  if (a.status > 0) {
+    item_ += Decimal(a.status);
+  } else {
+    item_ += "null";
+  }
+  item_ += ", \"final_url\": ";
+  text_or_null(a.final_url);
+  item_ += ", \"reason\": ";
+  text_or_null(a.reason);
+  item_ += a.cached ? ", \"cached\": true}" : ", \"cached\": false}";
+  far_urls_ += item_;
+}
+
 void Result::OnFileTested(std::string_view name) {
   item_.assign(files_.empty() ? "\n    " : ",\n    ");
   AppendJsonString(item_, name);
@@ -171,6 +199,12 @@ void Result::WriteJson(const std::function<bool(std::string_view)>& write,
   if (tested_not_utf8_) {
     Field(out, "  ", "tested_files_bytes");
     out += JsonBytesOfArray(tested_) + ",\n";
+  }
+  if (o.CheckFarUrls) {
+    Field(out, "  ", "far_url_answers");
+    out += '[';
+    if (!write(out) || !write(far_urls_)) return;
+    out = far_urls_.empty() ? "],\n" : "\n  ],\n";
   }
   Field(out, "  ", "summary");
   out += "{\n";

@@ -50,6 +50,7 @@ class Result final : public RunObserver {
   void OnFileTested(std::string_view name) override;
   void OnHelp() override;
   void OnDone() override { done_ = true; }
+  void OnFarUrl(const FarUrlAnswer& answer) override;
 
   // Whether the help screen was written.
   bool help() const { return help_; }
@@ -77,7 +78,8 @@ class Result final : public RunObserver {
   // `exit_status`, every problem in the order of the report, the files tested (and
   // "arguments_bytes" and "tested_files_bytes" where one of them is not UTF-8), and the summary
   // counts from the run's Stats (null for a count whose check is off, where the summary shows
-  // "?").
+  // "?"); after the files tested, in a run that checks far URLs, each distinct far URL with its
+  // answer ("far_url_answers").
   std::string Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
                    int exit_status) const;
   // The same text handed to `write` in pieces, in order, until `write` returns false. The problems
@@ -98,6 +100,7 @@ class Result final : public RunObserver {
   // The array items, already in JSON, so that a site with many problems keeps no records.
   std::string problems_;
   std::string files_;
+  std::string far_urls_;
   // The item and the line at hand, whose storage is kept from one to the next.
   std::string item_;
   std::string line_;

@@ -43,6 +43,8 @@ struct Options {
   std::uint32_t SeekCount = 65535;  // /Fn file seek count limit, 0 to 4294967295
   std::string BatCmd = "Test";      // /Ktext the word that begins each list-file line
   std::string BatFil = "NUL";       // /Jtext the list file
+  bool CheckFarUrls = false;        // /X  far http and https URLs are checked
+  std::string FarSettings;          // /Xsettings the settings of that check, comma list
 
   bool operator==(const Options&) const = default;
 };

@@ -177,6 +177,24 @@ void AppendLine(std::string& text, const RunContext& run, const Problem& p) {
       text += p.value;
       text += "\": unused NAME.";
       return;
+    case ProblemKind::kFarStatus:
+    case ProblemKind::kFarUnreachable:
+    case ProblemKind::kFarRedirected:
+    case ProblemKind::kFarNameNotFound: {
+      LineColumns columns;
+      AppendPieces(text, "@ "sv, p.file, " "sv, columns.Of(p.line), " \""sv, p.value, "\": "sv);
+      if (p.kind == ProblemKind::kFarStatus) {
+        text += "HTTP status ";
+        text += Decimal(p.code);
+      } else if (p.kind == ProblemKind::kFarUnreachable) {
+        AppendPieces(text, "unreachable ("sv, p.detail, ")"sv);
+      } else if (p.kind == ProblemKind::kFarRedirected) {
+        AppendPieces(text, "permanently redirected to "sv, p.detail);
+      } else {
+        text += "NAME not found";
+      }
+      return;
+    }
     case ProblemKind::kTrebleDot:
     case ProblemKind::kAlreadyNotFound:
     case ProblemKind::kNonDirectory:

@@ -43,6 +43,11 @@ enum class ProblemKind : std::uint8_t {
   // The anchors of a file (value: the NAME).
   kRepeated,    // '@ file line other_line "value" repeated'
   kUnusedName,  // '@ file line "value": unused NAME.' (the line is not aligned)
+  // A far URL checked over the network (value: the URL as written): '@ file line "value": ' and
+  kFarStatus,        // 'HTTP status ' and `code`
+  kFarUnreachable,   // 'unreachable (' `detail` ')'
+  kFarRedirected,    // 'permanently redirected to ' `detail`
+  kFarNameNotFound,  // 'NAME not found' (the fragment names no anchor of the far page)
 };
 
 struct Problem {
@@ -58,6 +63,7 @@ struct Problem {
   // kDosError, kCaseDiffers: the name on disk that differs from the one looked up only in
   // letter case
   std::string_view on_disk{};
+  std::string_view detail{};     // kFarUnreachable: the reason; kFarRedirected: the target
 };
 
 // Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop). A control

@@ -4,6 +4,7 @@
 #define WEBTRAWL_COMMON_RUN_CONTEXT_H_
 
 #include "common/console.h"
+#include "common/far_urls.h"
 #include "common/options.h"
 #include "common/run_observer.h"
 #include "common/stats.h"
@@ -17,6 +18,9 @@ struct RunContext {
   Console& console;
   // Told of the problems, the files tested and the help; none in the checker's own program.
   RunObserver* observer = nullptr;
+  // Takes the far URLs the walk meets while CheckFarUrls is set; none when this build cannot check
+  // them.
+  FarUrlSink* far_urls = nullptr;
 };
 
 }  // namespace webtrawl

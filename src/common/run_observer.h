@@ -11,6 +11,7 @@
 namespace webtrawl {
 
 struct Problem;
+struct FarUrlAnswer;
 
 class RunObserver {
  public:
@@ -25,6 +26,9 @@ class RunObserver {
   virtual void OnHelp() = 0;
   // The run went through to its end: the summary and the last line are written.
   virtual void OnDone() = 0;
+  // A distinct far URL has been checked (only in a run that checks them), in the order of the
+  // report. The record's strings live only for the call.
+  virtual void OnFarUrl(const FarUrlAnswer& /*answer*/) {}
 };
 
 }  // namespace webtrawl

@@ -10,6 +10,13 @@
 #include "driver/help.h"
 #include "driver/summary.h"
 
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+#include "external/far_check.h"
+#include "external/far_links.h"
+#include "external/network.h"
+#include "external/settings.h"
+#endif
+
 namespace webtrawl {
 namespace {
 
@@ -45,6 +52,30 @@ bool SetIndexFiles(std::string_view value, std::vector<std::string>& names) {
   }
   names = std::move(taken);
   return true;
+}
+
+// /X, with the settings of the check of far URLs after it as a comma list; each /X adds to
+// those before it. A setting that cannot be read is a parameter error, its reason on the line
+// before.
+void TakeFarOption(RunContext& run, std::string_view argument, std::string_view value) {
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+  external::Settings settings;
+  std::string error;
+  if (!external::ReadSettings(value, settings, error) || external::LoadNetwork(error) == nullptr) {
+    run.console.WriteLine("** " + error);
+    ParamError(run, argument);
+  }
+  Options& o = run.options;
+  o.CheckFarUrls = true;
+  if (!value.empty()) {
+    if (!o.FarSettings.empty()) o.FarSettings += ',';
+    o.FarSettings += value;
+  }
+#else
+  (void)value;
+  run.console.WriteLine("** far URLs cannot be checked in this build");
+  ParamError(run, argument);
+#endif
 }
 
 void TakeOption(RunContext& run, std::string_view argument) {
@@ -112,6 +143,9 @@ void TakeOption(RunContext& run, std::string_view argument) {
     case 'F':
       SetLimit(run, argument, o.SeekCount);
       break;
+    case 'X':
+      TakeFarOption(run, argument, value);
+      break;
     default:
       ParamError(run, argument);
   }
@@ -171,7 +205,8 @@ void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& c
   }
 }
 
-void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads) {
+void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads,
+                const std::function<bool(std::string_view)>& ignore_far_url) {
   files.SelectBackEnd();
   files.FileOpenMode = 0;
   std::optional<verify::ReadAhead> ahead;
@@ -185,8 +220,24 @@ void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads) {
     run.console.AtEnd([&ahead] { ahead->Stop(); });
   }
   verify::Checker checker(run, files, ShowHelp, ahead ? &*ahead : nullptr);
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+  // Filled only while /X is in force, from the root file after it on.
+  external::FarLinks far_links(ignore_far_url);
+  run.far_urls = &far_links;
+#else
+  (void)ignore_far_url;
+#endif
   ParseCommandLine(run, files, checker);
   if (run.stats.FilesTested == 0) checker.RootPass("index.htm");
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
+  if (run.options.CheckFarUrls) {
+    external::Settings settings;
+    std::string error;
+    external::ReadSettings(run.options.FarSettings, settings, error);  // read once already
+    external::CheckFarUrls(run, far_links, settings);
+  }
+  run.far_urls = nullptr;
+#endif
   if (run.stats.FilesTested > 0) PrintSummary(run);
   if (run.options.Volubility > 0) run.console.WriteLine("WEBTRAWL Done.");
   if (run.observer != nullptr) run.observer->OnDone();

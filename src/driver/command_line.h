@@ -4,6 +4,7 @@
 #define WEBTRAWL_DRIVER_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +31,13 @@ bool AsksForHelp(std::string_view argument);
 // Walks the arguments; ends the program on a help argument or a parameter error.
 void ParseCommandLine(RunContext& run, lfn::FileLayer& files, verify::Checker& checker);
 
-// The whole run: the long-name layer's start-up, the command line, the default root, the summary
-// and the final line. Ends the program. With `threads` above 1, that many threads read and scan
-// files ahead of the walk (the report is the same); they are stopped before the program ends.
-[[noreturn]] void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads = 1);
+// The whole run: the long-name layer's start-up, the command line, the default root, the check
+// of far URLs (with /X, in a build that has it), the summary and the final line. Ends the
+// program. With `threads` above 1, that many threads read and scan files ahead of the walk (the
+// report is the same); they are stopped before the program ends. `ignore_far_url`, when given,
+// leaves out of the check each far URL (as written) for which it is true.
+[[noreturn]] void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads = 1,
+                             const std::function<bool(std::string_view)>& ignore_far_url = {});
 
 }  // namespace webtrawl
 

@@ -80,9 +80,9 @@ ValueMarks LookAt(std::string_view value) {
 }
 
 // A value with a scheme or a drive is never recorded: it is an address to make relative, a far
-// URL, or a local reference.
-void ClassifyAddress(FileScan& scan, std::string_view value, std::size_t colon,
-                     std::uint32_t line) {
+// URL (handed on whole, its query included), or a local reference.
+void ClassifyAddress(FileScan& scan, std::string_view value, std::string_view whole,
+                     std::size_t colon, std::uint32_t line) {
   const Options& options = scan.options;
   const std::string& base = options.OptB;
   if (!base.empty() && value.starts_with(base) &&
@@ -94,7 +94,7 @@ void ClassifyAddress(FileScan& scan, std::string_view value, std::size_t colon,
   // The letter looked at stands two places before the colon, so "a1:" counts as a scheme and a
   // drive "c:" does not.
   if (colon >= 2 && IsUpperLetter(UpChar(value[colon - 2])) && !ContainsUpper(value, "FILE:")) {
-    scan.report.FarUrl();
+    scan.report.FarUrl(whole, line);
     return;
   }
   if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
@@ -179,13 +179,14 @@ void ClassifyValue(FileScan& scan, std::string_view value, RefKind kind, std::ui
   if (!value.empty() && value[0] == '!') return;
   // One look at the value, up to its query, finds everything the steps below ask about.
   const ValueMarks marks = LookAt(value);
+  const std::string_view whole = value;
   value = value.substr(0, marks.end);
   const std::size_t colon = marks.colon;
   const bool backslash = marks.backslash;
   const bool percent = marks.percent;
 
   if (kind != RefKind::Base && colon != std::string::npos) {
-    ClassifyAddress(scan, value, colon, line);
+    ClassifyAddress(scan, value, whole, colon, line);
     return;
   }
   const Options& options = scan.options;

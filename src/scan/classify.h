@@ -18,8 +18,9 @@ namespace webtrawl::scan {
 // report keeps a copy):
 // - a value that begins with "!" is ignored;
 // - from the first "?" on the value is dropped;
-// - a Link or Anchor with a ":" is a kMakeRelative problem, a far URL (FarUrl) or a kLocal problem
-//   (written above Volubility 0, else Unwritten), and is not recorded;
+// - a Link or Anchor with a ":" is a kMakeRelative problem, a far URL (FarUrl, given the value
+//   with its query) or a kLocal problem (written above Volubility 0, else Unwritten), and is not
+//   recorded;
 // - a Link is checked for a backslash (kBackslash) or else for 8.3 form and case (when Check83 /
 //   CheckUpperCase are above 0); a Link or Anchor for being empty;
 // - a Base value may change scan.CRD and scan.LinkPrefix, announcing what it does in " ?? " notes;

@@ -64,7 +64,7 @@ void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::ui
   }
   const bool local = scheme == 1 || (scheme == 4 && SameUpper(value.substr(0, 4), "FILE"));
   if (!local) {
-    scan.report.FarUrl();
+    scan.report.FarUrl(value, line);
     return;
   }
   if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
@@ -110,7 +110,8 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
   }
   if (scan.LinkPrefix == kFarBase ||
       (value.size() >= 2 && IsSlash(value[0]) && IsSlash(value[1]))) {
-    scan.report.FarUrl();
+    // Counted; with no scheme of its own it is not one the far check asks.
+    scan.report.FarUrl(value, line);
     return;
   }
   const Options& options = scan.options;

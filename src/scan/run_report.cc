@@ -97,8 +97,11 @@ void RunReport::Count(ProblemKind kind) {
   }
 }
 
-void RunReport::FarUrl() {
+void RunReport::FarUrl(std::string_view url, std::uint32_t line) {
   ++run_.stats.FarURLs;
+  if (run_.options.CheckFarUrls && run_.far_urls != nullptr) {
+    run_.far_urls->Add(url, node_.name, line);
+  }
 }
 
 void RunReport::Note(std::string_view text, bool stop) {

@@ -31,7 +31,8 @@ class RunReport final : public ScanReport {
   // WriteProblem, then the kind's counter (none for kBaseNotFullyHandled).
   void Problem(const webtrawl::Problem& problem) override;
   void Unwritten(ProblemKind kind) override;
-  void FarUrl() override;  // counts FarURLs
+  // Counts FarURLs; with CheckFarUrls, hands the URL to run.far_urls, with the node's name.
+  void FarUrl(std::string_view url, std::uint32_t line) override;
   void Note(std::string_view text, bool stop) override;
   void Trace(std::string_view text) override;
   void FileRead() override;  // puts what was gathered on the node, and sets node.ingested

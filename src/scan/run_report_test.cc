@@ -57,6 +57,33 @@ TEST(RunReport, EachProblemRaisesItsOwnCounter) {
   }
 }
 
+// A far URL is counted always, and handed to the run's sink, with the file and line, only while
+// far URLs are checked.
+TEST(RunReport, HandsFarUrlsOnOnlyWhenTheyAreChecked) {
+  struct Sink final : FarUrlSink {
+    std::string seen;
+    void Add(std::string_view url, std::string_view file, std::uint32_t line) override {
+      seen += std::string(url) + " " + std::string(file) + " " + std::to_string(line) + "\n";
+    }
+  };
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked);
+    StringConsole console;
+    RunContext run(console);
+    Sink sink;
+    run.far_urls = &sink;
+    run.options.CheckFarUrls = checked;
+    FileNode node;
+    node.name = "sub/a.htm";
+    RunReport report(run, node);
+    report.FarUrl("http://e.org/x?q=1#f", 7);
+    report.FarUrl("mailto:me@e.org", 8);
+    EXPECT_EQ(run.stats.FarURLs, 2u);
+    EXPECT_EQ(sink.seen,
+              checked ? "http://e.org/x?q=1#f sub/a.htm 7\nmailto:me@e.org sub/a.htm 8\n" : "");
+  }
+}
+
 TEST(RunReport, RecordsOnTheNodeCountsAndEndsAtATagTooWide) {
   StringConsole console;
   RunContext run(console);
@@ -64,7 +91,7 @@ TEST(RunReport, RecordsOnTheNodeCountsAndEndsAtATagTooWide) {
   RunReport report(run, node);
   report.Link({"x.htm", 2});
   report.Anchor({"top", 3});
-  report.FarUrl();
+  report.FarUrl("http://e.org/", 4);
   report.FileRead();
   ASSERT_EQ(node.links.size(), 1u);
   EXPECT_EQ(node.links[0].text, "x.htm");

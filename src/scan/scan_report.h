@@ -31,8 +31,9 @@ class ScanReport {
   virtual void Problem(const webtrawl::Problem& problem) = 0;
   // A problem that the volubility leaves unwritten: counted only.
   virtual void Unwritten(ProblemKind kind) = 0;
-  // An address that leaves the site: counted, never written.
-  virtual void FarUrl() = 0;
+  // An address that leaves the site, as written, found on `line`: counted, never written; kept for
+  // the check of far URLs when that is on. The text lasts only for the call.
+  virtual void FarUrl(std::string_view url, std::uint32_t line) = 0;
 
   // A line (or lines joined by CR LF) of what was made of a BASE tag, ended by a pause when
   // `stop` is set (EndProblemIf).

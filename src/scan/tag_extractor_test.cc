@@ -56,7 +56,7 @@ class LoggingReport final : public ScanReport {
   void Unwritten(ProblemKind kind) override {
     Log("unwritten " + std::to_string(static_cast<int>(kind)));
   }
-  void FarUrl() override { Log("far"); }
+  void FarUrl(std::string_view, std::uint32_t) override { Log("far"); }
   void Note(std::string_view text, bool stop) override {
     Log("note " + std::string(text) + (stop ? " stop" : ""));
   }

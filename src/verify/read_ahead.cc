@@ -199,8 +199,13 @@ void ScanRecord::Unwritten(ProblemKind kind) {
   if (Entry* e = Add(Kind::kUnwritten, 0)) e->problem = kind;
 }
 
-void ScanRecord::FarUrl() {
-  Add(Kind::kFarUrl, 0);
+void ScanRecord::FarUrl(std::string_view url, std::uint32_t line) {
+  if (!keep_far_urls_) {
+    Add(Kind::kFarUrl, 0);
+  } else if (Entry* e = Add(Kind::kFarUrl, url.size())) {
+    e->text = Keep(url);
+    e->line = line;
+  }
 }
 
 void ScanRecord::Note(std::string_view text, bool stop) {
@@ -230,6 +235,7 @@ void ScanRecord::TagTooWide(std::string_view name, std::uint32_t line) {
 bool ScanRecord::ScanInto(const Options& options, scan::BlockSource& file, std::size_t max_bytes) {
   max_bytes_ = max_bytes;
   scanned_ = true;
+  keep_far_urls_ = options.CheckFarUrls;
   scan::FileScan file_scan{options, *this, name_, LinkPrefix, CRD};
   thread_local Lists gathered;
   gathered.links.Clear();
@@ -314,7 +320,7 @@ void ScanRecord::ReplayEntries(scan::ScanReport& report, ListsUpTo lists_up_to, 
         report.Unwritten(e.problem);
         break;
       case Kind::kFarUrl:
-        report.FarUrl();
+        report.FarUrl(View(e.text), e.line);
         break;
       case Kind::kNote:
         report.Note(View(e.text), e.stop);

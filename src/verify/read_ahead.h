@@ -84,7 +84,9 @@ class ScanRecord final : public scan::ScanReport {
   void Anchor(RefEntry anchor) override;
   void Problem(const webtrawl::Problem& problem) override;
   void Unwritten(ProblemKind kind) override;
-  void FarUrl() override;
+  // Keeps the URL and its line only when the scan's options check far URLs (or for calls made
+  // outside ScanInto); otherwise replays an empty URL on line 0, which the run only counts.
+  void FarUrl(std::string_view url, std::uint32_t line) override;
   void Note(std::string_view text, bool stop) override;
   void Trace(std::string_view text) override;
   void FileRead() override;
@@ -198,6 +200,7 @@ class ScanRecord final : public scan::ScanReport {
   // they are; calls from elsewhere gather here.
   Lists lists_;
   Lists* into_ = &lists_;
+  bool keep_far_urls_ = true;
   // Every text of the entries, one after the other: a record is a few blocks of memory, however
   // many links it holds.
   std::string chars_;

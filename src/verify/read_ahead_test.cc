@@ -174,7 +174,9 @@ class CallLog final : public scan::ScanReport {
   void Unwritten(ProblemKind kind) override {
     log += "unwritten " + std::to_string(static_cast<int>(kind)) + "\n";
   }
-  void FarUrl() override { log += "far\n"; }
+  void FarUrl(std::string_view url, std::uint32_t line) override {
+    log += "far " + std::string(url) + " " + std::to_string(line) + "\n";
+  }
   void Note(std::string_view text, bool stop) override { Add("note", text, stop); }
   void Trace(std::string_view text) override { Add("trace", text, 0); }
   void FileRead() override { log += "read\n"; }
@@ -215,7 +217,7 @@ TEST(ScanRecord, ReplayGivesBackEveryField) {
                   .operation = "Open",
                   .code = 5});
       r->Unwritten(ProblemKind::kNot83);
-      r->FarUrl();
+      r->FarUrl("http://e.org/p?q#f", 6);
       r->Note("base", true);
       r->Trace("t");
       r->FileRead();

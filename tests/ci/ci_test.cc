@@ -134,7 +134,7 @@ TEST_F(CiRun, PassesTheReportThroughAndExitsByWhatWasReported) {
       // Runs that end with the help screen are usage faults in a pipeline.
       {"help", kClean, {}, {"/?"}, 2},
       {"help-after-a-root", kMissingFile, {}, {"index.htm", "/h"}, 2},
-      {"parameter-error", kClean, {}, {"/X"}, 2, HelpAfter("** Parameter error \"/X\".")},
+      {"parameter-error", kClean, {}, {"/9"}, 2, HelpAfter("** Parameter error \"/9\".")},
       {"not-relative",
        kClean,
        {},
@@ -217,7 +217,7 @@ TEST_F(CiRun, ItsOwnUsageErrorsExitTwoWithAMessageAndRunNothing) {
        "missing-file, missing-directory, missing-fragment, directory-found, non-directory-found, "
        "unreadable-file, not-8.3, not-lower-case, value-empty, backslash, make-relative, local, "
        "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name, "
-       "orphan-page)\n"},
+       "orphan-page, far-status, far-unreachable, far-redirected, far-missing-fragment)\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Ci(c.args), "") << c.message;

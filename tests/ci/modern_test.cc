@@ -144,11 +144,11 @@ TEST_F(CiModern, ShortOptionsAndUsageErrorsOnStandardError) {
   EXPECT_EQ(stderr_, "");
   // A checker's option that it does not take: its help screen, and its own words for why.
   program_ = ProgramUnderTest();
-  const std::string refused = Run({"/M", "/V1", "/L0", "/C0", "/Q0", "/X", "index.html"}, "");
-  EXPECT_EQ(Ci({"--", "/X"}), refused);
+  const std::string refused = Run({"/M", "/V1", "/L0", "/C0", "/Q0", "/9", "index.html"}, "");
+  EXPECT_EQ(Ci({"--", "/9"}), refused);
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_,
-            "webtrawl-ci: webtrawl ended with its help screen after: ** Parameter error \"/X\".\n");
+            "webtrawl-ci: webtrawl ended with its help screen after: ** Parameter error \"/9\".\n");
   EXPECT_EQ(Ci({"index.html", "-x"}), "");
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_, "webtrawl-ci: unknown option \"-x\"\n" + kUsage);

@@ -111,12 +111,27 @@ same "the man page describes the options of the README" "$readme_options" "$man_
 
 check_staged() {  # STAGE PREFIX: what `make install` put under STAGE/PREFIX
   local stage=$1 prefix=$2 p=${2#/}
-  same "make install puts under $prefix the programs, the man pages, the user guide and the schema" \
+  # The module of /X, in the library folder of the prefix, where the build has one.
+  local module=()
+  if [ -e build/release/webtrawl-network.so ]; then
+    module=("$(cd "$stage" && find "$p" -path "*/webtrawl/webtrawl-network.so" | head -1)")
+    [ -n "${module[0]}" ] || module=("$p/lib/webtrawl/webtrawl-network.so (missing)")
+  fi
+  same "make install puts under $prefix the programs, the module, the man pages, the user guide and the schema" \
     "$(printf '%s\n' "$p/bin/webtrawl" "$p/bin/webtrawl-ci" "$p/share/doc/webtrawl/README.md" \
       "$p/share/doc/webtrawl/changelog.gz" "$p/share/doc/webtrawl/copyright" \
       "$p/share/doc/webtrawl/webtrawl-ci.schema.json" \
-      "$p/share/man/man1/webtrawl-ci.1.gz" "$p/share/man/man1/webtrawl.1.gz")" \
+      "$p/share/man/man1/webtrawl-ci.1.gz" "$p/share/man/man1/webtrawl.1.gz" "${module[@]}" |
+      LC_ALL=C sort)" \
     "$(files_under "$stage")"
+  if [ -n "${module[0]:-}" ]; then
+    if (cd examples/site && "$stage/$p/bin/webtrawl" /V1 /Xno-cache,resolved-only index.htm \
+        </dev/null | grep -q "cannot be checked"); then
+      bad "the program installed under $prefix finds its module for /X"
+    else
+      ok "the program installed under $prefix finds its module for /X"
+    fi
+  fi
   if [ -x "$stage/$p/bin/webtrawl" ]; then
     same "the program installed under $prefix reports on the demo site as make run" \
       "$expected_report" "$(report_of "$stage/$p/bin/webtrawl")"
@@ -225,11 +240,13 @@ else
     bad "make deb builds $deb, of the changelog's version" "$(ls build/deb/*.deb 2>&1)"
   else
     ok "make deb builds $deb, of the changelog's version"
-    same "the package holds the programs, the man pages, the user guide and the schema under /usr" \
+    deb_module=()
+    [ -e build/deb/webtrawl-network.so ] && deb_module=(usr/lib/webtrawl/webtrawl-network.so)
+    same "the package holds the programs, the module, the man pages, the user guide and the schema under /usr" \
       "$(printf '%s\n' usr/bin/webtrawl usr/bin/webtrawl-ci usr/share/doc/webtrawl/README.md \
         usr/share/doc/webtrawl/changelog.gz usr/share/doc/webtrawl/copyright \
         usr/share/doc/webtrawl/webtrawl-ci.schema.json usr/share/man/man1/webtrawl-ci.1.gz \
-        usr/share/man/man1/webtrawl.1.gz)" \
+        usr/share/man/man1/webtrawl.1.gz "${deb_module[@]}" | LC_ALL=C sort)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)"
     same "the package's fields" \
       "$(printf '%s\n' "Package: webtrawl" "Version: $version" "Section: web" "Priority: optional")" \
