@@ -95,8 +95,26 @@ class Html5Tokenizer {
  private:
   static constexpr std::size_t kWindows = kChunk / 64;
 
-  // Reads a piece of at most kChunk bytes.
+  // Reads a piece of at most kChunk bytes, handing each stretch to the routine of its state's
+  // group.
   void FeedChunk(const char* data, std::size_t size);
+  // The routines of the groups of states: each reads from `p` while the state stays in its group
+  // and returns where it stopped, `end` or the first byte for another group. ReadData reads text
+  // and the tags that WholeTag takes; ReadTag, a tag's name and attributes a byte at a time;
+  // ReadReference, a character reference in a value; ReadComment, comments, bogus comments and
+  // the doctype; ReadText, the text of the elements that hold only text, and their end tags;
+  // ReadScriptEscapes, the escapes of a script's text.
+  const char* ReadData(const char* p, const char* end);
+  const char* ReadTag(const char* p, const char* end);
+  const char* ReadReference(const char* p, const char* end);
+  const char* ReadComment(const char* p, const char* end);
+  const char* ReadText(const char* p, const char* end);
+  const char* ReadScriptEscapes(const char* p, const char* end);
+  // Reads the tag whose "<" is at `open`, marked by the lowest bit of `bits_at`, word `word` of
+  // less_than_, when it lies whole before `end` and FastTag or FastEndTag takes it (or it is a
+  // bare name): emits it and returns the byte after its ">". Otherwise returns null with the
+  // state as it was, for the tag to be read a state at a time from its "<".
+  const char* WholeTag(const char* open, std::size_t word, std::uint64_t bits_at, const char* end);
   // Marks where "<", the line feeds and the bytes that end names stand in the chunk, a bit a byte,
   // 64 bytes a word, and the line feeds before each word.
   void Mark(const char* data, std::size_t size);
