@@ -65,6 +65,8 @@ enum class Html5Tokenizer::State : std::uint8_t {
   kScriptDoubleEscapedDashDash,
   kScriptDoubleEscapedLessThan,
   kScriptDoubleEscapeEnd,
+  // The text after a plaintext start tag: all the rest of the file.
+  kPlainText,
 };
 
 namespace {
@@ -308,24 +310,38 @@ void Html5Tokenizer::Emit(const char* open) {
 }
 
 void Html5Tokenizer::EnterTextContents(std::string_view name) {
+  // Whether character references in the text are read changes no tag: textarea and title are
+  // ended as the others are.
+  State state = State::kRawText;
   switch (name.size()) {
+    case 3:
+      if (name[0] == 'x' && name == "xmp") break;
+      return;
     case 5:
       if (name[0] == 's' ? name == "style" : name[0] == 't' && name == "title") break;
       return;
     case 6:
       if (name[0] == 's' && name == "script") {
-        raw_name_ = name;
-        state_ = State::kScript;
+        state = State::kScript;
+        break;
       }
+      if (name[0] == 'i' && name == "iframe") break;
+      return;
+    case 7:
+      if (name[0] == 'n' && name == "noembed") break;
       return;
     case 8:
-      if (name[0] == 't' && name == "textarea") break;
+      if (name[0] == 't' ? name == "textarea" : name[0] == 'n' && name == "noframes") break;
+      return;
+    case 9:
+      // No end tag ends it: the rest of the file is text.
+      if (name[0] == 'p' && name == "plaintext") state_ = State::kPlainText;
       return;
     default:
       return;
   }
   raw_name_ = name;
-  state_ = State::kRawText;
+  state_ = state;
 }
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
@@ -575,6 +591,7 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
       case State::kScriptEndTagName:
       case State::kScriptEscapedEndTagOpen:
       case State::kScriptEscapedEndTagName:
+      case State::kPlainText:
         p = ReadText(p, end);
         break;
       case State::kScriptEscapeStart:
@@ -1030,6 +1047,9 @@ const char* Html5Tokenizer::ReadText(const char* p, const char* end) {
   while (p < end) {
     const char c = *p;
     switch (state_) {
+      case State::kPlainText:
+        return end;
+
       case State::kRawText:
       case State::kScript:
         p = NextMarked(less_than_, p);

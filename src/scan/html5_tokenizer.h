@@ -1,8 +1,9 @@
 // The tag reader of the HTML5 mode: reads a file as HTML5's tokenizer does, as far as tags go,
 // and hands on every start tag with its attributes, and every end tag to a sink that wants them.
 // Text is skipped; comments, bogus comments and the doctype are read past; the contents of
-// script, style, textarea and title are text up to their own end tag. Character references in
-// attribute values are decoded.
+// script, style, xmp, iframe, noembed, noframes, textarea and title are text up to their own end
+// tag (a script's with its escapes), and all that follows a plaintext start tag is text.
+// Character references in attribute values are decoded.
 //
 // It is fed the file in pieces of any size: a tag, an attribute or a character reference may run
 // from one piece into the next, and the reader keeps only the tag it is in, so its memory is
@@ -137,11 +138,12 @@ class Html5Tokenizer {
   // The tag is whole: hands it on, when the sink wants it, with the line of its "<" at `open` in
   // the chunk (or, when null, tag_line_).
   void Emit(const char* open);
-  // After the start tag `name`: its contents are text when it is script, style, textarea or
-  // title.
+  // After the start tag `name`: its contents are text when it is script, style, xmp, iframe,
+  // noembed, noframes, textarea, title or plaintext.
   void EnterContents(std::string_view name) {
     // Told apart by length first, with one bit test: almost no tag is one of them.
-    constexpr std::uint32_t kLengths = (1u << 5) | (1u << 6) | (1u << 8);
+    constexpr std::uint32_t kLengths =
+        (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 9);
     if (name.size() < 32 && ((kLengths >> name.size()) & 1) != 0) EnterTextContents(name);
   }
   void EnterTextContents(std::string_view name);

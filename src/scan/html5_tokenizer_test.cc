@@ -149,7 +149,7 @@ TEST(Html5Tokenizer, CommentsEndAsHtml5EndsThem) {
   });
 }
 
-TEST(Html5Tokenizer, ScriptStyleTextareaAndTitleHoldText) {
+TEST(Html5Tokenizer, ElementsOfTextHoldNoTags) {
   Check({
       {"<script><a href=x></script><b>", {"1:script", "1:/script", "1:b"}},
       {"<SCRIPT>x</Script ><b>", {"1:script", "1:/script", "1:b"}},
@@ -171,8 +171,24 @@ TEST(Html5Tokenizer, ScriptStyleTextareaAndTitleHoldText) {
       {"<script><!--<script></script></script><b>", {"1:script", "1:/script", "1:b"}},
       {"<script><!--<script></script><b>", {"1:script"}},
       {"<script><!--<script>--></script><b>", {"1:script", "1:/script", "1:b"}},
-      // Other elements' contents are markup.
+      // The other elements of text, each ended only by its own end tag.
+      {"<xmp><a></xmp><b>", {"1:xmp", "1:/xmp", "1:b"}},
+      {"<iframe><a></iframe><b>", {"1:iframe", "1:/iframe", "1:b"}},
+      {"<noembed><a></noembed><b>", {"1:noembed", "1:/noembed", "1:b"}},
+      {"<NoFrames><a></NOFRAMES><b>", {"1:noframes", "1:/noframes", "1:b"}},
+      {"<iframe src=x><a></ifram></iframe ><b>", {"1:iframe src=x", "1:/iframe", "1:b"}},
+      {"<xmp></xmpx><a></xmp><b>", {"1:xmp", "1:/xmp", "1:b"}},
+      {"<textarea></title><a></textarea><b>", {"1:textarea", "1:/textarea", "1:b"}},
+      {"<noframes></noembed><a></noframes><b>", {"1:noframes", "1:/noframes", "1:b"}},
+      // An end tag of one is no start of it.
+      {"</xmp><a></iframe><b>", {"1:/xmp", "1:a", "1:/iframe", "1:b"}},
+      // After plaintext, no tag at all: not even its own end tag ends it.
+      {"<a><plaintext><b></plaintext><c>\n<d>", {"1:a", "1:plaintext"}},
+      {"<PlainText x=1>\n</plaintext>", {"1:plaintext x=1"}},
+      // Other elements' contents are markup; names that only begin like theirs too.
       {"<noscript><a></noscript>", {"1:noscript", "1:a", "1:/noscript"}},
+      {"<xm><a><iframes><b><plaintex><c>",
+       {"1:xm", "1:a", "1:iframes", "1:b", "1:plaintex", "1:c"}},
   });
 }
 
