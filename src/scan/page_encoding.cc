@@ -23,6 +23,17 @@ void AppendWindows1252(std::string& out, unsigned char byte) {
   }
 }
 
+// The first byte from `at` on of the `size` at `data` that is not ASCII, or `size`.
+std::size_t AsciiRun(const char* data, std::size_t at, std::size_t size) {
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (at < size && static_cast<unsigned char>(data[at]) < 0x80) ++at;
+  return at;
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -299,15 +310,7 @@ bool CharsetOfContent(std::string_view content, std::string_view& label) {
 
 bool RepairStrayBytes(std::string& text) {
   // Nearly every value is ASCII: one look, a word at a time, says so.
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) break;
-  }
-  for (; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) break;
-  }
+  const std::size_t i = AsciiRun(text.data(), 0, text.size());
   // Only where a stray byte stands does the text change.
   std::size_t stray = i;
   while (stray < text.size()) {
@@ -364,14 +367,16 @@ std::string_view PageDecoder::Decode(const char* data, std::size_t size) {
   data += dropped;
   size -= dropped;
   if (encoding_ == PageEncoding::kWindows1252) {
-    for (std::size_t i = 0; i < size;) {
-      // Runs of ASCII go over as they are.
-      std::size_t run = i;
-      while (run < size && static_cast<unsigned char>(data[run]) < 0x80) ++run;
-      out_.append(data + i, run - i);
-      if (run == size) break;
-      AppendWindows1252(out_, static_cast<unsigned char>(data[run]));
-      i = run + 1;
+    // Most of a page is ASCII, which is the same in UTF-8: a piece without any other byte is
+    // not copied, and runs of it are copied whole.
+    std::size_t i = AsciiRun(data, 0, size);
+    if (i == size) return {data, size};
+    out_.append(data, i);
+    while (i < size) {
+      AppendWindows1252(out_, static_cast<unsigned char>(data[i]));
+      const std::size_t run = AsciiRun(data, i + 1, size);
+      out_.append(data + i + 1, run - i - 1);
+      i = run;
     }
     return out_;
   }
