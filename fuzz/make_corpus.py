@@ -98,6 +98,8 @@ def main():
     write("html5_fuzz", [bytes([knobs, 0x3F]) + page
                          for page in pages | set(html5_rows) for knobs in (0x03, 0x58)])
 
+    write("css_fuzz", [r[0] for r in rows(next(source("src/scan/css_links_test.cc")))])
+
     write("run_fuzz", [b"\0" + b"\n".join(args) + FIELD +
                        FIELD.join(n + FIELD + c for n, c in files)
                        for files, args in all_sites if sum(len(c) for _, c in files) < 20000])
