@@ -5,6 +5,10 @@
 
 #include "scan/char_refs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace webtrawl::scan {
 namespace {
 
@@ -48,6 +52,30 @@ bool StartsWithLower(std::string_view s, std::size_t at, std::string_view lower)
     if (Lower(s[at + i]) != lower[i]) return false;
   }
   return true;
+}
+
+// Whether "<meta", in any case, stands in `s`. Every page is asked, and few hold a "<" followed by
+// "m": 16 pairs of bytes are looked at a time.
+bool MayHoldMeta(std::string_view s) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  for (; at + 17 <= s.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at + 1));
+    const __m128i pairs =
+        _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                      _mm_cmpeq_epi8(_mm_or_si128(next, _mm_set1_epi8(0x20)), _mm_set1_epi8('m')));
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(pairs)); hits != 0; hits &= hits - 1) {
+      if (StartsWithLower(s, at + static_cast<std::size_t>(__builtin_ctz(hits)) + 1, "meta")) {
+        return true;
+      }
+    }
+  }
+#endif
+  for (; at < s.size(); ++at) {
+    if (s[at] == '<' && StartsWithLower(s, at + 1, "meta")) return true;
+  }
+  return false;
 }
 
 // The length of the valid UTF-8 sequence at `at` in `s`, or 0 when the byte there begins none
@@ -273,7 +301,10 @@ SniffedEncoding SniffPageEncoding(std::string_view head) {
   if (starts("\xEF\xBB\xBF")) return {PageEncoding::kUtf8, 3};
   if (starts("\xFE\xFF")) return {PageEncoding::kUtf16Be, 2};
   if (starts("\xFF\xFE")) return {PageEncoding::kUtf16Le, 2};
-  return {Prescan(head).Run(), 0};
+  // Only a meta names an encoding: a page without "<meta" in the bytes looked at needs no
+  // prescan, which costs more than the search.
+  if (MayHoldMeta(head.substr(0, kPrescanBytes))) return {Prescan(head).Run(), 0};
+  return {PageEncoding::kUndeclared, 0};
 }
 
 bool CharsetOfContent(std::string_view content, std::string_view& label) {
@@ -308,8 +339,7 @@ bool CharsetOfContent(std::string_view content, std::string_view& label) {
   }
 }
 
-bool RepairStrayBytes(std::string& text) {
-  // Nearly every value is ASCII: one look, a word at a time, says so.
+bool RepairStrayBytesPastAscii(std::string& text) {
   const std::size_t i = AsciiRun(text.data(), 0, text.size());
   // Only where a stray byte stands does the text change.
   std::size_t stray = i;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,21 @@ bool CharsetOfContent(std::string_view content, std::string_view& label);
 
 // Replaces each byte of `text` that is not part of a valid UTF-8 sequence with the UTF-8 of the
 // windows-1252 character it is; valid sequences stay as they are. Returns whether it changed
-// anything.
-bool RepairStrayBytes(std::string& text);
+// anything. Inline for the look that finds the text ASCII, which nearly every value is.
+bool RepairStrayBytesPastAscii(std::string& text);
+inline bool RepairStrayBytes(std::string& text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080u) != 0) return RepairStrayBytesPastAscii(text);
+  }
+  for (; n != 0; ++p, --n) {
+    if (static_cast<unsigned char>(*p) >= 0x80) return RepairStrayBytesPastAscii(text);
+  }
+  return false;
+}
 
 // Converts a page, given in pieces of any size, to UTF-8: a code unit or a surrogate pair split
 // between two pieces is put together. A UTF-16 code unit that is an unpaired surrogate becomes

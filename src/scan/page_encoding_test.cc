@@ -66,6 +66,8 @@ TEST(PageEncoding, SniffedFromTheMarkOrAMeta) {
       {"<meta http-equiv=content-type content='text/html; charset=\"latin1\"'>", kWindows1252},
       {"<meta charset=utf-8>", kUtf8},
       {"<meta charset=shift_jis>", kOther},
+      {"<meta charset=a>", kOther},
+      {"<p>\n<Meta charset=a>", kOther},
       // A content without the pragma names nothing; the first meta that names one counts.
       {"<meta content=\"text/html; charset=latin1\"><meta charset=utf-8>", kUtf8},
       {"<meta http-equiv=refresh content=\"charset=latin1\">", kUndeclared},
