@@ -5,7 +5,7 @@
 // of which is repeated, lines in order and within the file). The file as the text of an element
 // that holds text gives no tag before that element's end tag, and none at all after plaintext.
 // The file in UTF-16 of either byte order, or in windows-1252 as a meta names it, gives the scan
-// of its UTF-8.
+// of its UTF-8. The text of each style element is the same whole and in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -157,6 +157,37 @@ Outcome Scan(std::string_view html, std::vector<std::size_t> sizes, std::uint8_t
   return out;
 }
 
+// Every tag, as its line and name, and the text of each style element, in the order handed on.
+class StyleRecorder final : public webtrawl::scan::Html5TagSink {
+ public:
+  void Tag(webtrawl::scan::Html5Tag& tag) override {
+    seen.push_back(std::to_string(tag.line) + (tag.end ? " /" : " ") + std::string(tag.name));
+  }
+  void StyleText(std::string_view text, std::uint32_t line) override {
+    seen.push_back(std::to_string(line) + " {" + std::string(text));
+  }
+  webtrawl::scan::Html5Interest Interest() const override {
+    webtrawl::scan::Html5Interest interest;
+    interest.style_text = true;
+    return interest;
+  }
+  std::vector<std::string> seen;
+};
+
+std::vector<std::string> StyleTexts(std::string_view html, const std::vector<std::size_t>& sizes) {
+  StyleRecorder recorder;
+  webtrawl::scan::Html5Tokenizer tokenizer(recorder);
+  std::size_t at = 0;
+  for (std::size_t i = 0; at < html.size(); ++i) {
+    const std::size_t n =
+        i < sizes.size() ? std::min(sizes[i], html.size() - at) : html.size() - at;
+    tokenizer.Feed(html.data() + at, n);
+    at += n;
+  }
+  tokenizer.Finish();
+  return recorder.seen;
+}
+
 std::uint32_t LineFeeds(std::string_view text) {
   std::uint32_t feeds = 0;
   for (char c : text) feeds += c == '\n';
@@ -255,6 +286,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++next;
   }
   if (next != kept_sparse.size()) Broken("a tag kept that holds no wanted attribute");
+
+  // The text of style elements: the same in pieces, and the tags beside it those of a reader
+  // that does not keep it; after a style start tag, its text or the end of the file.
+  const std::vector<std::string> styles = StyleTexts(html, {});
+  if (StyleTexts(html, sizes) != styles) Broken("pieces change the text of a style");
+  std::vector<std::string> tags_only;
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    const std::string& seen = styles[i];
+    const bool text = seen.find(" {") == seen.find(' ');
+    if (!text) tags_only.push_back(seen);
+    const bool style_start = seen.size() > 6 && seen.compare(seen.size() - 6, 6, " style") == 0;
+    if (style_start && i + 1 < styles.size() &&
+        styles[i + 1].find(" {") != styles[i + 1].find(' ')) {
+      Broken("a style start tag without its text");
+    }
+  }
+  if (tags_only.size() != whole.size()) Broken("keeping the text of a style changes the tags");
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const std::string expected =
+        std::to_string(whole[i].line) + (whole[i].end ? " /" : " ") + whole[i].name;
+    if (tags_only[i] != expected) Broken("keeping the text of a style changes the tags");
+  }
 
   const Outcome scan_whole = Scan(html, {}, knobs);
   const Outcome scan_pieces = Scan(html, sizes, knobs);

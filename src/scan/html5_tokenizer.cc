@@ -243,6 +243,10 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
   current_ = nullptr;
   raw_name_.clear();
   script_match_ = 0;
+  style_text_wanted_ = interest.style_text;
+  collecting_ = false;
+  text_pending_ = false;
+  text_.clear();
   reference_.clear();
   matcher_.Reset();
   number_ = 0;
@@ -342,6 +346,24 @@ void Html5Tokenizer::EnterTextContents(std::string_view name) {
   }
   raw_name_ = name;
   state_ = state;
+  if (style_text_wanted_ && name == "style") {
+    collecting_ = true;
+    text_pending_ = true;
+    text_.clear();
+  }
+}
+
+void Html5Tokenizer::HandOnText(std::size_t size) {
+  text_.resize(size);
+  collecting_ = false;
+  sink_->StyleText(text_, text_line_);
+}
+
+void Html5Tokenizer::Finish() {
+  if (!collecting_) return;
+  if (text_pending_) text_line_ = line_;
+  text_pending_ = false;
+  HandOnText(text_.size());
 }
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
@@ -540,6 +562,7 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
   Mark(data, size);
   const char* p = data;
   const char* const end = data + size;
+  if (collecting_ && !text_pending_) text_begin_ = data;
   // Each routine reads while the state stays in its group and returns where it stopped: at the
   // end of the chunk or at the first byte of another group's state.
   while (p < end) {
@@ -609,6 +632,9 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         p = ReadScriptEscapes(p, end);
         break;
     }
+  }
+  if (collecting_ && !text_pending_) {
+    text_.append(text_begin_, static_cast<std::size_t>(end - text_begin_));
   }
   line_ += feeds_before_[(size + 63) / 64];
 }
@@ -1052,8 +1078,10 @@ const char* Html5Tokenizer::ReadText(const char* p, const char* end) {
 
       case State::kRawText:
       case State::kScript:
+        if (text_pending_) BeginText(p);
         p = NextMarked(less_than_, p);
         if (p == end) break;
+        if (collecting_) text_cut_ = text_.size() + static_cast<std::size_t>(p - text_begin_);
         tag_line_ = LineAt(p);
         state_ = state_ == State::kScript ? State::kScriptLessThan : State::kRawLessThan;
         ++p;
@@ -1102,6 +1130,10 @@ const char* Html5Tokenizer::ReadText(const char* p, const char* end) {
           tag_name_ += Lower(c);
           ++p;
         } else if ((IsSpace(c) || c == '/' || c == '>') && InAppropriateEndTag()) {
+          if (collecting_) {
+            text_.append(text_begin_, static_cast<std::size_t>(p - text_begin_));
+            HandOnText(text_cut_);
+          }
           ++p;
           if (c == '>') {
             Emit(nullptr);

@@ -3,7 +3,8 @@
 // Text is skipped; comments, bogus comments and the doctype are read past; the contents of
 // script, style, xmp, iframe, noembed, noframes, textarea and title are text up to their own end
 // tag (a script's with its escapes), and all that follows a plaintext start tag is text.
-// Character references in attribute values are decoded.
+// Character references in attribute values are decoded. The text of style elements is handed on
+// to a sink that asks for it, for its stylesheet to be read.
 //
 // It is fed the file in pieces of any size: a tag, an attribute or a character reference may run
 // from one piece into the next, and the reader keeps only the tag it is in, so its memory is
@@ -55,6 +56,8 @@ struct Html5Interest {
   // and left out of the tag.
   bool all_attributes = true;
   std::span<const Html5WantedAttribute> attributes;
+  // The text of each style element, handed on through StyleText.
+  bool style_text = false;
 };
 
 class Html5TagSink {
@@ -67,6 +70,10 @@ class Html5TagSink {
   // Asked once, when the reader is given the sink, so that no tag costs a call to learn it. What
   // the attributes refer to must outlive the reading.
   virtual Html5Interest Interest() const { return {}; }
+  // When the sink asks for it, the text of a style element, whole, and the line it begins on:
+  // handed on when its end tag is recognised (before that tag), or at Finish when the file ends
+  // inside it. The text is kept whole until then, so its memory is that of the longest style.
+  virtual void StyleText(std::string_view /*text*/, std::uint32_t /*line*/) {}
 };
 
 class Html5Tokenizer {
@@ -81,8 +88,9 @@ class Html5Tokenizer {
 
   // Reads the next `size` bytes of the file, handing every tag that ends in them to the sink.
   void Feed(const char* data, std::size_t size);
-  // The end of the file: a tag still open is dropped, as HTML5 drops it.
-  void Finish() {}
+  // The end of the file: a tag still open is dropped, as HTML5 drops it; the text of a style
+  // element still open is handed on.
+  void Finish();
 
   // The line of the next byte: 1 plus the line feeds read.
   std::uint32_t line() const { return line_; }
@@ -167,6 +175,14 @@ class Html5Tokenizer {
   void EndNamedReference(char next);
   void EndNumericReference();
   bool InAppropriateEndTag() const { return tag_end_ && tag_name_ == raw_name_; }
+  // The text of a style element is kept: from `p`, its first byte, on the line of `p`.
+  void BeginText(const char* p) {
+    text_pending_ = false;
+    text_begin_ = p;
+    text_line_ = LineAt(p);
+  }
+  // Hands on the first `size` bytes of the text kept.
+  void HandOnText(std::size_t size);
 
   Html5TagSink* sink_ = nullptr;
   bool end_tags_wanted_ = true;
@@ -210,6 +226,17 @@ class Html5Tokenizer {
   // escaped script (-1 once it cannot match).
   std::string raw_name_;
   int script_match_ = 0;
+
+  // The text of the style element being read, when the sink wants it: the chunks before this
+  // one in text_, this one's from text_begin_ on (not yet known while text_pending_); text_cut_
+  // is its length up to the last "<", where an end tag may begin.
+  bool style_text_wanted_ = false;
+  bool collecting_ = false;
+  bool text_pending_ = false;
+  const char* text_begin_ = nullptr;
+  std::size_t text_cut_ = 0;
+  std::uint32_t text_line_ = 0;
+  std::string text_;
 
   // The character reference being read: its text after "&", the names it may still be, and its
   // number.

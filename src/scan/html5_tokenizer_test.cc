@@ -192,6 +192,61 @@ TEST(Html5Tokenizer, ElementsOfTextHoldNoTags) {
   });
 }
 
+// The text of each style element, whole, however the file is cut into pieces, before its end tag;
+// no other element's, and none for a sink that does not ask.
+TEST(Html5Tokenizer, StyleTextWhenWanted) {
+  class StyleSink final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    void StyleText(std::string_view text, std::uint32_t line) override {
+      inner.tags.push_back(std::to_string(line) + ":{" + std::string(text) + "}");
+    }
+    Html5Interest Interest() const override {
+      Html5Interest interest;
+      interest.style_text = true;
+      return interest;
+    }
+    RecordingSink inner;
+  };
+  const std::vector<Case> cases = {
+      {"<style>a{b:url(x)}</style><b>", {"1:style", "1:{a{b:url(x)}}", "1:/style", "1:b"}},
+      {"<p>\n<STYLE media=x>\n a</b></styl</style\n>",
+       {"1:p", "2:style media=x", "2:{\n a</b></styl}", "3:/style"}},
+      {"<style></style><style/>x<</style x=\">\">",
+       {"1:style", "1:{}", "1:/style", "1:style/", "1:{x<}", R"(1:/style x=">")"}},
+      // The end of the file ends the text, an end tag not finished included.
+      {"<style>a", {"1:style", "1:{a}"}},
+      {"<style>a</style", {"1:style", "1:{a</style}"}},
+      {"<style>", {"1:style", "1:{}"}},
+      {"<title>t</title><script>s</script><textarea>x</textarea><style>y</style>",
+       {"1:title", "1:/title", "1:script", "1:/script", "1:textarea", "1:/textarea", "1:style",
+        "1:{y}", "1:/style"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    for (std::size_t piece : {0, 1, 2, 3, 5, 7}) {
+      StyleSink sink;
+      Html5Tokenizer tokenizer(sink);
+      const std::size_t step = piece == 0 ? c.html.size() + 1 : piece;
+      for (std::size_t at = 0; at < c.html.size(); at += step) {
+        tokenizer.Feed(c.html.data() + at, std::min(step, c.html.size() - at));
+      }
+      tokenizer.Finish();
+      EXPECT_EQ(sink.inner.tags, c.tags) << piece;
+    }
+  }
+  // A style longer than a chunk, its end tag across the chunks' border.
+  const std::string long_text(Html5Tokenizer::kChunk - 10, 'x');
+  const std::string html = "<style>" + long_text + "</style><b>";
+  StyleSink sink;
+  Html5Tokenizer tokenizer(sink);
+  tokenizer.Feed(html.data(), html.size());
+  tokenizer.Finish();
+  EXPECT_EQ(sink.inner.tags, (Tags{"1:style", "1:{" + long_text + "}", "1:/style", "1:b"}));
+  // A sink that does not ask gets the tags alone.
+  EXPECT_EQ(Read("<style>a</style>"), (Tags{"1:style", "1:/style"}));
+}
+
 TEST(Html5Tokenizer, CharacterReferencesInValues) {
   auto value = [](std::string_view v) { return "1:a t=\"" + std::string(v) + "\""; };
   std::vector<Case> cases;
