@@ -4,12 +4,13 @@
 // keeps all; and every tag must be well formed (a lower-case name, lower-case attribute names none
 // of which is repeated, lines in order and within the file). The file as the text of an element
 // that holds text gives no tag before that element's end tag, and none at all after plaintext.
-// The file in UTF-16 of either byte order, or in windows-1252 as a meta names it, gives the scan
-// of its UTF-8. The text of each style element is the same whole and in pieces.
+// The file in UTF-16 of either byte order, or in a single-byte encoding as a meta names it, gives
+// the scan of its UTF-8. The text of each style element is the same whole and in pieces.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -341,7 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The file in other encodings: in UTF-16 its UTF-8 (stray bytes as windows-1252), whole or
-  // in pieces that may split a code unit; in windows-1252 as a meta names it.
+  // in pieces that may split a code unit; in a single-byte encoding as a meta names it.
   std::string utf8(html);
   webtrawl::scan::RepairStrayBytes(utf8);
   const std::string utf8_bom = "\xEF\xBB\xBF";
@@ -350,12 +351,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Scan("\xFE\xFF" + Utf16(utf8, false), sizes, knobs) != as_utf8) {
     Broken("a page in UTF-16 reads otherwise than in UTF-8");
   }
-  const std::string meta = "<meta charset=windows-1252>";
+  using webtrawl::scan::PageEncoding;
+  struct SingleByte {
+    const char* label;
+    PageEncoding encoding;
+  };
+  static constexpr SingleByte kSingleBytes[] = {
+      {"windows-1252", PageEncoding::kWindows1252}, {"latin2", PageEncoding::kIso8859_2},
+      {"cp1250", PageEncoding::kWindows1250},       {"windows-1251", PageEncoding::kWindows1251},
+      {"iso-8859-15", PageEncoding::kIso8859_15},   {"koi8-r", PageEncoding::kKoi8R}};
+  const SingleByte& single = kSingleBytes[knobs % std::size(kSingleBytes)];
+  const std::string meta = std::string("<meta charset=") + single.label + ">";
   webtrawl::scan::PageDecoder decoder;
-  decoder.Start(webtrawl::scan::PageEncoding::kWindows1252, 0);
+  decoder.Start(single.encoding, 0);
   const std::string decoded(decoder.Decode(html.data(), html.size()));
   if (Scan(meta + std::string(html), sizes, knobs) != Scan(utf8_bom + meta + decoded, {}, knobs)) {
-    Broken("a page in windows-1252 reads otherwise than in UTF-8");
+    Broken("a page in a single-byte encoding reads otherwise than in UTF-8");
   }
   return 0;
 }

@@ -52,9 +52,11 @@ TEST(Html5ScanEncoding, ValuesInUtf8WhateverTheBlocks) {
       {far + "                        <meta charset=utf-8><a href=\"\x80\xC3\xA9\">",
        {"1:\xE2\x82\xAC\xC3\xA9"}},
       {"<a href=\"\xE9\" name=\"caf\xC3\xA9\">", {"1:\xC3\xA9", "#1:caf\xC3\xA9"}},
-      // Named as UTF-8, or as an encoding not converted: the bytes as they stand.
+      // Named as UTF-8, or as an encoding not converted (Shift_JIS): the bytes as they stand.
+      // KOI8-R is converted as the other single-byte encodings are.
       {"<meta charset=utf-8><a href=\"\xE9\">", {"1:\xE9"}},
-      {"<meta charset=koi8-r><a href=\"\xE9\">", {"1:\xE9"}},
+      {"<meta charset=shift_jis><a href=\"\xE9\">", {"1:\xE9"}},
+      {"<meta charset=koi8-r><a href=\"\xE9\">", {"1:\xD0\x98"}},
       {"\xEF\xBB\xBF<meta charset=latin1><a href=\"\xE9\">", {"1:\xE9"}},
       // UTF-16, a surrogate pair in a value.
       {"\xFF\xFE<\0a\0\n\0h\0r\0e\0f\0=\0\"\0\x3D\xD8\x00\xDE\"\0>\0"s, {"1:\xF0\x9F\x98\x80"}},

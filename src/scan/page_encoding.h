@@ -2,8 +2,10 @@
 // mark, else from a meta tag in the first 1024 bytes (`<meta charset="...">`, or
 // `<meta http-equiv="content-type" content="...; charset=...">`), found the way a browser's
 // prescan finds it (comments and other tags skipped, attributes read as its rules read them).
-// And the conversion to UTF-8 of the pages in the encodings it reads: windows-1252 (which the
-// labels latin1, iso-8859-1, us-ascii and the like name too) and UTF-16 in either byte order.
+// And the conversion to UTF-8 of the pages in the encodings it reads: the single-byte encodings
+// windows-1252 (which the labels latin1, iso-8859-1, us-ascii and the like name too),
+// windows-1250, windows-1251, ISO-8859-2, ISO-8859-15 and KOI8-R, each by the labels browsers
+// know it by, and UTF-16 in either byte order.
 // A page that names no encoding is taken as UTF-8, but a byte that is not part of a valid UTF-8
 // sequence in it is read as windows-1252, as a browser with a Western default reads such a page.
 #ifndef WEBTRAWL_SCAN_PAGE_ENCODING_H_
@@ -24,6 +26,11 @@ enum class PageEncoding : std::uint8_t {
   kUndeclared,  // no mark, no meta: UTF-8, stray bytes as windows-1252 (RepairStrayBytes)
   kUtf8,
   kWindows1252,
+  kWindows1250,
+  kWindows1251,
+  kIso8859_2,
+  kIso8859_15,
+  kKoi8R,
   kUtf16Le,
   kUtf16Be,
   kOther,  // an encoding this reader does not convert: the bytes are taken as they stand
@@ -75,7 +82,7 @@ class PageDecoder {
   void Start(PageEncoding encoding, std::size_t skip);
   // Whether the page's bytes are read as they stand (UTF-8, undeclared and other encodings).
   bool PassesThrough() const {
-    return encoding_ != PageEncoding::kWindows1252 && encoding_ != PageEncoding::kUtf16Le &&
+    return high_half_ == nullptr && encoding_ != PageEncoding::kUtf16Le &&
            encoding_ != PageEncoding::kUtf16Be;
   }
   // The UTF-8 of the next `size` bytes, valid until the next call.
@@ -87,6 +94,7 @@ class PageDecoder {
   void AppendUnit(std::uint16_t unit);
 
   PageEncoding encoding_ = PageEncoding::kUndeclared;
+  const std::uint16_t* high_half_ = nullptr;  // of a single-byte encoding: 80h to FFh
   std::size_t skip_ = 0;
   std::string out_;
   int odd_byte_ = -1;       // the first byte of a UTF-16 code unit split between pieces

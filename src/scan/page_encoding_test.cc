@@ -27,10 +27,19 @@ TEST(PageEncoding, Labels) {
       {"ascii", kWindows1252},
       {"cp1252", kWindows1252},
       {"iso_8859-1:1987", kWindows1252},
+      {"windows-1250", kWindows1250},
+      {"cp1251", kWindows1251},
+      {"latin2", kIso8859_2},
+      {"ISO_8859-2:1987", kIso8859_2},
+      {"l9", kIso8859_15},
+      {"iso-8859-15", kIso8859_15},
+      {"KOI8-R", kKoi8R},
+      {"koi", kKoi8R},
       {"utf-16", kUtf16Le},
       {"UTF-16LE", kUtf16Le},
       {"utf-16be", kUtf16Be},
       {"shift_jis", kOther},
+      {"iso-8859-3", kOther},
       {"latin-1", kOther},
       {"utf-8x", kOther},
       {"", kUndeclared},
@@ -181,6 +190,12 @@ TEST(PageEncoding, PagesDecodedInAnyPieces) {
   const std::vector<Case> cases = {
       {kWindows1252, 0, "<a href=\"caf\xE9.html\">\x80",
        "<a href=\"caf\xC3\xA9.html\">\xE2\x82\xAC"},
+      // The other single-byte encodings, at bytes where they differ from windows-1252.
+      {kWindows1250, 0, "\x8A\xE8\x81", "\xC5\xA0\xC4\x8D\xC2\x81"},
+      {kWindows1251, 0, "\xC0\xFF\x88", "\xD0\x90\xD1\x8F\xE2\x82\xAC"},
+      {kIso8859_2, 0, "\xA1\xE8\x80", "\xC4\x84\xC4\x8D\xC2\x80"},
+      {kIso8859_15, 0, "\xA4\xBD\xE9", "\xE2\x82\xAC\xC5\x93\xC3\xA9"},
+      {kKoi8R, 0, "\xC1\xE1\x80", "\xD0\xB0\xD0\x90\xE2\x94\x80"},
       {kUtf16Le, 2, "\xFF\xFE<\0a\0 \0\xE9\0\n\0"s, "<a \xC3\xA9\n"},
       {kUtf16Be, 2, "\xFE\xFF\0<\0a\x20\xAC"s, "<a\xE2\x82\xAC"},
       // A surrogate pair is one character; an unpaired surrogate, or an odd last byte, is
@@ -202,7 +217,8 @@ TEST(PageEncoding, PagesDecodedInAnyPieces) {
     decoder.Start(through, 0);
     EXPECT_TRUE(decoder.PassesThrough());
   }
-  for (PageEncoding converted : {kWindows1252, kUtf16Le, kUtf16Be}) {
+  for (PageEncoding converted : {kWindows1252, kWindows1250, kWindows1251, kIso8859_2, kIso8859_15,
+                                 kKoi8R, kUtf16Le, kUtf16Be}) {
     decoder.Start(converted, 0);
     EXPECT_FALSE(decoder.PassesThrough());
   }
