@@ -70,7 +70,10 @@ class CssReader {
       if (c == '"' || c == '\'') {
         const std::size_t start = pos_;
         std::string text;
-        if (ReadString(text) && import) Add(std::move(text), start, true);
+        // A string right inside image-set() is an image's URL.
+        if (ReadString(text) && (import || image_set_depth_ == 1)) {
+          Add(std::move(text), start, import);
+        }
       } else if (c == '#') {
         ++pos_;
         if (pos_ < s_.size() && (IsName(s_[pos_]) || ValidEscape(pos_))) ReadName();
@@ -84,9 +87,18 @@ class CssReader {
         const std::string name = ReadName();
         if (At(0) == '(') {
           ++pos_;
-          if (EqualsLower(name, "url")) Url(start, import);
+          // Within image-set(), each function opens a level that its ")" closes; an unquoted
+          // url(x) is one token, ")" and all.
+          const bool opened = !EqualsLower(name, "url") || Url(start, import);
+          if (image_set_depth_ > 0) {
+            image_set_depth_ += opened;
+          } else if (EqualsLower(name, "image-set") || EqualsLower(name, "-webkit-image-set")) {
+            image_set_depth_ = 1;
+          }
         }
       } else {
+        if (c == '(' && image_set_depth_ > 0) ++image_set_depth_;
+        if (c == ')' && image_set_depth_ > 0) --image_set_depth_;
         ++pos_;
       }
     }
@@ -228,14 +240,15 @@ class CssReader {
     return true;  // the end of the text closes it
   }
 
-  // After "url(" that begins at `start`.
-  void Url(std::size_t start, bool import) {
+  // After "url(" that begins at `start`. Returns true for url("x"), a function whose ")" is still
+  // to come, false for url(x), read to its ")".
+  bool Url(std::size_t start, bool import) {
     while (pos_ < s_.size() && IsBlank(s_[pos_])) ++pos_;
     if (pos_ < s_.size() && (s_[pos_] == '"' || s_[pos_] == '\'')) {
       // url("x") is a function whose argument is the string.
       std::string text;
       if (ReadString(text)) Add(std::move(text), start, import);
-      return;
+      return true;
     }
     std::string url;
     while (pos_ < s_.size()) {
@@ -251,11 +264,18 @@ class CssReader {
           ++pos_;
           break;
         }
-        return SkipBadUrl();
+        SkipBadUrl();
+        return false;
       }
-      if (c == '"' || c == '\'' || c == '(' || IsNonPrintable(c)) return SkipBadUrl();
+      if (c == '"' || c == '\'' || c == '(' || IsNonPrintable(c)) {
+        SkipBadUrl();
+        return false;
+      }
       if (c == '\\') {
-        if (!ValidEscape(pos_)) return SkipBadUrl();
+        if (!ValidEscape(pos_)) {
+          SkipBadUrl();
+          return false;
+        }
         ReadEscape(url);
         continue;
       }
@@ -263,6 +283,7 @@ class CssReader {
       ++pos_;
     }
     Add(std::move(url), start, import);
+    return false;
   }
 
   // The rest of a malformed url(...), up to its ")".
@@ -286,6 +307,8 @@ class CssReader {
   std::size_t counted_ = 0;  // the line feeds before it are in line_
   std::uint32_t line_;
   bool import_pending_ = false;
+  // The levels of parentheses open inside an image-set(), its own included; 0 outside one.
+  std::size_t image_set_depth_ = 0;
   std::vector<CssLink>& links_;
 };
 

@@ -56,6 +56,19 @@ TEST(CssLinks, UrlsInEveryForm) {
   });
 }
 
+TEST(CssLinks, StringsRightInsideImageSet) {
+  Check({
+      {"a{b:image-set(\"a.png\" 1x, 'b.png' 2x)}", {"1:a.png", "1:b.png"}},
+      {"a{b:-webkit-image-set(url(a.png) 1x,\n url(\"b.png\") 2x, \"c.png\" 3x)}",
+       {"1:a.png", "2:b.png", "2:c.png"}},
+      {"a{b:Image-Set(\"a.png\" type(\"image/png\"), \"b.png\")}", {"1:a.png", "1:b.png"}},
+      {"a{b:image-set(linear-gradient(red, blue) 1x, \"a.png\" 2x)}", {"1:a.png"}},
+      {"a{b:image-set(url(x) \"a.png\") \"no.png\"} c{content:\"no.png\"}", {"1:x", "1:a.png"}},
+      {"a{b:image-set((\"no.png\") \"a.png\")}", {"1:a.png"}},
+      {"a{b:image-sets(\"no.png\") myimage-set(\"no.png\")}", {}},
+  });
+}
+
 TEST(CssLinks, Imports) {
   Check({
       {"@import \"a.css\";\n@import 'b.css' screen;\n@import url(c.css);\n"
