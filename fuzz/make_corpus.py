@@ -92,8 +92,9 @@ def main():
 
     write("scan_fuzz", [bytes([knobs, 0x3F]) + page for page in pages for knobs in (0x02, 0xD5)])
 
-    html5_rows = [r[0] for text in source("src/scan/html5_*_test.cc", "tests/e2e/html5_test.cc")
-                  for r in rows(text) if b"<" in r[0]]
+    html5_tests = ("src/scan/html5_*_test.cc", "src/scan/page_encoding_test.cc",
+                   "tests/e2e/html5_test.cc", "tests/e2e/html5_text_test.cc")
+    html5_rows = [r[0] for text in source(*html5_tests) for r in rows(text) if b"<" in r[0]]
     write("html5_fuzz", [bytes([knobs, 0x3F]) + page
                          for page in pages | set(html5_rows) for knobs in (0x03, 0x58)])
 
@@ -101,6 +102,8 @@ def main():
     far_urls = [r[0] for r in rows(next(source("src/external/far_url_test.cc")))
                 if r[0].startswith((b"http", b"HTTP", b" ", b"m", b"t", b"j", b"d", b"f"))]
     write("far_page_fuzz", list(pages | set(html5_rows)) + far_urls)
+
+    write("css_fuzz", [r[0] for r in rows(next(source("src/scan/css_links_test.cc")))])
 
     write("run_fuzz", [b"\0" + b"\n".join(args) + FIELD +
                        FIELD.join(n + FIELD + c for n, c in files)

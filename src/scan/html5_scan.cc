@@ -8,6 +8,7 @@
 #include "scan/classify.h"
 #include "scan/classify_url.h"
 #include "scan/form_checks.h"
+#include "scan/page_encoding.h"
 #include "scan/tag_extractor.h"
 
 namespace webtrawl::scan {
@@ -258,7 +259,14 @@ constexpr Html5WantedAttribute kLinkAttributes[] = {
 class ScanSink final : public Html5TagSink {
  public:
   explicit ScanSink(FileScan& scan) : scan_(scan) {}
-  void Tag(Html5Tag& tag) override { ScanHtml5Tag(scan_, tag); }
+  void Tag(Html5Tag& tag) override {
+    if (repair_) {
+      for (Html5Attribute& a : tag.attributes) RepairStrayBytes(a.value);
+    }
+    ScanHtml5Tag(scan_, tag);
+  }
+  // In a page that names no encoding, a byte of a value that is not UTF-8 is windows-1252.
+  void RepairValues(bool repair) { repair_ = repair; }
   // A tag with none of the wanted attributes gives nothing, a param tag included.
   Html5Interest Interest() const override {
     std::span<const Html5WantedAttribute> wanted = kLinkAttributes;
@@ -268,6 +276,7 @@ class ScanSink final : public Html5TagSink {
 
  private:
   FileScan& scan_;
+  bool repair_ = false;
 };
 
 }  // namespace
@@ -366,11 +375,26 @@ void IngestHtml5(FileScan& scan, BlockSource& file) {
   thread_local Html5Tokenizer tokenizer;
   thread_local const std::unique_ptr<char[]> block = std::make_unique<char[]>(kBlockSize);
   tokenizer.Start(sink);
-  for (;;) {
-    const std::size_t got = std::min(file.ReadBlock(block.get(), kBlockSize), kBlockSize);
-    if (got == 0) break;
-    tokenizer.Feed(block.get(), got);
+  // The page's encoding is named in its first bytes: they are read before the first is read as
+  // HTML, and the page is read as UTF-8.
+  thread_local PageDecoder decoder;
+  std::size_t head = 0;
+  for (std::size_t got = 1; head < kPrescanBytes && got != 0; head += got) {
+    got = std::min(file.ReadBlock(block.get() + head, kBlockSize - head), kBlockSize - head);
   }
+  const SniffedEncoding encoding = SniffPageEncoding({block.get(), head});
+  decoder.Start(encoding.encoding, encoding.bom);
+  sink.RepairValues(encoding.encoding == PageEncoding::kUndeclared);
+  auto feed = [&](std::string_view text) { tokenizer.Feed(text.data(), text.size()); };
+  for (std::size_t got = head; got != 0;) {
+    if (decoder.PassesThrough()) {
+      tokenizer.Feed(block.get(), got);
+    } else {
+      feed(decoder.Decode(block.get(), got));
+    }
+    got = std::min(file.ReadBlock(block.get(), kBlockSize), kBlockSize);
+  }
+  if (!decoder.PassesThrough()) feed(decoder.Finish());
   tokenizer.Finish();
   if (trace) scan.report.Trace(" Ingested " + Decimal(tokenizer.line()) + " lines ");
   scan.report.FileRead();

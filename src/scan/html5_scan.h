@@ -26,8 +26,10 @@ namespace webtrawl::scan {
 //   name are the same); an empty one is reported (kValueEmpty) and recorded;
 // - kNotInQuotes, when CheckUnquoted is above 0, for an unquoted attribute that gives a value.
 // A link's value is taken as a browser takes a URL: without the blanks around it and without
-// tabs and line ends in it. No tag is too long and none ends the run. Reports FileRead at the
-// end; above Volubility 3 traces " Ingesting " first and " Ingested N lines " last.
+// tabs and line ends in it. The page is read in the encoding its first bytes name
+// (scan/page_encoding.h), converted to UTF-8; in a page that names none, a byte of a value that is
+// not UTF-8 is read as windows-1252. No tag is too long and none ends the run. Reports FileRead at
+// the end; above Volubility 3 traces " Ingesting " first and " Ingested N lines " last.
 void IngestHtml5(FileScan& scan, BlockSource& file);
 
 // The tag handling of IngestHtml5: reports what one tag gives; the values it reports are taken.

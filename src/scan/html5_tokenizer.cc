@@ -65,6 +65,8 @@ enum class Html5Tokenizer::State : std::uint8_t {
   kScriptDoubleEscapedDashDash,
   kScriptDoubleEscapedLessThan,
   kScriptDoubleEscapeEnd,
+  // The text after a plaintext start tag: all the rest of the file.
+  kPlainText,
 };
 
 namespace {
@@ -241,6 +243,10 @@ void Html5Tokenizer::Start(Html5TagSink& sink) {
   current_ = nullptr;
   raw_name_.clear();
   script_match_ = 0;
+  style_text_wanted_ = interest.style_text;
+  collecting_ = false;
+  text_pending_ = false;
+  text_.clear();
   reference_.clear();
   matcher_.Reset();
   number_ = 0;
@@ -308,24 +314,56 @@ void Html5Tokenizer::Emit(const char* open) {
 }
 
 void Html5Tokenizer::EnterTextContents(std::string_view name) {
+  // Whether character references in the text are read changes no tag: textarea and title are
+  // ended as the others are.
+  State state = State::kRawText;
   switch (name.size()) {
+    case 3:
+      if (name[0] == 'x' && name == "xmp") break;
+      return;
     case 5:
       if (name[0] == 's' ? name == "style" : name[0] == 't' && name == "title") break;
       return;
     case 6:
       if (name[0] == 's' && name == "script") {
-        raw_name_ = name;
-        state_ = State::kScript;
+        state = State::kScript;
+        break;
       }
+      if (name[0] == 'i' && name == "iframe") break;
+      return;
+    case 7:
+      if (name[0] == 'n' && name == "noembed") break;
       return;
     case 8:
-      if (name[0] == 't' && name == "textarea") break;
+      if (name[0] == 't' ? name == "textarea" : name[0] == 'n' && name == "noframes") break;
+      return;
+    case 9:
+      // No end tag ends it: the rest of the file is text.
+      if (name[0] == 'p' && name == "plaintext") state_ = State::kPlainText;
       return;
     default:
       return;
   }
   raw_name_ = name;
-  state_ = State::kRawText;
+  state_ = state;
+  if (style_text_wanted_ && name == "style") {
+    collecting_ = true;
+    text_pending_ = true;
+    text_.clear();
+  }
+}
+
+void Html5Tokenizer::HandOnText(std::size_t size) {
+  text_.resize(size);
+  collecting_ = false;
+  sink_->StyleText(text_, text_line_);
+}
+
+void Html5Tokenizer::Finish() {
+  if (!collecting_) return;
+  if (text_pending_) text_line_ = line_;
+  text_pending_ = false;
+  HandOnText(text_.size());
 }
 
 [[gnu::always_inline]] inline const char* Html5Tokenizer::ReadTagName(const char* p,
@@ -524,74 +562,150 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
   Mark(data, size);
   const char* p = data;
   const char* const end = data + size;
+  if (collecting_ && !text_pending_) text_begin_ = data;
+  // Each routine reads while the state stays in its group and returns where it stopped: at the
+  // end of the chunk or at the first byte of another group's state.
+  while (p < end) {
+    switch (state_) {
+      case State::kData:
+        p = ReadData(p, end);
+        break;
+      case State::kTagOpen:
+      case State::kEndTagOpen:
+      case State::kTagName:
+      case State::kBeforeAttributeName:
+      case State::kAttributeName:
+      case State::kAfterAttributeName:
+      case State::kBeforeAttributeValue:
+      case State::kValueDoubleQuoted:
+      case State::kValueSingleQuoted:
+      case State::kValueUnquoted:
+      case State::kAfterValueQuoted:
+      case State::kSelfClosingStartTag:
+        p = ReadTag(p, end);
+        break;
+      case State::kReference:
+      case State::kNamedReference:
+      case State::kNumericReference:
+      case State::kHexStart:
+      case State::kDecimalStart:
+      case State::kHex:
+      case State::kDecimal:
+        p = ReadReference(p, end);
+        break;
+      case State::kMarkupDeclarationOpen:
+      case State::kMarkupDash:
+      case State::kBogusComment:
+      case State::kCommentStart:
+      case State::kCommentStartDash:
+      case State::kComment:
+      case State::kCommentEndDash:
+      case State::kCommentEnd:
+      case State::kCommentEndBang:
+        p = ReadComment(p, end);
+        break;
+      case State::kRawText:
+      case State::kRawLessThan:
+      case State::kRawEndTagOpen:
+      case State::kRawEndTagName:
+      case State::kScript:
+      case State::kScriptLessThan:
+      case State::kScriptEndTagOpen:
+      case State::kScriptEndTagName:
+      case State::kScriptEscapedEndTagOpen:
+      case State::kScriptEscapedEndTagName:
+      case State::kPlainText:
+        p = ReadText(p, end);
+        break;
+      case State::kScriptEscapeStart:
+      case State::kScriptEscapeStartDash:
+      case State::kScriptEscaped:
+      case State::kScriptEscapedDash:
+      case State::kScriptEscapedDashDash:
+      case State::kScriptEscapedLessThan:
+      case State::kScriptDoubleEscapeStart:
+      case State::kScriptDoubleEscaped:
+      case State::kScriptDoubleEscapedDash:
+      case State::kScriptDoubleEscapedDashDash:
+      case State::kScriptDoubleEscapedLessThan:
+      case State::kScriptDoubleEscapeEnd:
+        p = ReadScriptEscapes(p, end);
+        break;
+    }
+  }
+  if (collecting_ && !text_pending_) {
+    text_.append(text_begin_, static_cast<std::size_t>(end - text_begin_));
+  }
+  line_ += feeds_before_[(size + 63) / 64];
+}
+
+[[gnu::always_inline]] inline const char* Html5Tokenizer::WholeTag(const char* open,
+                                                                   std::size_t word,
+                                                                   std::uint64_t bits_at,
+                                                                   const char* end) {
+  const char* p = open + 1;
+  if (end - p < 2) return nullptr;
+  // Where the name of a start or an end tag ends is taken from the stops of the 64 bytes from
+  // the "<", read from the same word as the "<" and the next, so that it waits on no byte of
+  // the tag: an end tag's name ends at the stop after its "/".
+  const std::uint64_t stops =
+      MarksFrom(name_stops_, word, static_cast<std::size_t>(__builtin_ctzll(bits_at)));
+  const bool closing = p[0] == '/';
+  const std::uint64_t after_open = stops & ~std::uint64_t{1};
+  const std::uint64_t after_slash = after_open & (after_open - 1);
+  const std::uint64_t from = closing ? after_slash : after_open;
+  const char* name = p + closing;
+  if (from == 0 || !IsAlpha(*name)) return nullptr;
+  const char* stop = open + __builtin_ctzll(from);
+  if (stop < end && *stop == '>') {
+    if (closing ? end_tags_wanted_ : bare_tags_wanted_) {
+      StartTag(closing);
+      fast_name_ = std::string_view(name, static_cast<std::size_t>(stop - name));
+      Emit(open);
+    } else if (!closing) {
+      EnterContents(std::string_view(name, static_cast<std::size_t>(stop - name)));
+    }
+    return stop + 1;
+  }
+  return closing ? FastEndTag(open, name, stop, end) : FastTag(open, name, stop, end);
+}
+
+const char* Html5Tokenizer::ReadData(const char* p, const char* end) {
+  // Most tags lie whole in the chunk and hold nothing out of the ordinary: they are read in one
+  // go, one after another while text follows them. Any other is read again from its "<" a state
+  // at a time.
+  // The "<" are taken from their marks one after another, not searched for from the end of the
+  // tag before, so that finding the next does not wait on reading this one; the rare "<" inside
+  // a tag is passed over.
+  for (std::size_t word = static_cast<std::size_t>(p - chunk_) / 64,
+                   bits = less_than_[word] & ~Below(static_cast<std::size_t>(p - chunk_) % 64);
+       ;) {
+    // Most "<" lie in the word of the one before or the next: that step is taken without a
+    // branch.
+    const std::size_t empty = bits == 0 ? ~std::size_t{0} : 0;
+    word += empty & 1;
+    bits |= less_than_[word] & empty;
+    while (bits == 0) bits = less_than_[++word];
+    const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+    const std::uint64_t bits_at = bits;
+    bits &= bits - 1;
+    if (open == end) return end;
+    if (open < p) continue;
+    const char* after = WholeTag(open, word, bits_at, end);
+    if (after == nullptr) {
+      tag_line_ = LineAt(open);
+      state_ = State::kTagOpen;
+      return open + 1;
+    }
+    p = after;
+    if (state_ != State::kData) return p;  // the contents of script, style and the like
+  }
+}
+
+const char* Html5Tokenizer::ReadTag(const char* p, const char* end) {
   while (p < end) {
     const char c = *p;
     switch (state_) {
-      case State::kData:
-        // Most tags lie whole in the chunk and hold nothing out of the ordinary: they are read in
-        // one go, one after another while text follows them. Any other is read again from its "<"
-        // a state at a time.
-        // The "<" are taken from their marks one after another, not searched for from the end
-        // of the tag before, so that finding the next does not wait on reading this one; the
-        // rare "<" inside a tag is passed over.
-        for (std::size_t
-                 word = static_cast<std::size_t>(p - chunk_) / 64,
-                 bits = less_than_[word] & ~Below(static_cast<std::size_t>(p - chunk_) % 64);
-             ;) {
-          // Most "<" lie in the word of the one before or the next: that step is taken
-          // without a branch.
-          const std::size_t empty = bits == 0 ? ~std::size_t{0} : 0;
-          word += empty & 1;
-          bits |= less_than_[word] & empty;
-          while (bits == 0) bits = less_than_[++word];
-          const char* open = chunk_ + word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-          const std::uint64_t bits_at = bits;
-          bits &= bits - 1;
-          if (open == end) {
-            p = end;
-            break;
-          }
-          if (open < p) continue;
-          p = open + 1;
-          const char* after = nullptr;
-          if (end - p >= 2) {
-            // Where the name of a start or an end tag ends is taken from the stops of the 64 bytes
-            // from the "<", read from the same word as the "<" and the next, so that it waits on
-            // no byte of the tag: an end tag's name ends at the stop after its "/".
-            const std::uint64_t stops =
-                MarksFrom(name_stops_, word, static_cast<std::size_t>(__builtin_ctzll(bits_at)));
-            const bool closing = p[0] == '/';
-            const std::uint64_t after_open = stops & ~std::uint64_t{1};
-            const std::uint64_t after_slash = after_open & (after_open - 1);
-            const std::uint64_t from = closing ? after_slash : after_open;
-            const char* name = p + closing;
-            if (from != 0 && IsAlpha(*name)) {
-              const char* stop = open + __builtin_ctzll(from);
-              if (stop < end && *stop == '>') {
-                after = stop + 1;
-                if (closing ? end_tags_wanted_ : bare_tags_wanted_) {
-                  StartTag(closing);
-                  fast_name_ = std::string_view(name, static_cast<std::size_t>(stop - name));
-                  Emit(open);
-                } else if (!closing) {
-                  EnterContents(std::string_view(name, static_cast<std::size_t>(stop - name)));
-                }
-              } else {
-                after =
-                    closing ? FastEndTag(open, name, stop, end) : FastTag(open, name, stop, end);
-              }
-            }
-          }
-          if (after == nullptr) {
-            tag_line_ = LineAt(open);
-            state_ = State::kTagOpen;
-            break;
-          }
-          p = after;
-          if (state_ != State::kData) break;  // the contents of script, style and the like
-        }
-        break;
-
       case State::kTagOpen:
         if (c == '!') {
           state_ = State::kMarkupDeclarationOpen;
@@ -767,6 +881,17 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         }
         break;
 
+      default:
+        return p;
+    }
+  }
+  return p;
+}
+
+const char* Html5Tokenizer::ReadReference(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p;
+    switch (state_) {
       case State::kReference:
         reference_.clear();
         if (IsAlnum(c)) {
@@ -829,6 +954,17 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         break;
       }
 
+      default:
+        return p;
+    }
+  }
+  return p;
+}
+
+const char* Html5Tokenizer::ReadComment(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p;
+    switch (state_) {
       case State::kMarkupDeclarationOpen:
         if (c == '-') {
           state_ = State::kMarkupDash;
@@ -926,10 +1062,26 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         }
         break;
 
+      default:
+        return p;
+    }
+  }
+  return p;
+}
+
+const char* Html5Tokenizer::ReadText(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p;
+    switch (state_) {
+      case State::kPlainText:
+        return end;
+
       case State::kRawText:
       case State::kScript:
+        if (text_pending_) BeginText(p);
         p = NextMarked(less_than_, p);
         if (p == end) break;
+        if (collecting_) text_cut_ = text_.size() + static_cast<std::size_t>(p - text_begin_);
         tag_line_ = LineAt(p);
         state_ = state_ == State::kScript ? State::kScriptLessThan : State::kRawLessThan;
         ++p;
@@ -978,6 +1130,10 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
           tag_name_ += Lower(c);
           ++p;
         } else if ((IsSpace(c) || c == '/' || c == '>') && InAppropriateEndTag()) {
+          if (collecting_) {
+            text_.append(text_begin_, static_cast<std::size_t>(p - text_begin_));
+            HandOnText(text_cut_);
+          }
           ++p;
           if (c == '>') {
             Emit(nullptr);
@@ -992,6 +1148,17 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
         }
         break;
 
+      default:
+        return p;
+    }
+  }
+  return p;
+}
+
+const char* Html5Tokenizer::ReadScriptEscapes(const char* p, const char* end) {
+  while (p < end) {
+    const char c = *p;
+    switch (state_) {
       case State::kScriptEscapeStart:
         if (c == '-') {
           state_ = State::kScriptEscapeStartDash;
@@ -1089,9 +1256,11 @@ void Html5Tokenizer::FeedChunk(const char* data, std::size_t size) {
           state_ = State::kScriptDoubleEscaped;
         }
         break;
+      default:
+        return p;
     }
   }
-  line_ += feeds_before_[(size + 63) / 64];
+  return p;
 }
 
 }  // namespace webtrawl::scan

@@ -1,8 +1,10 @@
 // The tag reader of the HTML5 mode: reads a file as HTML5's tokenizer does, as far as tags go,
 // and hands on every start tag with its attributes, and every end tag to a sink that wants them.
 // Text is skipped; comments, bogus comments and the doctype are read past; the contents of
-// script, style, textarea and title are text up to their own end tag. Character references in
-// attribute values are decoded.
+// script, style, xmp, iframe, noembed, noframes, textarea and title are text up to their own end
+// tag (a script's with its escapes), and all that follows a plaintext start tag is text.
+// Character references in attribute values are decoded. The text of style elements is handed on
+// to a sink that asks for it, for its stylesheet to be read.
 //
 // It is fed the file in pieces of any size: a tag, an attribute or a character reference may run
 // from one piece into the next, and the reader keeps only the tag it is in, so its memory is
@@ -54,6 +56,8 @@ struct Html5Interest {
   // and left out of the tag.
   bool all_attributes = true;
   std::span<const Html5WantedAttribute> attributes;
+  // The text of each style element, handed on through StyleText.
+  bool style_text = false;
 };
 
 class Html5TagSink {
@@ -66,6 +70,10 @@ class Html5TagSink {
   // Asked once, when the reader is given the sink, so that no tag costs a call to learn it. What
   // the attributes refer to must outlive the reading.
   virtual Html5Interest Interest() const { return {}; }
+  // When the sink asks for it, the text of a style element, whole, and the line it begins on:
+  // handed on when its end tag is recognised (before that tag), or at Finish when the file ends
+  // inside it. The text is kept whole until then, so its memory is that of the longest style.
+  virtual void StyleText(std::string_view /*text*/, std::uint32_t /*line*/) {}
 };
 
 class Html5Tokenizer {
@@ -80,8 +88,9 @@ class Html5Tokenizer {
 
   // Reads the next `size` bytes of the file, handing every tag that ends in them to the sink.
   void Feed(const char* data, std::size_t size);
-  // The end of the file: a tag still open is dropped, as HTML5 drops it.
-  void Finish() {}
+  // The end of the file: a tag still open is dropped, as HTML5 drops it; the text of a style
+  // element still open is handed on.
+  void Finish();
 
   // The line of the next byte: 1 plus the line feeds read.
   std::uint32_t line() const { return line_; }
@@ -95,8 +104,26 @@ class Html5Tokenizer {
  private:
   static constexpr std::size_t kWindows = kChunk / 64;
 
-  // Reads a piece of at most kChunk bytes.
+  // Reads a piece of at most kChunk bytes, handing each stretch to the routine of its state's
+  // group.
   void FeedChunk(const char* data, std::size_t size);
+  // The routines of the groups of states: each reads from `p` while the state stays in its group
+  // and returns where it stopped, `end` or the first byte for another group. ReadData reads text
+  // and the tags that WholeTag takes; ReadTag, a tag's name and attributes a byte at a time;
+  // ReadReference, a character reference in a value; ReadComment, comments, bogus comments and
+  // the doctype; ReadText, the text of the elements that hold only text, and their end tags;
+  // ReadScriptEscapes, the escapes of a script's text.
+  const char* ReadData(const char* p, const char* end);
+  const char* ReadTag(const char* p, const char* end);
+  const char* ReadReference(const char* p, const char* end);
+  const char* ReadComment(const char* p, const char* end);
+  const char* ReadText(const char* p, const char* end);
+  const char* ReadScriptEscapes(const char* p, const char* end);
+  // Reads the tag whose "<" is at `open`, marked by the lowest bit of `bits_at`, word `word` of
+  // less_than_, when it lies whole before `end` and FastTag or FastEndTag takes it (or it is a
+  // bare name): emits it and returns the byte after its ">". Otherwise returns null with the
+  // state as it was, for the tag to be read a state at a time from its "<".
+  const char* WholeTag(const char* open, std::size_t word, std::uint64_t bits_at, const char* end);
   // Marks where "<", the line feeds and the bytes that end names stand in the chunk, a bit a byte,
   // 64 bytes a word, and the line feeds before each word.
   void Mark(const char* data, std::size_t size);
@@ -119,11 +146,12 @@ class Html5Tokenizer {
   // The tag is whole: hands it on, when the sink wants it, with the line of its "<" at `open` in
   // the chunk (or, when null, tag_line_).
   void Emit(const char* open);
-  // After the start tag `name`: its contents are text when it is script, style, textarea or
-  // title.
+  // After the start tag `name`: its contents are text when it is script, style, xmp, iframe,
+  // noembed, noframes, textarea, title or plaintext.
   void EnterContents(std::string_view name) {
     // Told apart by length first, with one bit test: almost no tag is one of them.
-    constexpr std::uint32_t kLengths = (1u << 5) | (1u << 6) | (1u << 8);
+    constexpr std::uint32_t kLengths =
+        (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 9);
     if (name.size() < 32 && ((kLengths >> name.size()) & 1) != 0) EnterTextContents(name);
   }
   void EnterTextContents(std::string_view name);
@@ -147,6 +175,14 @@ class Html5Tokenizer {
   void EndNamedReference(char next);
   void EndNumericReference();
   bool InAppropriateEndTag() const { return tag_end_ && tag_name_ == raw_name_; }
+  // The text of a style element is kept: from `p`, its first byte, on the line of `p`.
+  void BeginText(const char* p) {
+    text_pending_ = false;
+    text_begin_ = p;
+    text_line_ = LineAt(p);
+  }
+  // Hands on the first `size` bytes of the text kept.
+  void HandOnText(std::size_t size);
 
   Html5TagSink* sink_ = nullptr;
   bool end_tags_wanted_ = true;
@@ -190,6 +226,17 @@ class Html5Tokenizer {
   // escaped script (-1 once it cannot match).
   std::string raw_name_;
   int script_match_ = 0;
+
+  // The text of the style element being read, when the sink wants it: the chunks before this
+  // one in text_, this one's from text_begin_ on (not yet known while text_pending_); text_cut_
+  // is its length up to the last "<", where an end tag may begin.
+  bool style_text_wanted_ = false;
+  bool collecting_ = false;
+  bool text_pending_ = false;
+  const char* text_begin_ = nullptr;
+  std::size_t text_cut_ = 0;
+  std::uint32_t text_line_ = 0;
+  std::string text_;
 
   // The character reference being read: its text after "&", the names it may still be, and its
   // number.

@@ -149,7 +149,7 @@ TEST(Html5Tokenizer, CommentsEndAsHtml5EndsThem) {
   });
 }
 
-TEST(Html5Tokenizer, ScriptStyleTextareaAndTitleHoldText) {
+TEST(Html5Tokenizer, ElementsOfTextHoldNoTags) {
   Check({
       {"<script><a href=x></script><b>", {"1:script", "1:/script", "1:b"}},
       {"<SCRIPT>x</Script ><b>", {"1:script", "1:/script", "1:b"}},
@@ -171,9 +171,80 @@ TEST(Html5Tokenizer, ScriptStyleTextareaAndTitleHoldText) {
       {"<script><!--<script></script></script><b>", {"1:script", "1:/script", "1:b"}},
       {"<script><!--<script></script><b>", {"1:script"}},
       {"<script><!--<script>--></script><b>", {"1:script", "1:/script", "1:b"}},
-      // Other elements' contents are markup.
+      // The other elements of text, each ended only by its own end tag.
+      {"<xmp><a></xmp><b>", {"1:xmp", "1:/xmp", "1:b"}},
+      {"<iframe><a></iframe><b>", {"1:iframe", "1:/iframe", "1:b"}},
+      {"<noembed><a></noembed><b>", {"1:noembed", "1:/noembed", "1:b"}},
+      {"<NoFrames><a></NOFRAMES><b>", {"1:noframes", "1:/noframes", "1:b"}},
+      {"<iframe src=x><a></ifram></iframe ><b>", {"1:iframe src=x", "1:/iframe", "1:b"}},
+      {"<xmp></xmpx><a></xmp><b>", {"1:xmp", "1:/xmp", "1:b"}},
+      {"<textarea></title><a></textarea><b>", {"1:textarea", "1:/textarea", "1:b"}},
+      {"<noframes></noembed><a></noframes><b>", {"1:noframes", "1:/noframes", "1:b"}},
+      // An end tag of one is no start of it.
+      {"</xmp><a></iframe><b>", {"1:/xmp", "1:a", "1:/iframe", "1:b"}},
+      // After plaintext, no tag at all: not even its own end tag ends it.
+      {"<a><plaintext><b></plaintext><c>\n<d>", {"1:a", "1:plaintext"}},
+      {"<PlainText x=1>\n</plaintext>", {"1:plaintext x=1"}},
+      // Other elements' contents are markup; names that only begin like theirs too.
       {"<noscript><a></noscript>", {"1:noscript", "1:a", "1:/noscript"}},
+      {"<xm><a><iframes><b><plaintex><c>",
+       {"1:xm", "1:a", "1:iframes", "1:b", "1:plaintex", "1:c"}},
   });
+}
+
+// The text of each style element, whole, however the file is cut into pieces, before its end tag;
+// no other element's, and none for a sink that does not ask.
+TEST(Html5Tokenizer, StyleTextWhenWanted) {
+  class StyleSink final : public Html5TagSink {
+   public:
+    void Tag(Html5Tag& tag) override { inner.Tag(tag); }
+    void StyleText(std::string_view text, std::uint32_t line) override {
+      inner.tags.push_back(std::to_string(line) + ":{" + std::string(text) + "}");
+    }
+    Html5Interest Interest() const override {
+      Html5Interest interest;
+      interest.style_text = true;
+      return interest;
+    }
+    RecordingSink inner;
+  };
+  const std::vector<Case> cases = {
+      {"<style>a{b:url(x)}</style><b>", {"1:style", "1:{a{b:url(x)}}", "1:/style", "1:b"}},
+      {"<p>\n<STYLE media=x>\n a</b></styl</style\n>",
+       {"1:p", "2:style media=x", "2:{\n a</b></styl}", "3:/style"}},
+      {"<style></style><style/>x<</style x=\">\">",
+       {"1:style", "1:{}", "1:/style", "1:style/", "1:{x<}", R"(1:/style x=">")"}},
+      // The end of the file ends the text, an end tag not finished included.
+      {"<style>a", {"1:style", "1:{a}"}},
+      {"<style>a</style", {"1:style", "1:{a</style}"}},
+      {"<style>", {"1:style", "1:{}"}},
+      {"<title>t</title><script>s</script><textarea>x</textarea><style>y</style>",
+       {"1:title", "1:/title", "1:script", "1:/script", "1:textarea", "1:/textarea", "1:style",
+        "1:{y}", "1:/style"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    for (std::size_t piece : {0, 1, 2, 3, 5, 7}) {
+      StyleSink sink;
+      Html5Tokenizer tokenizer(sink);
+      const std::size_t step = piece == 0 ? c.html.size() + 1 : piece;
+      for (std::size_t at = 0; at < c.html.size(); at += step) {
+        tokenizer.Feed(c.html.data() + at, std::min(step, c.html.size() - at));
+      }
+      tokenizer.Finish();
+      EXPECT_EQ(sink.inner.tags, c.tags) << piece;
+    }
+  }
+  // A style longer than a chunk, its end tag across the chunks' border.
+  const std::string long_text(Html5Tokenizer::kChunk - 10, 'x');
+  const std::string html = "<style>" + long_text + "</style><b>";
+  StyleSink sink;
+  Html5Tokenizer tokenizer(sink);
+  tokenizer.Feed(html.data(), html.size());
+  tokenizer.Finish();
+  EXPECT_EQ(sink.inner.tags, (Tags{"1:style", "1:{" + long_text + "}", "1:/style", "1:b"}));
+  // A sink that does not ask gets the tags alone.
+  EXPECT_EQ(Read("<style>a</style>"), (Tags{"1:style", "1:/style"}));
 }
 
 TEST(Html5Tokenizer, CharacterReferencesInValues) {

@@ -118,7 +118,9 @@ TEST_F(CiOutputs, AResultTakesThePlaceOfItsFileWhole) {
 }
 
 TEST_F(CiOutputs, NamesThatReadAlikeKeepTheirBytes) {
-  File("index.html", "<a href=\"y\xE9.htm\">1</a>\n<a href=\"y\xC3\xA9.htm\">2</a>\n");
+  // A page that says it is UTF-8 keeps its bytes as they are, those that are not UTF-8 too.
+  File("index.html",
+       "<meta charset=utf-8><a href=\"y\xE9.htm\">1</a>\n<a href=\"y\xC3\xA9.htm\">2</a>\n");
   File("x\xE9.htm", "");
   const std::string json = Ci({"--format=json", "--fail-on=none", "index.html", "x\xE9.htm"});
   EXPECT_EQ(exit_code_, 0);
