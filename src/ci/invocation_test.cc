@@ -104,6 +104,7 @@ TEST(ParseInvocation, RefusesAnUnknownOptionAMissingValueAndABadValue) {
   }
 }
 
+#if defined(WEBTRAWL_HAVE_EXTERNAL)
 // --external and its settings become the settings of one /X argument; the far kinds join the
 // default selection, but not a selection given.
 TEST(ParseInvocation, ExternalBecomesTheCheckersOption) {
@@ -147,6 +148,16 @@ TEST(ParseInvocation, ExternalBecomesTheCheckersOption) {
     EXPECT_EQ(error, c.error);
   }
 }
+
+#else
+// A build without the far check refuses its options, saying why.
+TEST(ParseInvocation, ExternalIsRefusedWhereTheBuildHasNoFarCheck) {
+  Invocation invocation;
+  std::string error;
+  EXPECT_FALSE(ParseInvocation({"--external", "index.htm"}, invocation, error));
+  EXPECT_EQ(error, "option \"--external\": far URLs cannot be checked in this build");
+}
+#endif
 
 }  // namespace
 }  // namespace webtrawl::ci
