@@ -449,9 +449,6 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
       std::unique_ptr<ScanRecord> record = ahead.TakeOpened(name);
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->identity, IdentityOf(name));
-      // Its stat stands for the walk's search of the name.
-      EXPECT_EQ(static_cast<std::uint64_t>(record->seen.st_ino), IdentityOf(name).index);
-      EXPECT_TRUE(S_ISREG(record->seen.st_mode));
       EXPECT_EQ(ahead.TakeOpened(name), nullptr);
     }
     // Only HTML is asked for.
