@@ -4,9 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/dos_time.h"
 #include "scan/memory_source.h"
@@ -581,6 +588,83 @@ TEST_F(ReadAheadTest, GivesNoRecordOfWhatItCannotRead) {
   ahead.Want("dir.htm", "", "", 0);
   ahead.Settle();
   EXPECT_EQ(ahead.Take("dir.htm", "", ""), nullptr);
+}
+
+// Ends the test process, failing, should the test not be done within a minute: a wait that
+// never ends fails the test rather than hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : thread_([this, what] {
+          std::unique_lock lock(mutex_);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+            std::fprintf(stderr, "still waiting after a minute: %s\n", what);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Names the workers were asked for and that the walk then took or dropped stay on their stack
+// until a worker passes over them. With the waiting records at their cap the workers sleep over
+// them; once the walk's taking makes room, a worker passes over them and the stack is empty,
+// and Settle sees it.
+TEST_F(ReadAheadTest, SettlesWhenOnlyNamesTheWalkTookAreLeft) {
+  File("a.htm", "");
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) File(name, "");
+  ReadAhead ahead(1, /*max_waiting_bytes=*/1);
+  Watchdog watchdog("Settle");
+  ReadFrom(ahead, "a.htm");
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) ahead.Want(name, "", "", 0);
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) ahead.Drop(name);
+  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  ahead.Settle();
+  // Nothing is left to read: what was dropped is not read.
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) {
+    EXPECT_EQ(ahead.Take(name, "", ""), nullptr) << name;
+  }
+}
+
+// What the run writes (the list file) grows while the walk goes on: no record of it is handed
+// out, whichever name of it the walk reaches, while a record of any other file still is.
+TEST_F(ReadAheadTest, HandsOutNoRecordOfAFileTheRunWrites) {
+  struct Case {
+    const char* how;
+    std::function<void()> make;  // makes "list.txt" a name of the page z.htm, or not
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the page itself", [] {}, true},
+      {"a symbolic link to the page", [] { fs::create_symlink("z.htm", "list.txt"); }, true},
+      {"a hard link to the page", [] { fs::create_hard_link("z.htm", "list.txt"); }, true},
+      {"another file", [] { std::ofstream("list.txt") << ""; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove("list.txt");
+    File("z.htm", "<a href=\"a.htm\">");
+    File("a.htm", "");
+    c.make();
+    ReadAhead ahead(1);
+    ReadFrom(ahead, "z.htm");
+    ahead.Written(std::string_view(c.how) == std::string_view("the page itself") ? "z.htm"
+                                                                                 : "list.txt");
+    EXPECT_EQ(ahead.Take("z.htm", "", "") == nullptr, c.refused);
+    EXPECT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  }
 }
 
 // Stopped, it answers as if nothing were read ahead; stopping twice is harmless.
