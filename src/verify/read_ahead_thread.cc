@@ -1,6 +1,7 @@
 #include "verify/read_ahead_thread.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 #if !defined(_WIN32)
