@@ -279,10 +279,11 @@ class ReadAhead {
   // list file: no record of it, or of a file it is a link to, is handed out from now on.
   void Written(std::string_view name);
 
-  // From here on, memory that runs out on this thread (the walk's) while it is not in a call of
-  // this class stops the workers and frees all that was read ahead, and the allocation is tried
-  // again; the new-handler set before (which ends the run) is called only when that frees
-  // nothing. One ReadAhead of the process at a time; Stop puts the handler back.
+  // From here on, memory that runs out on this thread (the walk's) stops the workers and frees
+  // all that was read ahead: outside a call of this class the allocation is then tried again;
+  // in one, the call gives up and answers as if nothing were read ahead. Once nothing is left to
+  // free, the new-handler set before (which ends the run) is called. One ReadAhead of the
+  // process at a time; Stop puts the handler back.
   void GiveWayWhenMemoryRunsOut();
 
  private:
