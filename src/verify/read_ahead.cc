@@ -373,16 +373,18 @@ ReadAhead::WalkLock::WalkLock(ReadAhead& a) : ahead(a), lock(a.mutex_, std::defe
 namespace {
 // The read-ahead that gives way when memory runs out on the walk, the walk's thread and the
 // new-handler that was set before: the new-handler is one for the process.
+// Workers read them too, when memory runs out on them.
 std::atomic<ReadAhead*> giving_way{nullptr};
-std::thread::id giving_way_thread;
-std::new_handler before_giving_way = nullptr;
+std::atomic<std::thread::id> giving_way_thread;
+std::atomic<std::new_handler> before_giving_way{nullptr};
 }  // namespace
 
 void ReadAhead::GiveWayWhenMemoryRunsOut() {
   if (threads_.empty()) return;
   giving_way_thread = std::this_thread::get_id();
-  before_giving_way = std::set_new_handler(&ReadAhead::OnShortage);
+  before_giving_way = std::get_new_handler();
   giving_way = this;
+  std::set_new_handler(&ReadAhead::OnShortage);
 }
 
 void ReadAhead::OnShortage() {
@@ -397,8 +399,8 @@ void ReadAhead::OnShortage() {
     // In a call of this class, which gives up and stops the workers (Guarded).
     throw std::bad_alloc();
   }
-  if (before_giving_way != nullptr) {
-    before_giving_way();
+  if (const std::new_handler before = before_giving_way.load(); before != nullptr) {
+    before();
   } else {
     throw std::bad_alloc();
   }
