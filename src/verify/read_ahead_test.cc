@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -697,9 +699,15 @@ TEST_F(ReadAheadTest, MemoryThatRunsOutUnderTheLockEndsTheRun) {
         ::_exit(ending->workers() == 0 ? 10 : 11);
       });
       if (give_way) ahead.GiveWayWhenMemoryRunsOut();
-      std::ifstream statm("/proc/self/statm");
-      std::uint64_t pages = 0;
-      statm >> pages;
+      // The least of a few looks: a thread that has just started may map room for a heap of its
+      // own for a moment.
+      std::uint64_t pages = UINT64_MAX;
+      for (int look = 0; look < 5; ++look) {
+        std::uint64_t now = 0;
+        std::ifstream("/proc/self/statm") >> now;
+        pages = std::min(pages, now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
       const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
       const rlimit limit{room, room};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);

@@ -17,6 +17,14 @@
 namespace webtrawl::e2e {
 namespace {
 
+// The program built with a sanitizer, as this test is, reserves far more address space than any
+// of the limits here.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 class ThreadsUnderLimits : public Site {
  protected:
   // A site of `pages` pages over ten folders, each with filler text, ten anchors and `links`
@@ -98,7 +106,7 @@ class ThreadsUnderLimits : public Site {
 // threads each worker's heap and stack, and the records that wait for the walk, would take what
 // the walk needs; the walk never pays for them.
 TEST_F(ThreadsUnderLimits, MemoryGivesTheReportOfOneThread) {
-  if (Wrapped()) GTEST_SKIP() << "a memory checker takes an address space of its own";
+  if (Wrapped() || kSanitized) GTEST_SKIP() << "a memory checker takes an address space of its own";
   POSIX_ONLY("the limit is set on a POSIX process");
   Pages(3000, 20);
   for (std::uint64_t megabytes : {12, 16, 24, 40, 100, 300}) {
@@ -111,7 +119,7 @@ TEST_F(ThreadsUnderLimits, MemoryGivesTheReportOfOneThread) {
 // webtrawl-ci under the same limits: its JSON result whole, and the same on eight threads as on
 // one.
 TEST_F(ThreadsUnderLimits, MemoryLeavesTheResultOfCiWhole) {
-  if (Wrapped()) GTEST_SKIP() << "a memory checker takes an address space of its own";
+  if (Wrapped() || kSanitized) GTEST_SKIP() << "a memory checker takes an address space of its own";
   POSIX_ONLY("the limit is set on a POSIX process");
   program_ = (std::filesystem::path(program_).parent_path() / "webtrawl-ci").string();
   if (!std::filesystem::exists(program_)) GTEST_SKIP() << "no webtrawl-ci beside the program";
