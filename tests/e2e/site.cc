@@ -272,9 +272,8 @@ std::string Site::RunOnce(const std::vector<std::string>& args, const std::strin
     ::getrlimit(RLIMIT_FSIZE, &file_size);
     file_size.rlim_cur = std::min<rlim_t>(process.file_size, file_size.rlim_max);
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(125);
-    for (const auto& [resource, value] :
-         {std::pair{RLIMIT_AS, process.address_space},
-          std::pair{RLIMIT_NOFILE, process.descriptors}, std::pair{RLIMIT_STACK, process.stack}}) {
+    for (const auto& [resource, value] : {std::pair{RLIMIT_AS, process.address_space},
+                                          std::pair{RLIMIT_NOFILE, process.descriptors}}) {
       const rlimit limit{value, value};
       if (value != 0 && ::setrlimit(resource, &limit) != 0) ::_exit(125);
     }
