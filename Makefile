@@ -31,11 +31,11 @@ asan: deps
 	cmake --build build/asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j $(JOBS) </dev/null
 
-# The tests that run threads, under ThreadSanitizer: the read-ahead itself, the walk taking what
-# it read, and the program run on one thread and on eight over random sites and the walk's own
-# cases. A race, or a lock taken in two orders, ends the run that meets it with status 66, which
+# The tests that run threads, under ThreadSanitizer: the read-ahead and its threads, the walk
+# taking what it read, the program run on one thread and on eight over random sites and the
+# walk's own cases, and whole runs with workers over a failing platform. A race, or a lock taken in two orders, ends the run that meets it with status 66, which
 # its test sees (the program ends through _Exit, past the report ThreadSanitizer makes at exit).
-TSAN_TESTS = ^(ReadAheadTest|ScanRecord|Checker|Seeds/Threads|Walk|Verify)\.
+TSAN_TESTS = ^(ReadAheadTest|ScanRecord|WorkerThread|Checker|Seeds/Threads|Threads|Sites/FaultRuns|Walk|Verify)\.
 tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON -DWEBTRAWL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target webtrawl webtrawl_tests

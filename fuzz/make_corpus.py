@@ -108,6 +108,11 @@ def main():
     write("run_fuzz", [b"\0" + b"\n".join(args) + FIELD +
                        FIELD.join(n + FIELD + c for n, c in files)
                        for files, args in all_sites if sum(len(c) for _, c in files) < 20000])
+    # The same sites for the threaded walk, with the knobs asking for two and for eight workers.
+    write("threads_fuzz", [bytes([knobs]) + b"\n".join(args) + FIELD +
+                           FIELD.join(n + FIELD + c for n, c in files)
+                           for files, args in all_sites if sum(len(c) for _, c in files) < 20000
+                           for knobs in (0x00, 0x0C)])
 
     arg_rows = [r[0] for r in rows(next(source("src/lfn/args_test.cc")))]
     write("args_fuzz", arg_rows + tails)

@@ -218,6 +218,8 @@ void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads,
     ahead.emplace(threads);
     // No worker may be left reading when the program ends, whichever way it ends.
     run.console.AtEnd([&ahead] { ahead->Stop(); });
+    // Memory the walk runs short of is first taken back from the workers.
+    ahead->GiveWayWhenMemoryRunsOut();
   }
   verify::Checker checker(run, files, ShowHelp, ahead ? &*ahead : nullptr);
 #if defined(WEBTRAWL_HAVE_EXTERNAL)

@@ -86,6 +86,8 @@ void Checker::RootPass(std::string_view root) {
   files_.Rewrite(list_);
   CheckListFile();
   list_open_ = true;
+  // The list file grows as the walk goes on: whatever name reaches it is read by the walk.
+  if (ahead_ != nullptr) ahead_->Written(options.BatFil);
   if (!options.JobListMode) {
     FileNode* node = TestName("", "", root, LinkAt{}, 0);
     if (node == nullptr || !node->exists) {
@@ -309,9 +311,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (directory_expected) probe_name.remove_suffix(1);
   const bool html = IsHtmlName(resolved.baseName);
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
-  // A worker's scan serves only when the file it read is the one the walk would open. The stat
-  // the worker made of what it opened stands for the walk's probe: the probe and the open then
-  // show what they would show of that file, and the walk makes no system call for it.
+  // A worker's scan serves only when the file it read is the one the walk would open, which the
+  // walk's own probe (or open) tells: a file that changed since the worker read it is read
+  // again.
   struct Taken {
     ReadAhead* ahead = nullptr;
     std::unique_ptr<ScanRecord> record;
@@ -326,7 +328,6 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     taken.record = read ? ahead_->Take(resolvedName, LinkPrefix, resolved.crd)
                         : ahead_->TakeOpened(resolvedName);
     forget.ahead = nullptr;
-    if (taken.record != nullptr) taken.record->Foresee(files_);
   }
   std::unique_ptr<ScanRecord>& ahead = taken.record;
   if (trace) out.Write(" FindFirst ");

@@ -1,6 +1,7 @@
 #include "verify/read_ahead.h"
 
 #include <chrono>
+#include <thread>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -101,7 +102,7 @@ constexpr std::chrono::microseconds kLookBeforeSleeping{50};
 // How long a worker holds back from the lock while the walk is after it (in pauses): the walk
 // then waits only for the one that holds it; a walk that sleeps on the lock is not waited for
 // for ever.
-constexpr int kYieldToWalk = 4096;
+constexpr int kYieldToWalk = 128;
 
 // Whether the emulation makes a path to open of `name` (platform::ToPosix), without making it.
 bool Openable(std::string_view name) {
@@ -338,14 +339,6 @@ void ScanRecord::ReplayEntries(scan::ScanReport& report, ListsUpTo lists_up_to, 
   up_to(links, anchors);
 }
 
-void ScanRecord::Foresee(lfn::FileLayer& files) const {
-#if !defined(_WIN32)
-  files.Foresee(name_, seen);
-#else
-  (void)files;
-#endif
-}
-
 // --- ReadAhead ---
 
 ReadAhead::Task::Task(std::string_view name, std::string_view LinkPrefix, std::string_view CRD)
@@ -360,16 +353,19 @@ ReadAhead::Task::Task(std::string_view name, std::string_view LinkPrefix, std::s
   if (!crd_in_name) std::copy(CRD.begin(), CRD.end(), at);
 }
 
-ReadAhead::ReadAhead(unsigned workers) {
+ReadAhead::ReadAhead(unsigned workers, std::size_t max_waiting_bytes)
+    : max_waiting_bytes_(max_waiting_bytes) {
   options_ = std::make_shared<const Options>();
-  for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+  ShareOneHeapUnderALimit();
+  // Each worker holds one descriptor at most; those the walk needs are never theirs.
+  const unsigned wanted = WorkerDescriptors(std::max(workers, 1u), kWalkDescriptors);
+  threads_.reserve(wanted);
+  for (unsigned i = 0; i < wanted; ++i) {
     // A system that gives no more threads (a limit on processes or on the address space) leaves
     // the work to those that started, or to the walk alone.
-    try {
-      threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;
-    }
+    auto thread = std::make_unique<WorkerThread>();
+    if (!thread->Start(&ReadAhead::WorkOn, this)) break;
+    threads_.push_back(std::move(thread));
   }
 }
 
@@ -377,34 +373,120 @@ ReadAhead::~ReadAhead() {
   Stop();
 }
 
+ReadAhead::WalkLock::WalkLock(ReadAhead& a) : ahead(a), lock(a.mutex_, std::defer_lock) {
+  ahead.LockForWalk(lock);
+  ahead.walk_lock_ = &lock;
+}
+
+namespace {
+// The read-ahead that gives way when memory runs out on the walk, the walk's thread and the
+// new-handler that was set before: the new-handler is one for the process.
+// Workers read them too, when memory runs out on them.
+std::atomic<ReadAhead*> giving_way{nullptr};
+std::atomic<std::thread::id> giving_way_thread;
+std::atomic<std::new_handler> before_giving_way{nullptr};
+}  // namespace
+
+void ReadAhead::GiveWayWhenMemoryRunsOut() {
+  if (threads_.empty()) return;
+  giving_way_thread = std::this_thread::get_id();
+  before_giving_way = std::get_new_handler();
+  giving_way = this;
+  std::set_new_handler(&ReadAhead::OnShortage);
+}
+
+void ReadAhead::OnShortage() {
+  ReadAhead* ahead = giving_way.load();
+  if (ahead != nullptr && std::this_thread::get_id() == giving_way_thread && ahead->inside_ == 0) {
+    // Stop frees what the workers read and puts the handler back; the allocation is then tried
+    // again, with the memory the walk alone would have had.
+    ahead->Stop();
+    return;
+  }
+  if (ahead != nullptr && std::this_thread::get_id() == giving_way_thread) {
+    // In a call of this class, which gives up and stops the workers (Guarded).
+    throw std::bad_alloc();
+  }
+  if (const std::new_handler before = before_giving_way.load(); before != nullptr) {
+    before();
+  } else {
+    throw std::bad_alloc();
+  }
+}
+
 void ReadAhead::Stop() {
-  {
+  if (giving_way.load() == this) {
+    giving_way = nullptr;
+    if (std::get_new_handler() == &ReadAhead::OnShortage) std::set_new_handler(before_giving_way);
+  }
+  if (walk_lock_ != nullptr && walk_lock_->owns_lock()) {
+    // The end of the program has come while the walk holds the lock (memory ran out there): the
+    // walk never goes on from that point, and the workers need the lock to stop.
+    stopping_ = true;
+    walk_lock_->unlock();
+    walk_lock_ = nullptr;
+  } else {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   work_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  for (std::unique_ptr<WorkerThread>& t : threads_) t->Join();
+  // Freeing takes no memory: the workers' part of it may be what the walk is short of.
+  std::vector<std::unique_ptr<WorkerThread>>().swap(threads_);
   std::lock_guard lock(mutex_);
   stack_.clear();
-  asked_.Clear();
+  asked_.Free();
   waiting_bytes_ = 0;
   DropArrivedLocked();
+  ready_.Free();
+  std::vector<Ready::Slot>().swap(arrived_);
+  std::vector<Ready::Slot>().swap(arrivals_);
+  std::vector<TaskPtr>().swap(taken_);
+  std::vector<std::unique_ptr<ScanRecord>>().swap(spares_);
+  std::vector<std::unique_ptr<ScanRecord>>().swap(returned_);
+  spares_bytes_ = 0;
+}
+
+void ReadAhead::Written(std::string_view name) {
+  return Guarded([&]() -> void {
+#if !defined(_WIN32)
+    if (threads_.empty() || platform::IsNullDevice(name)) return;
+    struct stat st;
+    if (::stat(platform::ToPosix(name).path.c_str(), &st) != 0) return;
+    const std::pair<std::uint32_t, std::uint64_t> file{static_cast<std::uint32_t>(st.st_dev),
+                                                       static_cast<std::uint64_t>(st.st_ino)};
+    if (std::find(written_.begin(), written_.end(), file) == written_.end()) {
+      written_.push_back(file);
+    }
+#else
+    (void)name;
+#endif
+  });
+}
+
+bool ReadAhead::IsWritten(const lfn::FileIdentity& identity) const {
+  for (const auto& [volume, index] : written_) {
+    if (identity.volume == volume && identity.index == index) return true;
+  }
+  return false;
 }
 
 void ReadAhead::Begin(const Options& options) {
-  std::lock_guard lock(mutex_);
-  // With the same options the count limit, once reached, stays reached: the count is the run's.
-  if (options == *options_) return;
-  ++pass_;
-  options_ = std::make_shared<const Options>(options);
-  enough_ = false;
-  CancelLocked();
+  return Guarded([&]() -> void {
+    WalkLock lock(*this);
+    // With the same options the count limit, once reached, stays reached: the count is the run's.
+    if (options == *options_) return;
+    ++pass_;
+    options_ = std::make_shared<const Options>(options);
+    enough_ = false;
+    CancelLocked();
+  });
 }
 
 void ReadAhead::Enough() {
   if (threads_.empty() || enough_) return;
-  std::lock_guard lock(mutex_);
+  Inside inside(*this);
+  WalkLock lock(*this);
   // What is asked for already is still opened, for the walk's look at the names it reaches
   // without reading them; nothing more is asked for.
   enough_ = true;
@@ -495,6 +577,11 @@ void ReadAhead::Asked::Clear() {
   used_ = 0;
 }
 
+void ReadAhead::Asked::Free() {
+  std::vector<Slot>().swap(slots_);
+  used_ = 0;
+}
+
 std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
                                   std::vector<Wanted>& wanted) {
   thread_local Resolution resolved;
@@ -544,18 +631,23 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
                      std::uint32_t depth) {
   std::vector<Wanted> wanted(1);
   if (!Candidate(name, CRD, wanted[0])) return;
-  std::lock_guard lock(mutex_);
-  QueueLocked(wanted, 1, LinkPrefix, depth, false);
+  Guarded([&] {
+    WalkLock lock(*this);
+    QueueLocked(wanted, 1, LinkPrefix, depth, false);
+  });
 }
 
 void ReadAhead::WantLinks(const RefList& links, std::string_view LinkPrefix, std::string_view CRD,
                           std::uint32_t depth) {
   if (threads_.empty() || links.empty()) return;
+  // Only the walk's own memory is taken until the lock: memory that runs out there may still be
+  // given back by the workers.
   std::vector<Wanted> wanted;
   const std::size_t count = Successors(links, CRD, wanted);
-  std::unique_lock lock(mutex_, std::defer_lock);
-  LockForWalk(lock);
-  QueueLocked(wanted, count, LinkPrefix, depth + 1, false);
+  Guarded([&] {
+    WalkLock lock(*this);
+    QueueLocked(wanted, count, LinkPrefix, depth + 1, false);
+  });
 }
 
 void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
@@ -619,29 +711,40 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
 
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
-  if (threads_.empty() || enough_) return nullptr;
-  std::unique_ptr<ScanRecord> record = TakeAny(name);
-  if (record != nullptr &&
-      (!record->scanned() || record->start_prefix() != LinkPrefix || record->start_crd() != CRD)) {
-    Recycle(std::move(record));
-  }
-  return record;
+  return Guarded([&]() -> std::unique_ptr<ScanRecord> {
+    if (threads_.empty() || enough_) return nullptr;
+    std::unique_ptr<ScanRecord> record = TakeAny(name);
+    if (record != nullptr && (!record->scanned() || record->start_prefix() != LinkPrefix ||
+                              record->start_crd() != CRD)) {
+      Recycle(std::move(record));
+    }
+    return record;
+  });
 }
 
 std::unique_ptr<ScanRecord> ReadAhead::TakeOpened(std::string_view name) {
-  if (threads_.empty() || !Askable(name)) return nullptr;
-  return TakeAny(name);
+  return Guarded([&]() -> std::unique_ptr<ScanRecord> {
+    if (threads_.empty() || !Askable(name)) return nullptr;
+    return TakeAny(name);
+  });
 }
 
 std::unique_ptr<ScanRecord> ReadAhead::TakeAny(std::string_view name) {
+  std::unique_ptr<ScanRecord> record = TakeAnyOfAnyFile(name);
+  // What the run writes changes as it goes on: the walk reads it itself.
+  if (record != nullptr && IsWritten(record->identity)) Recycle(std::move(record));
+  return record;
+}
+
+std::unique_ptr<ScanRecord> ReadAhead::TakeAnyOfAnyFile(std::string_view name) {
   const std::uint64_t hash = HashOf(name);
   std::unique_ptr<ScanRecord> ready;
   if (TakeReady(name, hash, ready)) return ready;
   // Freed, if at all, once the lock is let go.
   std::vector<std::unique_ptr<ScanRecord>> unused;
   std::vector<TaskPtr> forgotten;
-  std::unique_lock lock(mutex_, std::defer_lock);
-  LockForWalk(lock);
+  WalkLock walk(*this);
+  std::unique_lock<std::mutex>& lock = walk.lock;
   ReturnSparesLocked(unused);
   ForgetTakenLocked(forgotten);
   bool before;
@@ -698,8 +801,7 @@ bool ReadAhead::TakeReady(std::string_view name, std::uint64_t hash,
   taken_.push_back(std::move(task));
   if (taken_.size() >= kTakenBeforeTelling) {
     std::vector<TaskPtr> forgotten;
-    std::unique_lock lock(mutex_, std::defer_lock);
-    LockForWalk(lock);
+    WalkLock lock(*this);
     ForgetTakenLocked(forgotten);
   }
   return true;
@@ -771,6 +873,11 @@ void ReadAhead::Ready::Clear() {
   used_ = 0;
 }
 
+void ReadAhead::Ready::Free() {
+  std::vector<Slot>().swap(slots_);
+  used_ = 0;
+}
+
 std::size_t ReadAhead::Ready::Home(std::uint64_t hash) const {
   return (hash ^ (hash >> 29)) & (slots_.size() - 1);
 }
@@ -788,9 +895,11 @@ void ReadAhead::LockForWalk(std::unique_lock<std::mutex>& lock) {
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
-  if (record == nullptr || threads_.empty() || record->capacity() > kMaxSpareBytes) return;
-  // Handed over at the next Take, under the lock it takes anyway.
-  returned_.push_back(std::move(record));
+  return Guarded([&]() -> void {
+    if (record == nullptr || threads_.empty() || record->capacity() > kMaxSpareBytes) return;
+    // Handed over at the next Take, under the lock it takes anyway.
+    returned_.push_back(std::move(record));
+  });
 }
 
 void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused) {
@@ -807,51 +916,57 @@ void ReadAhead::ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unu
 }
 
 void ReadAhead::Drop(std::string_view name) {
-  // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
-  if (threads_.empty() || !Askable(name)) return;
-  const std::uint64_t hash = HashOf(name);
-  std::unique_ptr<ScanRecord> record;
-  if (TakeReady(name, hash, record)) {
-    Recycle(std::move(record));
-    return;
-  }
-  {
-    std::vector<TaskPtr> forgotten;
-    std::unique_lock lock(mutex_, std::defer_lock);
-    LockForWalk(lock);
-    ForgetTakenLocked(forgotten);
-    bool before;
-    Asked::Slot& slot = asked_.Insert(hash, before);
-    if (slot.task == nullptr || slot.task->name() != name) return;
-    const TaskPtr task = std::move(slot.task);
-    if (task->state == State::kDone) {
-      TakeArrivals();
-      ready_.Take(hash);
-      if (task->record != nullptr) Release(task->record->bytes());
+  return Guarded([&]() -> void {
+    // Most names the walk reaches and does not read are no pages: never asked for, nothing to drop.
+    if (threads_.empty() || !Askable(name)) return;
+    const std::uint64_t hash = HashOf(name);
+    std::unique_ptr<ScanRecord> record;
+    if (TakeReady(name, hash, record)) {
+      Recycle(std::move(record));
+      return;
     }
-    // A worker still on it sees the state and keeps nothing.
-    task->state = State::kCancelled;
-    record = std::move(task->record);
-  }
-  Recycle(std::move(record));
+    {
+      std::vector<TaskPtr> forgotten;
+      WalkLock lock(*this);
+      ForgetTakenLocked(forgotten);
+      bool before;
+      Asked::Slot& slot = asked_.Insert(hash, before);
+      if (slot.task == nullptr || slot.task->name() != name) return;
+      const TaskPtr task = std::move(slot.task);
+      if (task->state == State::kDone) {
+        TakeArrivals();
+        ready_.Take(hash);
+        if (task->record != nullptr) Release(task->record->bytes());
+      }
+      // A worker still on it sees the state and keeps nothing.
+      task->state = State::kCancelled;
+      record = std::move(task->record);
+    }
+    Recycle(std::move(record));
+  });
 }
 
 void ReadAhead::Settle() {
+  Inside inside(*this);
   std::vector<TaskPtr> forgotten;
-  std::unique_lock lock(mutex_);
+  WalkLock walk(*this);
   ForgetTakenLocked(forgotten);
   walk_waiting_ = true;
-  done_.wait(lock, [&] {
+  done_.wait(walk.lock, [&] {
     return threads_.empty() ||
-           ((stack_.empty() || waiting_bytes_ >= kMaxWaitingBytes) && running_ == 0);
+           ((stack_.empty() || waiting_bytes_ >= max_waiting_bytes_) && running_ == 0);
   });
   walk_waiting_ = false;
 }
 
 void ReadAhead::Release(std::size_t bytes) {
-  const bool full = waiting_bytes_ >= kMaxWaitingBytes;
+  const bool full = waiting_bytes_ >= max_waiting_bytes_;
   waiting_bytes_ -= std::min(waiting_bytes_, bytes);
-  if (full && waiting_bytes_ < kMaxWaitingBytes) work_.notify_all();
+  // One worker starts on the room; it wakes the next when there is room and work left for it.
+  if (full && waiting_bytes_ < max_waiting_bytes_ && idle_ > 0) {
+    room_wake_ = true;
+    work_.notify_one();
+  }
 }
 
 void ReadAhead::Work() {
@@ -861,14 +976,25 @@ void ReadAhead::Work() {
   std::string prefix;
   std::unique_lock lock(mutex_);
   for (;;) {
+    // The walk may be waiting for the workers to be done (Settle), or for this one.
+    if (walk_waiting_) done_.notify_one();
     ++idle_;
-    work_.wait(lock,
-               [&] { return stopping_ || (!stack_.empty() && waiting_bytes_ < kMaxWaitingBytes); });
+    work_.wait(lock, [&] {
+      return stopping_ || (!stack_.empty() && waiting_bytes_ < max_waiting_bytes_);
+    });
     --idle_;
     if (stopping_) return;
     TaskPtr task = std::move(stack_.back());
     stack_.pop_back();
     --task->stacked;
+    if (room_wake_) {
+      // Woken for room that the walk made: the next one is woken while there is room and work.
+      room_wake_ = false;
+      if (!stack_.empty() && waiting_bytes_ < max_waiting_bytes_ && idle_ > 0) {
+        room_wake_ = true;
+        work_.notify_one();
+      }
+    }
     if (task->state != State::kQueued) continue;
     task->state = State::kRunning;
     ++running_;
@@ -910,16 +1036,21 @@ void ReadAhead::Work() {
       task->state = State::kDone;
       if (record != nullptr) waiting_bytes_ += record->bytes();
       task->record = std::move(record);
-      {
-        std::lock_guard arrived(arrived_lock_);
-        arrived_.push_back({task->hash, task});
+      // Memory that runs out here costs what is read ahead, never the task's state: a task done
+      // that has not arrived the walk finds under the lock, and a name asked for whose task
+      // could not be made the walk reads itself.
+      try {
+        {
+          std::lock_guard arrived(arrived_lock_);
+          arrived_.push_back({task->hash, task});
+        }
+        QueueLocked(next, next_count, prefix, task->depth + 1, true);
+      } catch (const std::bad_alloc&) {
       }
-      QueueLocked(next, next_count, prefix, task->depth + 1, true);
     } else if (task->state == State::kRunning) {
       // Of a pass gone by.
       task->state = State::kCancelled;
     }
-    if (walk_waiting_) done_.notify_one();
   }
 }
 
@@ -949,7 +1080,6 @@ std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& opt
           std::string(task.name()), std::string(task.LinkPrefix()), std::string(task.CRD()));
     }
     record->identity = IdentityOf(st);
-    record->seen = st;
     PlainBlocks blocks(fd, stopping_);
     // Only a failed read or a record too big is of no use; the walk checks that the file it
     // opens is the one read here.

@@ -11,15 +11,13 @@
 //   node and to counters that only the summary shows: the walk takes them whole, as the worker
 //   made them, before the rest.
 // - The walk still probes every file through the layer, so what the report shows about a missing
-//   or odd name is its own. A worker's record carries the stat of the file it opened, and the
-//   walk's probe of that name takes it for its own look (FileLayer::Foresee): the probe answers
-//   what it would answer of that file, without a system call. The walk uses a record only when
-//   the worker read the very file that the walk would open (the same volume, index, size and
-//   last-write time): when its probe gives that identity (FileLayer::IdentifyFound) the walk
-//   does not open the file at all, since the open could show nothing the worker's did not;
-//   otherwise it opens the file and asks the identity of what it opened. A file that differs, or
-//   that the worker could not read whole, the walk reads and scans itself, through the layer, as
-//   with one thread.
+//   or odd name is its own. The walk uses a record only when the worker read the very file that
+//   the walk would open (the same volume, index, size and last-write time): when its own probe
+//   gives that identity (FileLayer::IdentifyFound) the walk does not open the file at all, since
+//   the open could show nothing the worker's did not; otherwise it opens the file and asks the
+//   identity of what it opened. A file that differs, or that the worker could not read whole, the
+//   walk reads and scans itself, through the layer, as with one thread. No record is handed out
+//   of a file the run writes itself (Written): what it holds changes as the run goes on.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
 //   prefix and CRD the file starts with. A root pass with other options than the last drops
 //   everything of the last one; a record is handed out only for the link prefix and CRD it was
@@ -35,14 +33,22 @@
 //   simply never taken, and costs no output. Once the walk has reached it, what is asked for is
 //   only opened: the walk still probes and opens every new name, and the record of a worker's
 //   open (TakeOpened) serves that as a scan's record does.
-// - Memory: records waiting to be taken hold at most kMaxWaitingBytes; a worker waits before it
-//   starts on another file while they are full, and drops a record that would grow beyond
-//   kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's record only.
-//   A finished record reaches the walk through a hand-over of its own, held for a push or a
-//   swap, so that the walk does not queue for the lock the workers share; the walk tells them
-//   what it took every few dozen records, and the room those free comes back to them then.
+// - Memory: records waiting to be taken hold at most the cap given (kMaxWaitingBytes); a worker
+//   waits before it starts on another file while they are full, and drops a record that would
+//   grow beyond kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's
+//   record, or leaves names it would have asked for unasked: it reads less ahead. Memory that
+//   runs out in the walk, once GiveWayWhenMemoryRunsOut is called, first stops the workers and
+//   frees all that was read ahead, and the walk goes on alone. A finished record reaches the
+//   walk through a hand-over of its own, held for a push or a swap, so that the walk does not
+//   queue for the lock the workers share; the walk tells them what it took every few dozen
+//   records, and the room those free comes back to them then.
+// - What the process may have: workers run on stacks of their own size (read_ahead_thread.h);
+//   under a limit of memory every thread allocates from the one heap; under a limit of
+//   descriptors only as many workers start as may hold one open each beside what the walk keeps
+//   for itself (none when that leaves none), so the walk's opens never fail for theirs.
 // - The end: Stop (and the destructor) tell the workers to stop, at the latest at their next
-//   block, and join them; the program's one end calls it before it exits.
+//   block, and join them; the program's one end calls it before it exits, from wherever the walk
+//   stands: in the middle of a call here too, with the lock held.
 #ifndef WEBTRAWL_VERIFY_READ_AHEAD_H_
 #define WEBTRAWL_VERIFY_READ_AHEAD_H_
 
@@ -54,12 +60,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
-
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
 
 #include "common/file_node.h"
 #include "common/options.h"
@@ -69,6 +72,7 @@
 #include "scan/block_source.h"
 #include "scan/run_report.h"
 #include "scan/scan_report.h"
+#include "verify/read_ahead_thread.h"
 
 namespace webtrawl::verify {
 
@@ -131,11 +135,6 @@ class ScanRecord final : public scan::ScanReport {
   }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
-  // Hands `files` the stat of the file the worker read, for the walk's search of it.
-  void Foresee(lfn::FileLayer& files) const;
-#if !defined(_WIN32)
-  struct stat seen {};
-#endif
 
  private:
   enum class Kind : std::uint8_t {
@@ -219,8 +218,13 @@ class ReadAhead {
   static constexpr std::size_t kMaxRecordBytes = std::size_t{16} << 20;
   static constexpr std::size_t kMaxRequests = std::size_t{1} << 18;
 
-  // Starts `workers` threads (at least 1; fewer when the system gives no more).
-  explicit ReadAhead(unsigned workers);
+  // The descriptors the walk keeps for itself beside the workers': the list file, the file it
+  // reads, a search, and room to spare.
+  static constexpr unsigned kWalkDescriptors = 16;
+
+  // Starts `workers` threads (at least 1; fewer when the system gives no more, or descriptors
+  // for no more: perhaps none). Records waiting to be taken hold at most `max_waiting_bytes`.
+  explicit ReadAhead(unsigned workers, std::size_t max_waiting_bytes = kMaxWaitingBytes);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -269,8 +273,21 @@ class ReadAhead {
   // more) and none is reading. For tests, which must know what has been read.
   void Settle();
 
-  // Stops and joins the workers; afterwards every call answers as if nothing were read ahead.
+  // Stops and joins the workers and frees what they read; afterwards every call answers as if
+  // nothing were read ahead. Safe from the program's end wherever the walk stands (in a call of
+  // this class that holds its lock, say, where memory ran out).
   void Stop();
+
+  // The file `name` (a name of the run, as the walk opens it) is one the run writes, such as the
+  // list file: no record of it, or of a file it is a link to, is handed out from now on.
+  void Written(std::string_view name);
+
+  // From here on, memory that runs out on this thread (the walk's) stops the workers and frees
+  // all that was read ahead: outside a call of this class the allocation is then tried again;
+  // in one, the call gives up and answers as if nothing were read ahead. Once nothing is left to
+  // free, the new-handler set before (which ends the run) is called. One ReadAhead of the
+  // process at a time; Stop puts the handler back.
+  void GiveWayWhenMemoryRunsOut();
 
  private:
   enum class State : std::uint8_t { kQueued, kRunning, kDone, kCancelled };
@@ -331,6 +348,8 @@ class ReadAhead {
       if (!slots_.empty()) __builtin_prefetch(&slots_[Home(hash == 0 ? 1 : hash)]);
     }
     void Clear();
+    // Clears and gives back the memory.
+    void Free();
     template <typename F>
     void ForEachTask(F f) {
       for (Slot& slot : slots_) {
@@ -358,6 +377,7 @@ class ReadAhead {
     // The task of `hash`, taken out; null when there is none.
     TaskPtr Take(std::uint64_t hash);
     void Clear();
+    void Free();
 
    private:
     std::size_t Home(std::uint64_t hash) const;
@@ -385,14 +405,53 @@ class ReadAhead {
   static std::size_t Successors(const RefList& links, std::string_view CRD,
                                 std::vector<Wanted>& wanted);
 
+  static void WorkOn(void* self) { static_cast<ReadAhead*>(self)->Work(); }
   void Work();
+  // The new-handler of GiveWayWhenMemoryRunsOut.
+  static void OnShortage();
+  // The walk's hold on mutex_, which Stop knows of: the end may come while the walk holds it.
+  struct WalkLock {
+    explicit WalkLock(ReadAhead& ahead);
+    ~WalkLock() { ahead.walk_lock_ = nullptr; }
+    ReadAhead& ahead;
+    std::unique_lock<std::mutex> lock;
+  };
+  // The walk is in a call of this class while one of these lives: memory that runs out then is
+  // not given back by stopping the workers, since the call goes on with what they share.
+  struct Inside {
+    explicit Inside(ReadAhead& a) : ahead(a) { ++ahead.inside_; }
+    ~Inside() { --ahead.inside_; }
+    ReadAhead& ahead;
+  };
+  // Runs `body`, a call of the walk's, Inside. Memory that runs out in it (which the new-handler
+  // of GiveWayWhenMemoryRunsOut turns into std::bad_alloc there) stops the read-ahead, which
+  // frees all that was read, and the call answers as if nothing were read ahead: whatever the
+  // body left half done is dropped whole.
+  template <typename F>
+  auto Guarded(F body) -> decltype(body()) {
+    using Result = decltype(body());
+    {
+      Inside inside(*this);
+      try {
+        return body();
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    Stop();
+    if constexpr (!std::is_void_v<Result>) return Result{};
+  }
+  // Whether `identity` is of a file the run writes.
+  bool IsWritten(const lfn::FileIdentity& identity) const;
   // Reads and scans `task`'s file into `spare` (or a new record when null), or, unless `scan`,
   // only opens it; null when it cannot be opened, or read whole.
   std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
                                    std::unique_ptr<ScanRecord> spare, bool scan);
   // Take's and TakeOpened's: the record of `name`, whatever its start, waiting for a worker
   // that is on it; null when there is none or it is not begun. The name is not asked for again.
+  // Never a record of a file the run writes.
   std::unique_ptr<ScanRecord> TakeAny(std::string_view name);
+  // TakeAny's, of whatever file.
+  std::unique_ptr<ScanRecord> TakeAnyOfAnyFile(std::string_view name);
   // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
   // with a path to open, the first on top; `worker` when the caller is a worker, which goes on
   // to the top task itself.
@@ -419,6 +478,13 @@ class ReadAhead {
   void Release(std::size_t bytes);
 
   std::mutex mutex_;
+  // Set while the walk holds mutex_ through a WalkLock.
+  std::unique_lock<std::mutex>* walk_lock_ = nullptr;
+  // The walk's: how deep it is in calls of this class.
+  int inside_ = 0;
+  // The walk's: the volume and index of each file the run writes.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> written_;
+  const std::size_t max_waiting_bytes_;
   std::condition_variable work_;  // a task is queued, room is free, or the workers are to stop
   std::condition_variable done_;  // a task is done
   std::atomic<bool> stopping_ = false;
@@ -443,6 +509,7 @@ class ReadAhead {
   unsigned idle_ = 0;          // workers waiting on work_
   unsigned running_ = 0;       // workers reading
   bool walk_waiting_ = false;  // the walk waits on done_
+  bool room_wake_ = false;     // a worker is woken for room the walk made, and passes it on
   // Tasks done since the walk last looked, each once, under arrived_lock_.
   SpinLock arrived_lock_;
   std::vector<Ready::Slot> arrived_;
@@ -455,7 +522,7 @@ class ReadAhead {
   // How many the walk takes without mutex_ before it tells: the room the records free is given
   // back to the workers at the latest then.
   static constexpr std::size_t kTakenBeforeTelling = 64;
-  std::vector<std::thread> threads_;
+  std::vector<std::unique_ptr<WorkerThread>> threads_;
 };
 
 // The number of threads the setting `value` of WEBTRAWL_THREADS asks for: a whole number from 1

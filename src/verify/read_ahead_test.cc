@@ -3,10 +3,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#endif
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 
 #include "platform/dos_time.h"
 #include "scan/memory_source.h"
@@ -451,9 +465,6 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
       std::unique_ptr<ScanRecord> record = ahead.TakeOpened(name);
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(record->identity, IdentityOf(name));
-      // Its stat stands for the walk's search of the name.
-      EXPECT_EQ(static_cast<std::uint64_t>(record->seen.st_ino), IdentityOf(name).index);
-      EXPECT_TRUE(S_ISREG(record->seen.st_mode));
       EXPECT_EQ(ahead.TakeOpened(name), nullptr);
     }
     // Only HTML is asked for.
@@ -587,6 +598,132 @@ TEST_F(ReadAheadTest, GivesNoRecordOfWhatItCannotRead) {
   ahead.Settle();
   EXPECT_EQ(ahead.Take("dir.htm", "", ""), nullptr);
 }
+
+// Ends the test process, failing, should the test not be done within a minute: a wait that
+// never ends fails the test rather than hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : thread_([this, what] {
+          std::unique_lock lock(mutex_);
+          if (!done_cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+            std::fprintf(stderr, "still waiting after a minute: %s\n", what);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Names the workers were asked for and that the walk then took or dropped stay on their stack
+// until a worker passes over them. With the waiting records at their cap the workers sleep over
+// them; once the walk's taking makes room, a worker passes over them and the stack is empty,
+// and Settle sees it.
+TEST_F(ReadAheadTest, SettlesWhenOnlyNamesTheWalkTookAreLeft) {
+  File("a.htm", "");
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) File(name, "");
+  ReadAhead ahead(1, /*max_waiting_bytes=*/1);
+  Watchdog watchdog("Settle");
+  ReadFrom(ahead, "a.htm");
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) ahead.Want(name, "", "", 0);
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) ahead.Drop(name);
+  ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  ahead.Settle();
+  // Nothing is left to read: what was dropped is not read.
+  for (const char* name : {"b.htm", "c.htm", "d.htm"}) {
+    EXPECT_EQ(ahead.Take(name, "", ""), nullptr) << name;
+  }
+}
+
+// What the run writes (the list file) grows while the walk goes on: no record of it is handed
+// out, whichever name of it the walk reaches, while a record of any other file still is.
+TEST_F(ReadAheadTest, HandsOutNoRecordOfAFileTheRunWrites) {
+  struct Case {
+    const char* how;
+    std::function<void()> make;  // makes "list.txt" a name of the page z.htm, or not
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the page itself", [] {}, true},
+      {"a symbolic link to the page", [] { fs::create_symlink("z.htm", "list.txt"); }, true},
+      {"a hard link to the page", [] { fs::create_hard_link("z.htm", "list.txt"); }, true},
+      {"another file", [] { std::ofstream("list.txt") << ""; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove("list.txt");
+    File("z.htm", "<a href=\"a.htm\">");
+    File("a.htm", "");
+    c.make();
+    ReadAhead ahead(1);
+    ReadFrom(ahead, "z.htm");
+    ahead.Written(std::string_view(c.how) == std::string_view("the page itself") ? "z.htm"
+                                                                                 : "list.txt");
+    EXPECT_EQ(ahead.Take("z.htm", "", "") == nullptr, c.refused);
+    EXPECT_NE(ahead.Take("a.htm", "", ""), nullptr);
+  }
+}
+
+// Memory can run out on the walk while it holds the lock the workers share (here as a new
+// root pass copies its options). The program then ends through its one end, which stops the
+// read-ahead from where the walk stands: Stop must not wait for that lock. And where the walk
+// has asked the read-ahead to give way, the call gives up instead, the workers stop and the
+// walk goes on without them. Each runs in a child process whose address space is cut to what
+// it uses, with 20 seconds to end.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+ReadAhead* ending = nullptr;
+
+TEST_F(ReadAheadTest, MemoryThatRunsOutUnderTheLockEndsTheRun) {
+  for (bool give_way : {false, true}) {
+    SCOPED_TRACE(give_way ? "giving way" : "ending the run");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(20);
+      Options options;
+      options.BatCmd.assign(std::size_t{64} << 20, 'x');
+      ReadAhead ahead(4);
+      ending = &ahead;
+      // The program's end, as far as the read-ahead sees it.
+      std::set_new_handler([] {
+        ending->Stop();
+        ::_exit(ending->workers() == 0 ? 10 : 11);
+      });
+      if (give_way) ahead.GiveWayWhenMemoryRunsOut();
+      // The least of a few looks: a thread that has just started may map room for a heap of its
+      // own for a moment.
+      std::uint64_t pages = UINT64_MAX;
+      for (int look = 0; look < 5; ++look) {
+        std::uint64_t now = 0;
+        std::ifstream("/proc/self/statm") >> now;
+        pages = std::min(pages, now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+      const rlimit limit{room, room};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+      ahead.Begin(options);
+      ::_exit(ahead.workers() == 0 && ahead.Take("a.htm", "", "") == nullptr ? 20 : 21);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 125) GTEST_SKIP() << "the address space cannot be limited here";
+    EXPECT_EQ(WEXITSTATUS(status), give_way ? 20 : 10);
+  }
+}
+#endif
 
 // Stopped, it answers as if nothing were read ahead; stopping twice is harmless.
 TEST_F(ReadAheadTest, StoppedItReadsNothing) {

@@ -272,9 +272,10 @@ std::string Site::RunOnce(const std::vector<std::string>& args, const std::strin
     ::getrlimit(RLIMIT_FSIZE, &file_size);
     file_size.rlim_cur = std::min<rlim_t>(process.file_size, file_size.rlim_max);
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(125);
-    if (process.address_space != 0) {
-      const rlimit space{process.address_space, process.address_space};
-      if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(125);
+    for (const auto& [resource, value] : {std::pair{RLIMIT_AS, process.address_space},
+                                          std::pair{RLIMIT_NOFILE, process.descriptors}}) {
+      const rlimit limit{value, value};
+      if (value != 0 && ::setrlimit(resource, &limit) != 0) ::_exit(125);
     }
     // A signal the test process ignores would be ignored by the program too.
     ::signal(SIGPIPE, SIG_DFL);

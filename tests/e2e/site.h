@@ -48,6 +48,9 @@ class Site : public ::testing::Test {
     bool broken_pipe = false;
     // The address space of the process (RLIMIT_AS), in bytes; 0 for no limit.
     std::uint64_t address_space = 0;
+    // The descriptors of the process (RLIMIT_NOFILE); 0 for the limit the tests run under. A
+    // limit that cannot be set ends the run with exit code 125.
+    std::uint64_t descriptors = 0;
     // A run still going after this many seconds is stopped by SIGALRM (exit code 128 + 14), and
     // one that writes a file past this size by SIGXFSZ (128 + 25), so that a run that does not
     // end cannot fill the disk either.

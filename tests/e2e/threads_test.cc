@@ -185,6 +185,28 @@ TEST_F(Threads, WhatTheWalkNeverReadsShowsNowhere) {
   }
 }
 
+// A file the run writes changes as the walk goes on: here the list file is a link to the last
+// page, and each line written to it is a link. The walk reads that page as it stands when the
+// walk reaches it, never as a worker read it before; the run on eight threads is the run on one
+// (Run compares them), every time.
+TEST_F(Threads, APageTheRunWritesIsReadAsTheWalkFindsIt) {
+  POSIX_ONLY("the list file is a symbolic link");
+  std::string index;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    File(name, "");
+    index += "<a href=\"" + name + "\">\n";
+  }
+  File("index.htm", index + "<a href=\"z.htm\">\n");
+  File("z.htm", "");
+  std::filesystem::create_symlink("z.htm", root_ + "/list.txt");
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Run({"/V1", "/L0", "/C0", "/K<A HREF=q.htm>", "/Jlist.txt", "index.htm"});
+    if (HasFailure()) break;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, Threads, ::testing::Range(0u, 6u));
 
 }  // namespace

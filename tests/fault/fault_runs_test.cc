@@ -54,6 +54,9 @@ struct Fixture {
   bool short_names = false;
   // The run writes a LinkSeek line for every file it verifies (volubility 1 or 2).
   bool link_seek = true;
+  // The threads the run reads on: with more than one, workers read ahead of the walk, around
+  // the failing platform, which only the walk goes through.
+  unsigned threads = 1;
 };
 
 // DOS without Windows under it: INT 2Fh 160Ah leaves the registers as they are.
@@ -201,7 +204,7 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
       lfn::FileLayer files(wrapped ? static_cast<platform::DosServices&>(faulty) : base, console);
       RunContext run(console);
       try {
-        RunProgram(run, files);
+        RunProgram(run, files, f.threads);
       } catch (const ProgramEnded& end) {
         out.ended = true;
         out.status = end.status;
@@ -225,6 +228,14 @@ class FaultRuns : public ::testing::TestWithParam<Fixture> {
     ASSERT_TRUE(run.ended) << run.hang << "\nreport:\n" << run.report;
     EXPECT_EQ(run.status, 0) << run.report;
     EXPECT_EQ(run.error_line, "");
+    if (!run.report_at_fault.has_value() && f.threads > 1) {
+      // What the walk asks of the platform depends on what the workers had read when it came
+      // to each file (a file read ahead is not opened again), so a run may make fewer calls than
+      // the clean one, or none of a service: it then gives the clean run's report.
+      EXPECT_EQ(run.report, clean.report);
+      EXPECT_EQ(run.list, clean.list);
+      return;
+    }
     ASSERT_TRUE(run.report_at_fault.has_value()) << "the failure was never made";
     const std::size_t mark = *run.report_at_fault;
     ASSERT_LE(mark, run.report.size());
@@ -313,7 +324,7 @@ std::vector<Fixture> Fixtures() {
       {"other.htm", "<a href=\"page.htm#sec\">\n<a href=\"sub/c.htm\">\n<a name=\"unused\">"},
       {"sub/c.htm", "<a href=\"b.htm\">"},
   };
-  return {
+  std::vector<Fixture> fixtures = {
       {.name = "demo",
        .copy_of = "examples/site",
        .args = {"/Jfiles.lst"},
@@ -355,6 +366,15 @@ std::vector<Fixture> Fixtures() {
        .args = {"/Jw.lst"},
        .list_file = "w.lst"},
   };
+  // Each again with workers reading ahead: the report, the list file and the end are the same.
+  const std::size_t one_thread = fixtures.size();
+  for (std::size_t i = 0; i < one_thread; ++i) {
+    Fixture f = fixtures[i];
+    f.name += "-threads";
+    f.threads = 8;
+    fixtures.push_back(std::move(f));
+  }
+  return fixtures;
 }
 
 // The codes each call is failed with: access denied, file and path not found, and a code that

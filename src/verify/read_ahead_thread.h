@@ -1,0 +1,64 @@
+// The threads that read ahead, and what they may take of the process. A worker runs on a stack
+// of its own size, kWorkerStackBytes, whatever the stack limit of the process (a thread made
+// the usual way takes that limit for its stack, and a small one makes it fault); its stack is
+// the program's own memory, given back when the thread is joined.
+#ifndef WEBTRAWL_VERIFY_READ_AHEAD_THREAD_H_
+#define WEBTRAWL_VERIFY_READ_AHEAD_THREAD_H_
+
+#include <cstddef>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
+namespace webtrawl::verify {
+
+// Enough for the scan, which keeps its blocks on the heap and calls no deeper than a few dozen
+// frames; a sanitizer's frames are many times larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t kWorkerStackBytes = std::size_t{8} << 20;
+#else
+inline constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
+#endif
+
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  ~WorkerThread();  // joins a thread still running
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  // Runs `body(arg)` on a new thread with a stack of `stack_bytes`. False when the system gives
+  // no thread or no memory for its stack; nothing is then started.
+  bool Start(void (*body)(void*), void* arg, std::size_t stack_bytes = kWorkerStackBytes);
+  // Waits for the thread to end and gives back its stack. Nothing when none was started.
+  void Join();
+
+ private:
+#if defined(_WIN32)
+  std::thread thread_;
+#else
+  bool started_ = false;
+  pthread_t thread_{};
+  void* stack_ = nullptr;
+  std::size_t mapped_ = 0;
+#endif
+};
+
+// What the process may take: whether its address space or its data is limited (ulimit -v, -d).
+bool MemoryIsLimited();
+// Under such a limit, every thread allocates from the one heap of the process: the C library
+// gives each thread that allocates a heap of its own, tens of megabytes of address space apiece,
+// which a limit that one thread fits in cannot hold, and memory a worker frees could not serve
+// the walk. Call before the workers start.
+void ShareOneHeapUnderALimit();
+
+// How many descriptors the workers may hold open at once, so that the walk's own opens never
+// fail for theirs: the numbers the process may still open (below its limit) less `kept` for the
+// walk; 0 when that leaves none. `wanted` when there is no limit to speak of.
+unsigned WorkerDescriptors(unsigned wanted, unsigned kept);
+
+}  // namespace webtrawl::verify
+
+#endif  // WEBTRAWL_VERIFY_READ_AHEAD_THREAD_H_
