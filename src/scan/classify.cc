@@ -97,16 +97,7 @@ void ClassifyAddress(FileScan& scan, std::string_view value, std::string_view wh
     scan.report.FarUrl(whole, line);
     return;
   }
-  if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
-  if (options.Volubility > 0) {
-    scan.report.Problem({.kind = ProblemKind::kLocal,
-                         .file = scan.name,
-                         .line = line,
-                         .value = value,
-                         .stop = options.WaitLocalRefs});
-  } else {
-    scan.report.Unwritten(ProblemKind::kLocal);
-  }
+  ReportLocal(scan, value, line);
 }
 
 void HandleBase(FileScan& scan, std::string_view value) {
@@ -231,6 +222,20 @@ void PercentDecode(std::string& value, std::size_t from) {
     }
   }
   value.resize(out);
+}
+
+void ReportLocal(FileScan& scan, std::string_view value, std::uint32_t line) {
+  const Options& options = scan.options;
+  if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
+  if (options.Volubility > 0) {
+    scan.report.Problem({.kind = ProblemKind::kLocal,
+                         .file = scan.name,
+                         .line = line,
+                         .value = value,
+                         .stop = options.WaitLocalRefs});
+  } else {
+    scan.report.Unwritten(ProblemKind::kLocal);
+  }
 }
 
 }  // namespace webtrawl::scan

@@ -34,6 +34,10 @@ void ClassifyValue(FileScan& scan, std::string_view value, RefKind kind, std::ui
 // True when the shorter of `a` and `b` is a prefix of the longer (so also when one is empty).
 bool PrefixMatch(std::string_view a, std::string_view b);
 
+// Reports `value`, a link to the author's own disk (a drive or "file:"), as "local?": a line that
+// pauses under /:, or only counted at volubility 0.
+void ReportLocal(FileScan& scan, std::string_view value, std::uint32_t line);
+
 // Replaces each "%" at or after `from` followed by two hexadecimal digits by the byte they give,
 // left to right in one pass: a byte produced by decoding is not read again ("%2541" gives "%41").
 // A "%" without two hexadecimal digits after it stays.

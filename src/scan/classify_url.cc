@@ -67,16 +67,7 @@ void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::ui
     scan.report.FarUrl(value, line);
     return;
   }
-  if (options.Volubility > 3) scan.report.Trace("\r\n");  // closes the open progress line
-  if (options.Volubility > 0) {
-    scan.report.Problem({.kind = ProblemKind::kLocal,
-                         .file = scan.name,
-                         .line = line,
-                         .value = value,
-                         .stop = options.WaitLocalRefs});
-  } else {
-    scan.report.Unwritten(ProblemKind::kLocal);
-  }
+  ReportLocal(scan, value, line);
 }
 
 }  // namespace
