@@ -57,7 +57,7 @@ RAW_TEXT = frozenset(
 INDEX_FILES = ("index.html", "index.htm")
 SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
 ASCII_BLANKS = "\t\n\x0c\r "
-PAGE_NAME = re.compile(rb"\.html?$", re.IGNORECASE)
+PAGE_NAME = re.compile(rb"\.([xs]?html|htm)$", re.IGNORECASE)
 
 # Encoding labels as browsers know them, for the encodings decoded here; every other label is
 # read byte for byte.
@@ -194,6 +194,52 @@ def refresh_url(content):
     return s or None
 
 
+COMMENT_END = re.compile(r"--!?>")
+SCRIPT_OPEN = re.compile(r"<script[\t\n\x0c\r />]", re.IGNORECASE)
+SCRIPT_CLOSE = re.compile(r"</script[\t\n\x0c\r />]", re.IGNORECASE)
+DASHES_CLOSE = re.compile(r"-*>")
+
+
+def script_end(text, i):
+    """Where the script whose text starts at I ends: the index of its "</script", or the end of
+    TEXT. Inside "<!--" a "<script" starts text that a "</script" only ends, as in HTML."""
+    state = "data"
+    n = len(text)
+    while i < n:
+        if state == "data":
+            j = text.find("<", i)
+            if j < 0:
+                return n
+            if SCRIPT_CLOSE.match(text, j):
+                return j
+            if text.startswith("<!--", j):
+                i = j + 4
+                m = DASHES_CLOSE.match(text, i)
+                if m:
+                    i = m.end()
+                else:
+                    state = "escaped"
+            else:
+                i = j + 1
+        elif state == "escaped":
+            if text.startswith("-->", i):
+                state, i = "data", i + 3
+            elif SCRIPT_CLOSE.match(text, i):
+                return i
+            elif SCRIPT_OPEN.match(text, i):
+                state, i = "double", i + 7
+            else:
+                i += 1
+        else:
+            if text.startswith("-->", i):
+                state, i = "data", i + 3
+            elif SCRIPT_CLOSE.match(text, i):
+                state, i = "escaped", i + 8
+            else:
+                i += 1
+    return n
+
+
 class PageReader(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -240,6 +286,40 @@ class PageReader(html.parser.HTMLParser):
         # "<script/>" still opens a script in HTML: only void elements close themselves.
         self.handle_starttag(tag, attrs)
 
+    # The parser's own ends of comments and raw text are not HTML's; these are.
+
+    def parse_comment(self, i, report=1):
+        # "<!-->" and "<!--->" are whole comments, and "--!>" ends one too. The page is fed
+        # whole, so a comment left open runs to its end.
+        j = i + 4
+        for empty in (">", "->"):
+            if self.rawdata.startswith(empty, j):
+                return j + len(empty)
+        m = COMMENT_END.search(self.rawdata, j)
+        return m.end() if m else len(self.rawdata)
+
+    def set_cdata_mode(self, elem):
+        self.cdata_elem = elem
+        self.interesting = re.compile(r"</%s(?=[\t\n\x0c\r />])" % elem, re.IGNORECASE)
+
+    def parse_starttag(self, i):
+        k = super().parse_starttag(i)
+        if k >= 0 and self.cdata_elem == "script":
+            # The text of a script is skipped to where HTML ends it, past any "<script>" and
+            # "</script>" written inside "<!--" ... "-->".
+            return script_end(self.rawdata, k)
+        return k
+
+    def parse_endtag(self, i):
+        if self.cdata_elem and self.interesting.match(self.rawdata, i):
+            gt = self.rawdata.find(">", i)
+            if gt < 0:
+                return -1
+            self.handle_endtag(self.cdata_elem)
+            self.clear_cdata_mode()
+            return gt + 1
+        return super().parse_endtag(i)
+
 
 def read_page(data):
     """The links, ids, names and base of a page's bytes."""
@@ -255,9 +335,9 @@ def clean_link(value):
 
 
 def is_far(link):
-    """True for a link with a scheme or a host: not a name on this disk."""
-    m = SCHEME.match(link)
-    return bool(m) or link.startswith("//") or link.startswith("\\\\")
+    """True for a link with a scheme or a host: not a name on this disk. A backslash before
+    the fragment is a "/", so "\\\\host" and "/\\host" name a host too."""
+    return bool(SCHEME.match(link)) or (len(link) >= 2 and link[0] in "/\\" and link[1] in "/\\")
 
 
 def split_link(link):

@@ -39,6 +39,9 @@ class Links(unittest.TestCase):
             ("a+b-c.d:rest", True),
             ("//cdn.example.org/x.js", True),
             ("\\\\host\\share", True),
+            ("/\\host/x.html", True),
+            ("\\/host/x.html", True),
+            ("/x\\y.html", False),
             ("p.html#fn:1", False),
             ("#index-0-command:find_package", False),
             ("./ns:page.html", False),
@@ -151,6 +154,31 @@ class Reading(unittest.TestCase):
                 )
                 self.assertEqual(page.links, ["real.html"])
                 self.assertEqual(page.ids, set())
+
+    def test_comments_and_scripts_end_where_html_ends_them(self):
+        # (page, the links it holds)
+        cases = [
+            ('<!-- <a href="c.html"> --><a href="r.html">', ["r.html"]),
+            ('<!--><a href="r.html">', ["r.html"]),
+            ('<!---><a href="r.html">', ["r.html"]),
+            ('<!-- x --!><a href="r.html">', ["r.html"]),
+            ('<!-- x -- ><a href="c.html"> --><a href="r.html">', ["r.html"]),
+            ('<!-- never closed <a href="c.html">', []),
+            ('<script>"</scriptx>"; <a href="c.html"></script ><a href="r.html">', ["r.html"]),
+            ('<script><!-- <script>x</script> <a href="c.html"> --></script><a href="r.html">',
+             ["r.html"]),
+            ('<script><!-- <a href="c.html"> </script><a href="r.html">', ["r.html"]),
+            ('<script><!--><a href="c.html"></script><a href="r.html">', ["r.html"]),
+            ('<script><!-- --><script> </script><a href="r.html">', ["r.html"]),
+            ('<SCRIPT><a href="c.html"></Script\n><a href="r.html">', ["r.html"]),
+            ('<title><a href="c.html"></title/><a href="r.html">', ["r.html"]),
+            ('<textarea></textareax><a href="c.html"></textarea foo><a href="r.html">',
+             ["r.html"]),
+            ('<script src="s.js"/><a href="c.html"></script><a href="r.html">', ["s.js", "r.html"]),
+        ]
+        for text, links in cases:
+            with self.subTest(text=text):
+                self.assertEqual(sr.read_page(text.encode()).links, links)
 
     def test_plaintext_runs_to_the_end(self):
         page = sr.read_page(b'<a href="a.html"><plaintext></plaintext><a href="b.html" id="x">')
