@@ -465,9 +465,10 @@ class Site:
         return ("page" if PAGE_NAME.search(name) else "file"), name
 
     def has_anchor(self, page, fragment):
-        if fragment.lower() in ("", "top"):
-            return True
         decoded = decoded_fragment(fragment)
+        # A browser goes to the top for these, as written or decoded, anchor or not.
+        if fragment.lower() in ("", "top") or (decoded or "").lower() == "top":
+            return True
         reader = self.page(page)
         return (
             fragment in reader.ids
@@ -571,13 +572,20 @@ def webtrawl_side(site, lines):
     return found, pages
 
 
+SHOWN = 200
+
+
 def compare(title_a, a, title_b, b, out):
     """Writes what only one side holds, and what both hold; the number of differences."""
     only_a, only_b = sorted(a - b), sorted(b - a)
     for title, only in ((title_a, only_a), (title_b, only_b)):
         out.write(f"{title}: {len(only)}\n")
-        for line in only:
+        # A fault that makes names without end (a page read again under ever longer names)
+        # would otherwise bury the rest.
+        for line in only[:SHOWN]:
             out.write(f"  {line}\n")
+        if len(only) > SHOWN:
+            out.write(f"  ... and {len(only) - SHOWN} more\n")
     out.write(f"in-both: {len(a & b)}\n")
     return len(only_a) + len(only_b)
 

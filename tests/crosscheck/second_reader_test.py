@@ -267,6 +267,9 @@ class Findings(unittest.TestCase):
             ("", True),
             ("TOP", True),
             ("Top", True),
+            ("%74op", True),
+            ("%54OP", True),
+            ("%74o", False),
             ("nowhere", False),
         ]
         for fragment, found in cases:
@@ -349,6 +352,14 @@ class Report(unittest.TestCase):
         lines = [" LinkSeek   1,   1; index.html", " LinkSeek1000,1000; a b.html", "LinkSeek x"]
         _, pages = sr.webtrawl_side(None, lines)
         self.assertEqual(pages, ["index.html", "a b.html"])
+
+    def test_compare_shows_the_first_differences(self):
+        out = io.StringIO()
+        many = {f"p{i:03}" for i in range(sr.SHOWN + 5)}
+        self.assertEqual(sr.compare("a", many, "b", set(), out), sr.SHOWN + 5)
+        lines = out.getvalue().splitlines()
+        self.assertEqual(lines[1], "  p000")
+        self.assertEqual(lines[sr.SHOWN + 1], "  ... and 5 more")
 
     def test_compare(self):
         out = io.StringIO()
