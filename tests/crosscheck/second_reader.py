@@ -417,25 +417,26 @@ class Site:
         return self.pages[name]
 
     def base_of(self, source):
-        """The folder (segments) a page's relative links resolve from, or None when its base is
-        on another site."""
-        folder = source.split(b"/")[:-1]
+        """The segments of the address a page's relative links resolve from (its folder's, then
+        its last segment, b"" for a folder), or None when its base is on another site."""
+        page = source.split(b"/")
         base = self.page(source).base
         if base is None:
-            return folder
+            return page
         base = clean_link(base)
         if is_far(base):
             return None
         path, _ = split_link(base)
+        # "", "#x" and "?q" name the page itself.
         if not path:
-            return folder
-        segments, _ = merge(folder, path)
-        return segments[:-1]
+            return page
+        segments, _ = merge(page[:-1], path)
+        return segments
 
     def resolve(self, source, written):
         """What a link written in the page SOURCE names: None for a far link, else
         (segments, fragment or None, above the root). A link with nothing before its fragment
-        names the base itself, which is the page when it has no base."""
+        names the base address itself, which is the page when it has no base."""
         link = clean_link(written)
         if is_far(link):
             return None
@@ -443,9 +444,9 @@ class Site:
         if base is None:
             return None
         path, fragment = split_link(link)
-        if not path and self.page(source).base is None:
-            return source.split(b"/"), fragment, False
-        segments, above = merge(base, path)
+        if not path:
+            return list(base), fragment, False
+        segments, above = merge(base[:-1], path)
         return segments, fragment, above
 
     def target(self, segments):

@@ -79,6 +79,9 @@ class Links(unittest.TestCase):
                 "host/page.html": '<base href="//example.org/"><a>',
                 "rootbase/page.html": '<base href="/"><a>',
                 "twobases/page.html": '<base href="one/"><base href="two/">',
+                "fragbase/page.html": '<base href="#zz">',
+                "emptybase/page.html": '<base href="">',
+                "querybase/page.html": '<base href="?q">',
             }
         )
         self.addCleanup(site.cleanup)
@@ -94,6 +97,8 @@ class Links(unittest.TestCase):
             ("a/b/page.html", "sub\\x.html#a\\b", ("a/b/sub/x.html", "a\\b", False)),
             ("a/b/page.html", "caf%C3%A9.html", ("a/b/café.html", None, False)),
             ("a/b/page.html", "%2e%2E/x.html", ("a/x.html", None, False)),
+            ("a/b/page.html", "%2E/x.html", ("a/b/x.html", None, False)),
+            ("a/b/page.html", "x/%2e", ("a/b/x/", None, False)),
             ("a/b/page.html", "d/.", ("a/b/d/", None, False)),
             ("a/b/page.html", "..", ("a/", None, False)),
             ("a/b/page.html", "dir/", ("a/b/dir/", None, False)),
@@ -102,7 +107,12 @@ class Links(unittest.TestCase):
             ("based/page.html", "p.html", ("sub/p.html", None, False)),
             ("based/page.html", "/p.html", ("p.html", None, False)),
             # A fragment alone resolves from the base, as a browser resolves it.
-            ("based/page.html", "#x", ("sub/", "x", False)),
+            ("based/page.html", "#x", ("sub/x.html", "x", False)),
+            ("based/page.html", "", ("sub/x.html", None, False)),
+            ("fragbase/page.html", "#k", ("fragbase/page.html", "k", False)),
+            ("fragbase/page.html", "p.html", ("fragbase/p.html", None, False)),
+            ("emptybase/page.html", "#k", ("emptybase/page.html", "k", False)),
+            ("querybase/page.html", "#k", ("querybase/page.html", "k", False)),
             ("rootbase/page.html", "p.html", ("p.html", None, False)),
             ("twobases/page.html", "p.html", ("twobases/one/p.html", None, False)),
             ("far/page.html", "p.html", None),
