@@ -37,6 +37,7 @@ Standard library only.
 """
 
 import codecs
+import html.entities
 import html.parser
 import os
 import re
@@ -194,6 +195,30 @@ def refresh_url(content):
     return s or None
 
 
+CHAR_REF = re.compile(r"&(#[0-9]+;?|#[xX][0-9a-fA-F]+;?|[^\t\n\x0c <&#;]{1,32};?)")
+
+
+def unescape_attribute(value):
+    """VALUE with its character references decoded as HTML decodes them in an attribute: a
+    name without its ";" (as "&amp" and "&copy") stands as written when a letter, a digit or
+    "=" follows it."""
+
+    def decode(m):
+        ref = m.group(1)
+        if ref.startswith("#") or ref in html.entities.html5:
+            return html.unescape(m.group(0))
+        for end in range(len(ref), 1, -1):
+            name = ref[:end]
+            if name in html.entities.html5:
+                rest = ref[end:]
+                if rest[:1].isalnum() or rest[:1] == "=":
+                    return m.group(0)
+                return html.entities.html5[name] + rest
+        return m.group(0)
+
+    return CHAR_REF.sub(decode, value)
+
+
 COMMENT_END = re.compile(r"--!?>")
 SCRIPT_OPEN = re.compile(r"<script[\t\n\x0c\r />]", re.IGNORECASE)
 SCRIPT_CLOSE = re.compile(r"</script[\t\n\x0c\r />]", re.IGNORECASE)
@@ -303,7 +328,13 @@ class PageReader(html.parser.HTMLParser):
         self.interesting = re.compile(r"</%s(?=[\t\n\x0c\r />])" % elem, re.IGNORECASE)
 
     def parse_starttag(self, i):
-        k = super().parse_starttag(i)
+        # The parser decodes every value with the rules for text; a value has its own.
+        text_rules = html.parser.unescape
+        html.parser.unescape = unescape_attribute
+        try:
+            k = super().parse_starttag(i)
+        finally:
+            html.parser.unescape = text_rules
         if k >= 0 and self.cdata_elem == "script":
             # The text of a script is skipped to where HTML ends it, past any "<script>" and
             # "</script>" written inside "<!--" ... "-->".

@@ -219,6 +219,29 @@ class Reading(unittest.TestCase):
         self.assertEqual(page.ids, {"i1", "i2"})
         self.assertEqual(page.names, {"n1"})
 
+    def test_character_references_in_values(self):
+        cases = [
+            ("a&amp;b.html", "a&b.html"),
+            ("caf&eacute;.html", "café.html"),
+            ("&#47;x.html", "/x.html"),
+            ("&#x2F;x.html", "/x.html"),
+            ("&#x80;.html", "\u20ac.html"),
+            ("a&amp.html", "a&.html"),
+            # A name without its ";" stands before a letter, a digit or "=".
+            ("a&ampb.html", "a&ampb.html"),
+            ("x&copy=1.html", "x&copy=1.html"),
+            ("x&copy2.html", "x&copy2.html"),
+            ("x&copy.html", "x\u00a9.html"),
+            ("&notit;", "&notit;"),
+            ("&not;it", "\u00acit"),
+            ("&nosuch;x", "&nosuch;x"),
+            ("a & b", "a & b"),
+        ]
+        for written, value in cases:
+            with self.subTest(written=written):
+                page = sr.read_page(f'<a href="{written}">'.encode())
+                self.assertEqual(page.links, [value])
+
     def test_first_base_with_an_href(self):
         page = sr.read_page(b'<base target="_top"><base href="a/"><base href="b/">')
         self.assertEqual(page.base, "a/")
