@@ -271,7 +271,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   files_.FindFirst(probe_name, kProbeMask, find_);
   if (int code = files_.LastDosError(); code != 0) {
     (directory_expected ? stats.Directories : stats.Filenames).Missing++;
-    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code);
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", code, resolvedName);
     return made;
   }
   if (trace) out.Write("FF-OK ");
@@ -284,13 +284,13 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       if (trace) out.WriteLine(" directory exists.");
     } else {
       stats.Directories.Missing++;
-      LinkProblem(link, ProblemKind::kNonDirectory);
+      LinkProblem(link, ProblemKind::kNonDirectory, true, {}, 0, resolvedName);
     }
     return made;
   }
   if (is_directory) {
     stats.Filenames.Missing++;
-    LinkProblem(link, ProblemKind::kDirectoryFound);
+    LinkProblem(link, ProblemKind::kDirectoryFound, true, {}, 0, resolvedName);
     return made;
   }
   if (trace) out.Write(" Opening ");
@@ -306,7 +306,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     if (int code = files_.IoResult(); code != 0) {
       stats.Filenames.Missing++;
       if (trace) out.LineEnd();
-      LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
+      LinkProblem(link, ProblemKind::kDosError, true, "Open", code, resolvedName);
       return made;
     }
   }
@@ -349,7 +349,8 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
-  if (read_error != 0) LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error);
+  if (read_error != 0)
+    LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error, resolvedName);
   return made;
 }
 
@@ -506,7 +507,8 @@ void Checker::EndVerify(const Level& level) {
 
 void Checker::KnownFile(const LinkAt& link, const FileNode& known) {
   if (!known.exists) {
-    LinkProblem(link, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop);
+    LinkProblem(link, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop, {},
+                0, known.name);
   } else if (run_.options.Volubility >= 4) {
     run_.console.WriteLine(" file known.");
   }
@@ -542,18 +544,19 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
   }
   stats.Anchors.Missing++;
   if (trace) out.LineEnd();
-  LinkProblem(link, ProblemKind::kNameNotFound);
+  LinkProblem(link, ProblemKind::kNameNotFound, true, {}, 0, target->name);
 }
 
 void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
-                          std::string_view operation, int code) {
+                          std::string_view operation, int code, std::string_view target) {
   WriteProblem(run_, {.kind = kind,
                       .file = link.file,
                       .line = link.line,
                       .value = link.text,
                       .stop = stop,
                       .operation = operation,
-                      .code = code});
+                      .code = code,
+                      .target = target});
 }
 
 void Checker::ReportUnusedNames() {
