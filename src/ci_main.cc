@@ -3,12 +3,14 @@
 // writes the JSON result and picks the exit status.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ci/ci_sink.h"
 #include "ci/finish.h"
 #include "ci/invocation.h"
+#include "ci/outputs.h"
 #include "ci/result.h"
 #include "common/run_context.h"
 #include "common/terminal_sink.h"
@@ -55,18 +57,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  ci::Outputs outputs(invocation.output, ::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"));
+  if (!outputs.Prepare(error)) {
+    WriteOut(STDERR_FILENO, "webtrawl-ci: " + error + "\n");
+    return 2;
+  }
+
   webtrawl::TerminalSink terminal(STDOUT_FILENO, STDIN_FILENO);
   // What the run gathers is made after the console that the sink serves; the end finds it here.
   ci::Result* result_at_end = nullptr;
-  ci::CiSink sink(terminal, [&](int status, std::string_view error_line) {
+  ci::CiSink sink(outputs.ReportSink(terminal), [&](int status, std::string_view error_line) {
     if (result_at_end == nullptr) return ci::CiSink::Ending{2, std::string(error_line)};
-    return ci::Finish(invocation, *result_at_end, json_fd, status, error_line);
+    return outputs.End(ci::Finish(invocation, *result_at_end, json_fd, status, error_line),
+                       *result_at_end, status, error_line, invocation.arguments);
   });
   // Memory that runs out again while the result is written still ends the run as a fault.
   webtrawl::start::PosixStart start(sink, 2, invocation.arguments, argc, argv, "webtrawl-ci");
   webtrawl::RunContext& run = start.run;
   ci::Result result(run, invocation.fail_on);
-  run.observer = &result;
+  run.observer = &outputs.Watch(run, result, invocation.fail_on);
   result_at_end = &result;
   webtrawl::RunProgram(run, start.files, webtrawl::start::ThreadsFromEnvironment());
 }

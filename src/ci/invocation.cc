@@ -27,7 +27,7 @@ bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocatio
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    if (name != "--json" && name != "--fail-on") {
+    if (name != "--json" && name != "--fail-on" && !IsOutputOption(name)) {
       error = "unknown option \"" + std::string(arg) + "\"";
       return false;
     }
@@ -40,7 +40,9 @@ bool ParseInvocation(const std::vector<std::string>& args, Invocation& invocatio
       error = "option \"" + std::string(name) + "\" needs a value";
       return false;
     }
-    if (name == "--json") {
+    if (IsOutputOption(name)) {
+      if (!ParseOutputOption(name, value, parsed.output, error)) return false;
+    } else if (name == "--json") {
       if (value.empty()) {
         error = "option \"--json\" needs a file name";
         return false;
@@ -65,7 +67,8 @@ std::string HelpText() {
       "                   line, value), the files tested and the summary counts\n"
       "  --fail-on KINDS  the kinds of problem that make the exit status 1: a comma list of\n"
       "                   the names below, all, none and default\n"
-      "  --help           this text;  --version  the version\n"
+      "  --help           this text;  --version  the version\n" +
+      OutputOptionsHelp() +
       "\n"
       "Kinds (default: the first six):\n"
       "  missing-file missing-directory missing-fragment directory-found\n"

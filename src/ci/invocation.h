@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ci/kinds.h"
+#include "ci/output_options.h"
 
 namespace webtrawl::ci {
 
@@ -15,6 +16,7 @@ struct Invocation {
   KindSet fail_on = DefaultKinds();      // --fail-on KINDS
   bool help = false;                     // --help
   bool version = false;                  // --version
+  OutputOptions output;                  // --format, --output, --ignore..., --baseline...
   std::vector<std::string> arguments;    // what the checker is run with
 };
 

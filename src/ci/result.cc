@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "ci/json.h"
+#include "ci/record.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 
@@ -71,12 +72,20 @@ void Result::OnProblem(const Problem& problem) {
   AppendJsonString(out, problem.file);
   out += ", \"line\": ";
   AppendDecimal(out, problem.line);
+  out += ", \"column\": ";
+  AppendDecimal(out, problem.column);
   if (problem.kind == ProblemKind::kRepeated) {
     out += ", \"other_line\": ";
     AppendDecimal(out, problem.other_line);
   }
   out += ", \"value\": ";
   AppendJsonString(out, problem.value);
+  out += ", \"target\": ";
+  if (const std::string target = ResolvedTarget(problem); target.empty()) {
+    out += "null";
+  } else {
+    AppendJsonString(out, target);
+  }
   out += ", \"text\": ";
   line_.clear();
   AppendProblemLine(line_, run_, problem);

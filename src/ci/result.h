@@ -49,8 +49,9 @@ class Result final : public RunObserver {
   // The JSON result, ending with a line end: the program and its version, `arguments` (the
   // checker's), the selected kinds, how the run ended, `fault` (the checker's line on standard
   // error without "webtrawl: " and the line end, empty when it wrote none) for kFault,
-  // `exit_status`, every problem in the order of the report, the files tested, and the summary
-  // counts from the run's Stats (null for a count whose check is off, where the summary shows
+  // `exit_status`, every problem in the order of the report (with its column and resolved target),
+  // the files tested, and the summary counts from the run's Stats (null for a count whose check is
+  // off, where the summary shows
   // "?").
   std::string Json(const std::vector<std::string>& arguments, End end, std::string_view fault,
                    int exit_status) const;

@@ -1,0 +1,56 @@
+// The run's observer in webtrawl-ci: it leaves out what the ignore rules and the baseline say,
+// finds the column of each problem it keeps, keeps the problem for the output formats and hands
+// it on to the Result, which makes the JSON result and the exit status of what it is given.
+#ifndef WEBTRAWL_CI_GATHER_H_
+#define WEBTRAWL_CI_GATHER_H_
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ci/columns.h"
+#include "ci/ignore.h"
+#include "ci/record.h"
+#include "ci/result.h"
+#include "common/run_context.h"
+#include "common/run_observer.h"
+
+namespace webtrawl::ci {
+
+class Gather final : public RunObserver {
+ public:
+  // Hands on to `result`. A problem that `ignore` matches is dropped; one of a kind in `fail_on`
+  // whose baseline key is in `baseline` (when not null) is dropped too, its key kept. Everything
+  // passed must outlive the observer.
+  Gather(const RunContext& run, Result& result, KindSet fail_on, const IgnoreRules& ignore,
+         const std::set<std::string>* baseline)
+      : run_(run), result_(result), fail_on_(fail_on), ignore_(ignore), baseline_(baseline) {}
+
+  void OnProblem(const Problem& problem) override;
+  void OnFileTested(std::string_view name) override;
+  void OnHelp() override { result_.OnHelp(); }
+  void OnDone() override { result_.OnDone(); }
+
+  // The problems kept, in the order of the report.
+  const std::vector<Record>& records() const { return records_; }
+  // The files tested, in order.
+  const std::vector<std::string>& pages() const { return pages_; }
+  // The baseline keys of every problem of a selected kind not ignored, known or not, in order.
+  const std::vector<std::string>& baseline_keys() const { return keys_; }
+
+ private:
+  const RunContext& run_;
+  Result& result_;
+  KindSet fail_on_;
+  const IgnoreRules& ignore_;
+  const std::set<std::string>* baseline_;
+  ColumnFinder columns_;
+  std::vector<Record> records_;
+  std::vector<std::string> pages_;
+  std::vector<std::string> keys_;
+};
+
+}  // namespace webtrawl::ci
+
+#endif  // WEBTRAWL_CI_GATHER_H_

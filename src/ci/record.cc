@@ -1,0 +1,48 @@
+#include "ci/record.h"
+
+namespace webtrawl::ci {
+
+bool IsBrokenLink(Kind kind) {
+  return DefaultKinds().test(static_cast<std::size_t>(kind));
+}
+
+std::string ResolvedTarget(const Problem& problem) {
+  std::string target(problem.target);
+  if (problem.kind == ProblemKind::kNameNotFound) {
+    const std::size_t hash = problem.value.find('#');
+    if (hash != std::string_view::npos) target += problem.value.substr(hash);
+  }
+  return target;
+}
+
+std::string Message(const RunContext& run, const Problem& problem, std::string_view target) {
+  std::string line;
+  AppendProblemLine(line, run, problem);
+  const std::string at = ProblemAt(problem.file, problem.line);
+  std::string_view text = line;
+  if (!problem.file.empty() && text.starts_with(at)) text.remove_prefix(at.size());
+  while (text.starts_with(' ')) text.remove_prefix(1);
+  std::string message(text);
+  if (!target.empty() && target != problem.value) {
+    message += " (resolves to ";
+    message += target;
+    message += ')';
+  }
+  return message;
+}
+
+Record MakeRecord(const RunContext& run, const Problem& problem, Kind kind, bool selected,
+                  std::uint32_t column) {
+  Record record;
+  record.kind = kind;
+  record.selected = selected;
+  record.file = problem.file;
+  record.line = problem.line;
+  record.column = column;
+  record.value = problem.value;
+  record.target = ResolvedTarget(problem);
+  record.message = Message(run, problem, record.target);
+  return record;
+}
+
+}  // namespace webtrawl::ci
