@@ -74,8 +74,9 @@ std::string TextFormat(const std::vector<Record>& records, bool colour) {
     text += KindName(first.kind);
     text += reset;
     text += ": ";
-    text += Shown(first.value);
-    if (!first.target.empty() && first.target != first.value) {
+    // A root named on the command line has no link: its name stands for it.
+    text += Shown(first.value.empty() ? first.target : first.value);
+    if (!first.value.empty() && !first.target.empty() && first.target != first.value) {
       text += " (" + Shown(first.target) + ")";
     }
     constexpr std::size_t kMorePlaces = 3;

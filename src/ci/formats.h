@@ -29,7 +29,8 @@ std::string FormatNames();
 // target, or for a problem that is not about a link, of one kind, page and value), in the order
 // of their first places. A line is "file:line:column: kind: link", then " (TARGET)" when the
 // target is not the link as written, then "; also " and up to three more places, then " and N
-// more" for the rest. A root named on the command line has its name for its place. Bytes below
+// more" for the rest. A root named on the command line has its name for its place and its link,
+// and comes first. Bytes below
 // 20h and 7Fh of a name stand as "\xNN", so that nothing of a page can drive a terminal. With
 // `colour`, the place is bold and the kind red (it fails the run) or yellow (it does not).
 std::string TextFormat(const std::vector<Record>& records, bool colour);
