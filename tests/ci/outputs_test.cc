@@ -1,0 +1,281 @@
+// webtrawl-ci's formats, output files, ignore rules and baseline, run as a pipeline runs them on
+// small sites: each format on standard output is what --output writes to its file, the formats
+// that other programs read are read back by such a program (python3's XML parser, a JSON Schema
+// validator), and every run ends with its summary line on standard error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/site.h"
+
+namespace webtrawl::e2e {
+namespace {
+
+const std::regex kSummary(
+    "([0-9]+ broken links \\([0-9]+ targets\\) in [0-9]+ files; [0-9]+ files checked) in "
+    "[0-9]+\\.[0-9][0-9] s\n");
+
+class CiOutputs : public Site {
+ protected:
+  // Runs webtrawl-ci with `args` on one thread and again reading ahead on eight; the two must
+  // agree but for the time in the summary. Returns standard output; the summary line that ends
+  // standard error, less its time, goes to summary_ ("(none)" when there is none).
+  std::string Ci(const std::vector<std::string>& args, Process process = {}) {
+    program_ = WEBTRAWL_CI_BINARY;
+    process.threads = "8";
+    const std::string eight = CiOnce(args, process);
+    const int eight_exit = exit_code_;
+    const std::string eight_stderr = stderr_, eight_summary = summary_;
+    process.threads = "1";
+    const std::string one = CiOnce(args, process);
+    EXPECT_EQ(Timeless(eight), Timeless(one))
+        << "standard output read ahead on eight threads differs";
+    EXPECT_EQ(eight_exit, exit_code_) << "the exit code read ahead on eight threads differs";
+    EXPECT_EQ(eight_stderr, stderr_) << "standard error read ahead on eight threads differs";
+    EXPECT_EQ(eight_summary, summary_) << "the summary read ahead on eight threads differs";
+    return one;
+  }
+  // `text` with the time of a JUnit suite left out.
+  static std::string Timeless(const std::string& text) {
+    static const std::regex kTime("time=\"[0-9.]+\"");
+    return std::regex_replace(text, kTime, "time=\"T\"");
+  }
+  std::string CiOnce(const std::vector<std::string>& args, const Process& process) {
+    std::string out = Run(args, "", process);
+    const std::size_t last = stderr_.rfind('\n', stderr_.size() >= 2 ? stderr_.size() - 2 : 0);
+    const std::size_t begin = last == std::string::npos ? 0 : last + 1;
+    std::smatch match;
+    const std::string tail = stderr_.substr(begin);
+    summary_ = "(none)";
+    if (std::regex_match(tail, match, kSummary)) {
+      summary_ = match[1];
+      stderr_.erase(begin);
+    }
+    return out;
+  }
+  std::string Checker(const std::vector<std::string>& args) {
+    program_ = WEBTRAWL_BINARY;
+    return Run(args, "", {.threads = "1"});
+  }
+  // A file of the site, or "(none)".
+  std::string Output(const std::string& name) {
+    if (!std::filesystem::exists(root_ + "/" + name)) return "(none)";
+    return Read(name);
+  }
+  // Runs python3 with `script` and `args`; returns its standard output and error, exit in
+  // python_status_.
+  std::string Python(const std::string& script, const std::vector<std::string>& args) {
+    std::string command = "cd '" + root_ + "' && python3 -c '" + script + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return "(no python3)";
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      output.append(buffer, n);
+    }
+    python_status_ = ::pclose(pipe);
+    return output;
+  }
+  // The files of the site's root whose names hold ".tmp-": what an output left behind.
+  std::vector<std::string> Leftovers() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+  }
+
+  // Two missing files (one linked from six places), a missing fragment, a missing directory,
+  // and a name in upper case, which the classic reading reports without failing the run.
+  void BrokenSite() {
+    File("index.htm",
+         "<a href=\"gone.htm\">1</a>\n"
+         "<p>b.htm#nope <a href=\"b.htm#nope\">2</a> <a href=\"nodir/\">3</a>\n"
+         "<a href=\"gone.htm\">4</a> <a href=\"B.htm\">5</a> <a href=\"sub/index.htm\">\n"
+         "<a href=\"b.htm\">\n");
+    File("b.htm", "<a name=\"top\">\n<a href=\"gone.htm\"><a href=\"also.htm\">\n");
+    File("B.htm", "");
+    File("sub/index.htm",
+         "<a href=\"../gone.htm\">\n  <a href=\"../gone.htm\">\n<a href=\"./../gone.htm\">");
+  }
+
+  std::string summary_;
+  int python_status_ = -1;
+};
+
+class Formats : public CiOutputs {
+ protected:
+  void SetUp() override {
+    CiOutputs::SetUp();
+    BrokenSite();
+  }
+};
+
+TEST_F(Formats, TextGivesOneLinePerBrokenTargetWithItsPlaces) {
+  EXPECT_EQ(Ci({"--format", "text"}),
+            "b.htm:2:10: missing-file: gone.htm; also index.htm:1:10, index.htm:3:10, "
+            "sub/index.htm:1:10 and 2 more\n"
+            "b.htm:2:29: missing-file: also.htm\n"
+            "index.htm:2:24: missing-fragment: b.htm#nope\n"
+            "index.htm:2:51: missing-directory: nodir/\n"
+            "index.htm:3:35: not-lower-case: B.htm\n");
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(summary_, "9 broken links (4 targets) in 3 files; 4 files checked");
+}
+
+TEST_F(Formats, GithubAnnotatesEachPlace) {
+  // In the order of the report.
+  EXPECT_EQ(Ci({"--format=github", "--fail-on", "missing-file"}),
+            "::warning file=index.htm,line=3,col=35,title=not-lower-case::\"B.htm\" not lower "
+            "case\n"
+            "::error file=index.htm,line=1,col=10,title=missing-file::\"gone.htm\": file not "
+            "found\n"
+            "::error file=b.htm,line=2,col=10,title=missing-file::\"gone.htm\": already not found\n"
+            "::error file=b.htm,line=2,col=29,title=missing-file::\"also.htm\": file not found\n"
+            "::warning file=index.htm,line=2,col=24,title=missing-fragment::\"b.htm#nope\": NAME "
+            "not found\n"
+            "::warning file=index.htm,line=2,col=51,title=missing-directory::\"nodir/\": file not "
+            "found\n"
+            "::error file=index.htm,line=3,col=10,title=missing-file::\"gone.htm\": already not "
+            "found\n"
+            "::error file=sub/index.htm,line=1,col=10,title=missing-file::\"../gone.htm\": "
+            "already not found (resolves to gone.htm)\n"
+            "::error file=sub/index.htm,line=2,col=12,title=missing-file::\"../gone.htm\": "
+            "already not found (resolves to gone.htm)\n"
+            "::error file=sub/index.htm,line=3,col=10,title=missing-file::\"./../gone.htm\": "
+            "already not found (resolves to gone.htm)\n");
+  EXPECT_EQ(exit_code_, 1);
+}
+
+TEST_F(Formats, EachFormatInAFileIsWhatStandardOutputGetsAndTheReportStaysClassic) {
+  const std::string classic = Checker({});
+  for (const std::string format : {"text", "classic", "json", "github", "junit", "sarif"}) {
+    SCOPED_TRACE(format);
+    const std::string on_stdout = Ci({"--format", format});
+    EXPECT_EQ(exit_code_, 1);
+    if (format == "classic") {
+      EXPECT_EQ(on_stdout, classic);
+    }
+    // Standard output is classic by default off a terminal, and the file takes the format.
+    EXPECT_EQ(Ci({"--output", format + "=out." + format}), classic);
+    EXPECT_EQ(exit_code_, 1);
+    EXPECT_EQ(stderr_, "");
+    EXPECT_EQ(summary_, "9 broken links (4 targets) in 3 files; 4 files checked");
+    std::string in_file = Output("out." + format);
+    std::string shown = on_stdout;
+    // The time of the run is the one thing that may differ.
+    EXPECT_EQ(Timeless(in_file), Timeless(shown));
+  }
+  // Several at once, with the JSON result as ever.
+  EXPECT_EQ(Ci({"--format", "github", "--output", "text=a.txt", "--output", "sarif=a.sarif",
+                "--output", "classic=a.lst", "--json", "a.json"}),
+            Ci({"--format", "github"}));
+  EXPECT_EQ(Output("a.txt"), Ci({"--format", "text"}));
+  EXPECT_EQ(Output("a.lst"), classic);
+  EXPECT_EQ(Output("a.sarif"), Ci({"--format", "sarif"}));
+  EXPECT_EQ(Output("a.json"), Ci({"--format", "json"}));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Formats, JsonHoldsTheColumnAndTheResolvedTarget) {
+  const std::string json = Ci({"--format", "json"});
+  EXPECT_NE(json.find(R"({"kind": "missing-file", "selected": true, "file": "sub/index.htm", )"
+                      R"("line": 2, "column": 12, "value": "../gone.htm", "target": "gone.htm", )"
+                      R"("text": "@ sub/index.htm    2 \"../gone.htm\": already not found"})"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("line": 2, "column": 24, "value": "b.htm#nope", "target": "b.htm#nope")"),
+            std::string::npos)
+      << json;
+}
+
+TEST_F(CiOutputs, JunitIsWellFormedXmlWhateverTheNamesHold) {
+  // A page in Latin-1, a link with markup and quotes, and one with a control byte.
+  File("index.htm",
+       "<a href=\"caf\xe9.htm\"></a><a href=\"&lt;x&gt;&amp;'.htm\"></a><a href=\"d\x01.htm\">"
+       "<a href=\"\xef\xbf\xbe.htm\"><a href=\"ok.htm\">");
+  File("ok.htm", "<a href=\"ok.htm#]]>\">");
+  Ci({"--format", "junit", "--output", "junit=out.xml", "/M"});
+  EXPECT_EQ(exit_code_, 1);
+  const std::string listed = Python(
+      "import sys, xml.etree.ElementTree as ET\n"
+      "for suite in ET.parse(sys.argv[1]).getroot():\n"
+      "  print(suite.get(\"tests\"), suite.get(\"failures\"))\n"
+      "  for case in suite:\n"
+      "    print(case.get(\"name\"), [f.get(\"type\") for f in case], [f.text for f in case])\n",
+      {"out.xml"});
+  EXPECT_EQ(python_status_, 0) << listed;
+  EXPECT_EQ(listed,
+            "2 2\n"
+            "index.htm ['missing-file', 'missing-file', 'missing-file', 'missing-file'] "
+            "['index.htm:1:10: \"caf\xc3\xa9.htm\": file not found', 'index.htm:1:1: "
+            "\"<x>&\\'.htm\": file not found', 'index.htm:1:67: \"d\xe2\x90\x81.htm\": file not "
+            "found', 'index.htm:1:84: \"\xef\xbf\xbd.htm\": file not found']\n"
+            "ok.htm ['missing-fragment'] ['ok.htm:1:10: \"ok.htm#]]>\": NAME not found']\n");
+}
+
+// The python3 that can validate a JSON document against a schema, or empty.
+bool HasJsonSchema() {
+  return std::system("python3 -c 'import jsonschema' >/dev/null 2>&1") == 0;
+}
+
+TEST_F(CiOutputs, SarifValidatesAgainstTheSchemaOfSarif) {
+  if (!HasJsonSchema()) {
+    GTEST_SKIP() << "skipped: python3 has no jsonschema module (Debian package "
+                    "python3-jsonschema; tests/ci/setup.sh installs it)";
+  }
+  BrokenSite();
+  File("odd dir/p%,1.htm", "<a href=\"../caf\xe9.htm\"><a href=\"x\x01.htm\">");
+  File("clean.htm", "");
+  const std::vector<std::vector<std::string>> runs = {
+      {},
+      {"--fail-on", "all", "/U1", "index.htm", "odd dir/p%,1.htm"},
+      {"clean.htm"},
+      {"nothere.htm"},
+      {"--ignore-kind", "missing-file,missing-fragment"},
+  };
+  std::vector<std::string> files = {WEBTRAWL_SOURCE_DIR "/tests/ci/sarif-2.1.0.schema.json"};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::vector<std::string> args = {"--output", "sarif=run" + std::to_string(i) + ".sarif"};
+    args.insert(args.end(), runs[i].begin(), runs[i].end());
+    Ci(args);
+    ASSERT_NE(Output("run" + std::to_string(i) + ".sarif"), "(none)") << i;
+    files.push_back(root_ + "/run" + std::to_string(i) + ".sarif");
+  }
+  const std::string output = Python(
+      "import runpy, sys; sys.argv = sys.argv[1:]; "
+      "runpy.run_path(sys.argv[0], run_name=\"__main__\")",
+      [&] {
+        std::vector<std::string> args = {WEBTRAWL_SOURCE_DIR "/tests/ci/validate.py"};
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+      }());
+  EXPECT_EQ(python_status_, 0) << output;
+  EXPECT_EQ(output, "");
+  // The place of a result, its level and its key.
+  EXPECT_NE(Read("run1.sarif")
+                .find(R"x({"ruleId": "missing-file", "ruleIndex": 0, "level": "error", )x"
+                      R"x("message": {"text": "\"../caf\u00e9.htm\": file not found (resolves )x"
+                      R"x(to caf\u00e9.htm)"}, "locations": [{"physicalLocation": )x"
+                      R"x({"artifactLocation": {"uri": "odd%20dir/p%25%2C1.htm"}, "region": )x"
+                      R"x({"startLine": 1, "startColumn": 10}}}], "partialFingerprints": )x"
+                      R"x({"webtrawlBaselineKey/v1": )x"
+                      R"x("odd dir/p%,1.htm\u0009../caf\u00e9.htm\u0009missing-file"}})x"),
+            std::string::npos)
+      << Read("run1.sarif");
+  EXPECT_NE(Read("run2.sarif").find("\"results\": []\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace webtrawl::e2e
