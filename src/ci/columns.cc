@@ -1,9 +1,7 @@
 #include "ci/columns.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "ci/utf8.h"
+#include "ci/whole_file.h"
 
 namespace webtrawl::ci {
 
@@ -47,11 +45,7 @@ std::uint32_t ColumnFinder::Column(std::string_view file, std::uint32_t line,
     pages_.emplace_front();
     pages_.front().name = file;
     page = pages_.begin();
-    std::ifstream in(page->name, std::ios::binary);
-    if (in) {
-      page->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      page->read = !in.bad();
-    }
+    page->read = ReadWholeFile(page->name, page->text) == 0;
     if (page->read) page->line_starts = LineStarts(page->text);
   } else if (page != pages_.begin()) {
     pages_.splice(pages_.begin(), pages_, page);

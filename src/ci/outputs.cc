@@ -5,11 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "ci/baseline.h"
 #include "ci/formats.h"
+#include "ci/whole_file.h"
 
 #ifndef WEBTRAWL_VERSION
 #define WEBTRAWL_VERSION "0"
@@ -105,11 +104,9 @@ Outputs::~Outputs() = default;
 
 bool Outputs::Prepare(std::string& error) {
   if (options_.baseline) {
-    std::ifstream in(*options_.baseline, std::ios::binary);
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) {
-      error = "cannot read the baseline \"" + *options_.baseline + "\": " + std::strerror(errno);
+    if (const int code = ReadWholeFile(*options_.baseline, text); code != 0) {
+      error = "cannot read the baseline \"" + *options_.baseline + "\": " + std::strerror(code);
       return false;
     }
     if (!ParseBaseline(text, baseline_, error)) {

@@ -48,6 +48,7 @@ class CiOutputs : public Site {
     return std::regex_replace(text, kTime, "time=\"T\"");
   }
   std::string CiOnce(const std::vector<std::string>& args, const Process& process) {
+    program_ = WEBTRAWL_CI_BINARY;
     std::string out = Run(args, "", process);
     const std::size_t last = stderr_.rfind('\n', stderr_.size() >= 2 ? stderr_.size() - 2 : 0);
     const std::size_t begin = last == std::string::npos ? 0 : last + 1;
@@ -275,6 +276,261 @@ TEST_F(CiOutputs, SarifValidatesAgainstTheSchemaOfSarif) {
             std::string::npos)
       << Read("run1.sarif");
   EXPECT_NE(Read("run2.sarif").find("\"results\": []\n"), std::string::npos);
+}
+
+TEST_F(Formats, IgnoreRulesLeaveProblemsOutOfEveryOutputAndTheExitStatus) {
+  const struct {
+    std::vector<std::string> options;
+    std::string text;
+    int status;
+  } cases[] = {
+      // On the link as written ("../gone.htm", not "./../gone.htm")...
+      {{"--ignore", "../*", "--ignore-kind", "missing-fragment,missing-directory"},
+       "b.htm:2:10: missing-file: gone.htm; also index.htm:1:10, index.htm:3:10, "
+       "sub/index.htm:3:10\n"
+       "b.htm:2:29: missing-file: also.htm\n"
+       "index.htm:3:35: not-lower-case: B.htm\n",
+       1},
+      // ... and on the target it resolves to, whatever the link says.
+      {{"--ignore", "gone.htm"},
+       "b.htm:2:29: missing-file: also.htm\n"
+       "index.htm:2:24: missing-fragment: b.htm#nope\n"
+       "index.htm:2:51: missing-directory: nodir/\n"
+       "index.htm:3:35: not-lower-case: B.htm\n",
+       1},
+      // On the resolved target, whatever the link says.
+      {{"--ignore=gone.*", "--ignore", "*#*", "--ignore", "nodir/", "--ignore", "also.htm"},
+       "index.htm:3:35: not-lower-case: B.htm\n",
+       0},
+      {{"--ignore", "*"}, "", 0},
+      {{"--ignore", "*.HTM"},
+       "b.htm:2:10: missing-file: gone.htm; also index.htm:1:10, index.htm:3:10, "
+       "sub/index.htm:1:10 and 2 more\n"
+       "b.htm:2:29: missing-file: also.htm\n"
+       "index.htm:2:24: missing-fragment: b.htm#nope\n"
+       "index.htm:2:51: missing-directory: nodir/\n"
+       "index.htm:3:35: not-lower-case: B.htm\n",
+       1},
+      // Pages.
+      {{"--ignore-file", "*index.htm"},
+       "b.htm:2:10: missing-file: gone.htm\n"
+       "b.htm:2:29: missing-file: also.htm\n",
+       1},
+      {{"--ignore-file", "index.htm", "--ignore-file", "b.*"},
+       "sub/index.htm:1:10: missing-file: ../gone.htm (gone.htm); also sub/index.htm:2:12, "
+       "sub/index.htm:3:10\n",
+       1},
+      // Kinds.
+      {{"--ignore-kind", "missing-file,missing-directory", "--ignore-kind=not-lower-case"},
+       "index.htm:2:24: missing-fragment: b.htm#nope\n",
+       1},
+      {{"--ignore-kind", "missing-file,missing-directory", "--ignore-kind", "missing-fragment"},
+       "index.htm:3:35: not-lower-case: B.htm\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--format", "text", "--output", "json=r.json"});
+    EXPECT_EQ(Ci(args), c.text);
+    EXPECT_EQ(exit_code_, c.status);
+    EXPECT_EQ(stderr_, "");
+    // The JSON result and the annotations leave out what the text does.
+    const std::string json = Read("r.json");
+    std::vector<std::string> github_args = c.options;
+    github_args.insert(github_args.end(), {"--format", "github"});
+    const std::string github = Ci(github_args);
+    const auto count = [](const std::string& text, const std::string& item) {
+      std::size_t n = 0;
+      for (std::size_t at = text.find(item); at != std::string::npos;
+           at = text.find(item, at + 1)) {
+        ++n;
+      }
+      return n;
+    };
+    EXPECT_EQ(count(json, "{\"kind\""), count(github, "::error ") + count(github, "::warning "))
+        << json << github;
+    EXPECT_NE(json.find("\"exit_status\": " + std::to_string(c.status)), std::string::npos) << json;
+  }
+  // The checker's own report is the checker's whatever is ignored.
+  EXPECT_EQ(Ci({"--ignore", "*"}), Checker({}));
+  EXPECT_EQ(exit_code_, 0);
+  EXPECT_EQ(summary_, "0 broken links (0 targets) in 0 files; 4 files checked");
+}
+
+TEST_F(Formats, ABaselineFailsOnlyOnProblemsNotInIt) {
+  // Written: the problems that fail the run, by page, link and kind, sorted, each once.
+  EXPECT_EQ(Ci({"--write-baseline", "known.txt"}), Checker({}));
+  EXPECT_EQ(exit_code_, 1);
+  const std::string baseline = Read("known.txt");
+  EXPECT_EQ(baseline,
+            "# webtrawl-ci baseline: the known problems, one a line as PAGE<tab>LINK<tab>KIND, "
+            "sorted (\\\\ \\t \\n \\r \\xNN stand for bytes of the names)\n"
+            "b.htm\talso.htm\tmissing-file\n"
+            "b.htm\tgone.htm\tmissing-file\n"
+            "index.htm\tb.htm#nope\tmissing-fragment\n"
+            "index.htm\tgone.htm\tmissing-file\n"
+            "index.htm\tnodir/\tmissing-directory\n"
+            "sub/index.htm\t../gone.htm\tmissing-file\n"
+            "sub/index.htm\t./../gone.htm\tmissing-file\n");
+  // Read back: nothing new, so nothing fails; the rest is still reported.
+  EXPECT_EQ(Ci({"--baseline", "known.txt", "--format", "text"}),
+            "index.htm:3:35: not-lower-case: B.htm\n");
+  EXPECT_EQ(exit_code_, 0);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(summary_, "0 broken links (0 targets) in 0 files; 4 files checked");
+  // Lines moved and the same links added elsewhere on the same pages change nothing.
+  File("index.htm", "\n\n" + Read("index.htm") + "<a href=\"gone.htm\">\n");
+  EXPECT_EQ(Ci({"--baseline", "known.txt", "--format", "github"}),
+            "::warning file=index.htm,line=5,col=35,title=not-lower-case::\"B.htm\" not lower "
+            "case\n");
+  EXPECT_EQ(exit_code_, 0);
+  // A new problem fails the run, and only it is reported.
+  File("b.htm", Read("b.htm") + "<a href=\"new.htm\"><a href=\"#gone\">\n");
+  EXPECT_EQ(Ci({"--baseline", "known.txt", "--format", "text", "--ignore-kind", "not-lower-case"}),
+            "b.htm:3:10: missing-file: new.htm\n"
+            "b.htm:3:28: missing-fragment: #gone (b.htm#gone)\n");
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(summary_, "2 broken links (2 targets) in 1 files; 4 files checked");
+  // A fixed problem leaves the baseline when it is written again, in the same file it was read
+  // from.
+  File("sub/index.htm", "");
+  // Once: a second run would read what the first wrote.
+  CiOnce({"--baseline", "known.txt", "--write-baseline", "known.txt"}, {.threads = "1"});
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(Read("known.txt"),
+            "# webtrawl-ci baseline: the known problems, one a line as PAGE<tab>LINK<tab>KIND, "
+            "sorted (\\\\ \\t \\n \\r \\xNN stand for bytes of the names)\n"
+            "b.htm\t#gone\tmissing-fragment\n"
+            "b.htm\talso.htm\tmissing-file\n"
+            "b.htm\tgone.htm\tmissing-file\n"
+            "b.htm\tnew.htm\tmissing-file\n"
+            "index.htm\tb.htm#nope\tmissing-fragment\n"
+            "index.htm\tgone.htm\tmissing-file\n"
+            "index.htm\tnodir/\tmissing-directory\n");
+  Ci({"--baseline", "known.txt"});
+  EXPECT_EQ(exit_code_, 0);
+}
+
+TEST_F(Formats, ABaselineThatCannotBeReadIsAUsageError) {
+  File("bad.txt", "# mine\nindex.htm gone.htm missing-file\n");
+  File("kind.txt", "index.htm\tgone.htm\tgone\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--baseline", "none.txt"},
+       "webtrawl-ci: cannot read the baseline \"none.txt\": No such file or directory\n"},
+      {{"--baseline", "sub"}, "webtrawl-ci: cannot read the baseline \"sub\": Is a directory\n"},
+      {{"--baseline", "bad.txt"},
+       "webtrawl-ci: the baseline \"bad.txt\", line 2: not PAGE<tab>LINK<tab>KIND\n"},
+      {{"--baseline", "kind.txt"},
+       "webtrawl-ci: the baseline \"kind.txt\", line 1: unknown kind \"gone\"\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ci(c.args), "") << c.error;
+    EXPECT_EQ(exit_code_, 2) << c.error;
+    EXPECT_EQ(stderr_, c.error);
+    EXPECT_EQ(summary_, "(none)");
+  }
+}
+
+TEST_F(Formats, OutputFilesAreReplacedWholeAndNeverWrittenThrough) {
+  // A name that is a symbolic link to a page: the link is replaced, the page left alone.
+  ASSERT_EQ(::symlink("B.htm", (root_ + "/links.xml").c_str()), 0);
+  File("old.txt", "old");
+  ASSERT_EQ(::link((root_ + "/old.txt").c_str(), (root_ + "/hard.txt").c_str()), 0);
+  Ci({"--output", "junit=links.xml", "--output", "text=hard.txt"});
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(Read("B.htm"), "");
+  struct stat st;
+  ASSERT_EQ(::lstat((root_ + "/links.xml").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_TRUE(Read("links.xml").starts_with("<?xml"));
+  // Another name of the file replaced keeps what it held.
+  EXPECT_EQ(Read("old.txt"), "old");
+  EXPECT_TRUE(Read("hard.txt").starts_with("b.htm:2:10: missing-file: gone.htm"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(Formats, AnOutputThatCannotBeMadeFailsBeforeTheRunAndOneThatCannotBeWrittenAfterIt) {
+  File("keep.txt", "kept");
+  const std::string no_folder = root_ + "/nodir/out.xml";
+  EXPECT_EQ(Ci({"--output", "junit=" + no_folder, "--output", "text=keep.txt"}), "");
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_EQ(stderr_, "webtrawl-ci: cannot write the junit output to \"" + no_folder +
+                         "\": No such file or directory\n");
+  EXPECT_EQ(summary_, "(none)");
+  EXPECT_EQ(Ci({"--write-baseline", no_folder}), "");
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_EQ(stderr_, "webtrawl-ci: cannot write the baseline to \"" + no_folder +
+                         "\": No such file or directory\n");
+  EXPECT_EQ(Read("keep.txt"), "kept");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  // Standard output that takes nothing: the run went through, its output did not.
+  if (::access("/dev/full", W_OK) == 0) {
+    EXPECT_EQ(Ci({"--format", "sarif", "--fail-on", "none"}, {.output = "/dev/full"}), "");
+    EXPECT_EQ(exit_code_, 2);
+    EXPECT_EQ(stderr_, "webtrawl-ci: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(summary_, "9 broken links (4 targets) in 3 files; 4 files checked");
+  }
+}
+
+TEST_F(Formats, TheOptionsOfTheFormatsAreUsageErrors) {
+  const std::string usage =
+      "Usage: webtrawl-ci [--json FILE] [--fail-on KINDS] [--] [ARGUMENTS...]\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--format", "html"},
+       "webtrawl-ci: unknown format \"html\" in --format (formats: text, classic, json, github, "
+       "junit, sarif)\n"},
+      {{"--output", "links.xml"},
+       "webtrawl-ci: option \"--output\" needs FORMAT=FILE, not \"links.xml\"\n"},
+      {{"--ignore-kind", "broken"},
+       "webtrawl-ci: unknown kind \"broken\" in --ignore-kind (kinds: missing-file, "
+       "missing-directory, missing-fragment, directory-found, non-directory-found, "
+       "unreadable-file, not-8.3, not-lower-case, value-empty, backslash, make-relative, local, "
+       "not-in-quotes, odd-a-ref, base-not-handled, treble-dot, repeated-name, unused-name)\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ci(c.args), "") << c.message;
+    EXPECT_EQ(exit_code_, 2) << c.message;
+    EXPECT_EQ(stderr_, c.message + usage);
+  }
+}
+
+TEST_F(CiOutputs, EveryRunEndsWithItsSummaryLine) {
+  File("index.htm", "<a href=\"gone.htm\"><a href=\"b.htm\">");
+  File("b.htm", "<a href=\"gone.htm\"><a href=\"index.htm#x\"><a href=\"B.htm\">");
+  File("B.htm", "");
+  File("wide.htm", "<a href=\"gone.htm\">\n<a href=\"" + std::string(20000, 'w'));
+  const struct {
+    std::vector<std::string> args;
+    std::string summary;
+  } cases[] = {
+      {{}, "3 broken links (2 targets) in 2 files; 3 files checked"},
+      {{"/V0", "B.htm"}, "0 broken links (0 targets) in 0 files; 1 files checked"},
+      {{"--fail-on", "none", "--format", "json"},
+       "3 broken links (2 targets) in 2 files; 3 files checked"},
+      // Runs that did not go through.
+      {{"nothere.htm"}, "1 broken links (1 targets) in 1 files; 0 files checked"},
+      {{"/?"}, "0 broken links (0 targets) in 0 files; 0 files checked"},
+      // Stopped short while the root is read: nothing of it was checked.
+      {{"wide.htm"}, "0 broken links (0 targets) in 0 files; 0 files checked"},
+  };
+  for (const auto& c : cases) {
+    Ci(c.args);
+    EXPECT_EQ(summary_, c.summary) << ::testing::PrintToString(c.args) << " " << stderr_;
+  }
+  // After a fault of the run, too.
+  if (::access("/dev/full", W_OK) == 0) {
+    Ci({}, {.output = "/dev/full"});
+    EXPECT_EQ(exit_code_, 2);
+    EXPECT_EQ(stderr_, "webtrawl: cannot write the report: No space left on device\n");
+    EXPECT_NE(summary_, "(none)");
+  }
 }
 
 }  // namespace
