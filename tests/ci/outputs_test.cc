@@ -3,6 +3,7 @@
 // that other programs read are read back by such a program (python3's XML parser, a JSON Schema
 // validator), and every run ends with its summary line on standard error.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -531,6 +532,54 @@ TEST_F(CiOutputs, EveryRunEndsWithItsSummaryLine) {
     EXPECT_EQ(stderr_, "webtrawl: cannot write the report: No space left on device\n");
     EXPECT_NE(summary_, "(none)");
   }
+}
+
+// Runs the program named by its arguments on a new terminal (standard input, output and error);
+// writes what the terminal showed, its line ends as "\n", and exits with the program's status.
+const char kOnATerminal[] =
+    "import os, pty, sys\n"
+    "pid, fd = pty.fork()\n"
+    "if pid == 0:\n"
+    "  os.execv(sys.argv[1], sys.argv[1:])\n"
+    "out = b\"\"\n"
+    "while True:\n"
+    "  try:\n"
+    "    data = os.read(fd, 4096)\n"
+    "  except OSError:\n"
+    "    break\n"
+    "  if not data:\n"
+    "    break\n"
+    "  out += data\n"
+    "status = os.waitpid(pid, 0)[1]\n"
+    "sys.stdout.write(out.decode(\"latin-1\").replace(\"\\r\\n\", \"\\n\"))\n"
+    "sys.exit(os.waitstatus_to_exitcode(status))\n";
+
+TEST_F(CiOutputs, OnATerminalTheDefaultIsTextInColourUnlessNoColorIsSet) {
+  File("index.htm", "<a href=\"gone.htm\"><a href=\"B.htm\">");
+  File("B.htm", "");
+  const std::string summary = "1 broken links (1 targets) in 1 files; 2 files checked in ";
+  std::string shown = Python(kOnATerminal, {"/usr/bin/env", "-u", "NO_COLOR", WEBTRAWL_CI_BINARY});
+  EXPECT_EQ(WEXITSTATUS(python_status_), 1) << shown;
+  EXPECT_TRUE(
+      shown.starts_with("\x1b[1mindex.htm:1:10\x1b[0m: \x1b[31mmissing-file\x1b[0m: gone.htm\n"
+                        "\x1b[1mindex.htm:1:29\x1b[0m: \x1b[33mnot-lower-case\x1b[0m: B.htm\n" +
+                        summary))
+      << shown;
+  for (const std::string no_color : {"NO_COLOR=1", "NO_COLOR=0"}) {
+    shown = Python(kOnATerminal, {"/usr/bin/env", no_color, WEBTRAWL_CI_BINARY});
+    EXPECT_EQ(WEXITSTATUS(python_status_), 1) << shown;
+    EXPECT_TRUE(
+        shown.starts_with("index.htm:1:10: missing-file: gone.htm\n"
+                          "index.htm:1:29: not-lower-case: B.htm\n" +
+                          summary))
+        << shown;
+  }
+  // An empty NO_COLOR asks for nothing; a format asked for is that format.
+  shown = Python(kOnATerminal, {"/usr/bin/env", "NO_COLOR=", WEBTRAWL_CI_BINARY});
+  EXPECT_NE(shown.find("\x1b[31m"), std::string::npos) << shown;
+  shown = Python(kOnATerminal, {WEBTRAWL_CI_BINARY, "--format", "classic"});
+  EXPECT_EQ(shown.find("\x1b["), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\"gone.htm\": file not found"), std::string::npos) << shown;
 }
 
 }  // namespace
