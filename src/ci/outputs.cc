@@ -54,9 +54,14 @@ class Outputs::ReportTee final : public ConsoleSink {
         errors_(files_.size()) {}
 
   bool Write(std::string_view bytes) override {
-    held_ += bytes;
-    if (held_.size() >= kHeld) WriteHeld();
-    return !to_terminal_ || terminal_.Write(bytes);
+    if (!files_.empty()) {
+      held_ += bytes;
+      if (held_.size() >= kHeld) WriteHeld();
+    }
+    if (to_terminal_) return terminal_.Write(bytes);
+    tail_ += bytes;
+    if (tail_.size() > 2 * kTail) tail_.erase(0, tail_.size() - kTail);
+    return true;
   }
   bool Flush() override {
     WriteHeld();
@@ -70,6 +75,15 @@ class Outputs::ReportTee final : public ConsoleSink {
     std::abort();
   }
 
+  // The last line of the report's end that begins with "** " (what made the checker end with
+  // its help screen: a parameter error, a root or a list file it could not use), without its
+  // line end; empty when the report went to the terminal or holds none.
+  std::string LastNotice() const {
+    const std::size_t at = tail_.rfind("** ");
+    if (at == std::string::npos) return "";
+    return tail_.substr(at, tail_.find_first_of("\r\n", at) - at);
+  }
+
   // The error of the file `file`, empty when every byte reached it.
   const std::string& Error(const ReplacingFile* file) {
     WriteHeld();
@@ -81,6 +95,8 @@ class Outputs::ReportTee final : public ConsoleSink {
 
  private:
   static constexpr std::size_t kHeld = 64 * 1024;
+  // The help screen is some 550 bytes; what stands before it is kept with it.
+  static constexpr std::size_t kTail = 4096;
   void WriteHeld() {
     for (std::size_t i = 0; i < files_.size(); ++i) {
       if (errors_[i].empty()) files_[i]->Write(held_, errors_[i]);
@@ -93,6 +109,7 @@ class Outputs::ReportTee final : public ConsoleSink {
   std::vector<ReplacingFile*> files_;
   std::vector<std::string> errors_;
   std::string held_;
+  std::string tail_;  // the end of the report, when it does not go to the terminal
 };
 
 Outputs::Outputs(const OutputOptions& options, bool terminal, const char* no_color)
@@ -184,6 +201,12 @@ CiSink::Ending Outputs::End(CiSink::Ending ending, const Result& result, int sta
                                        : End::kDone;
   const std::string_view fault = FaultText(error_line);
   const int exit_status = ending.status;
+  if (end == End::kHelp && tee_ != nullptr) {
+    // The report that would say why is not on standard output: its line is shown here.
+    if (const std::string notice = tee_->LastNotice(); !notice.empty()) {
+      ending.error_text.insert(0, notice + "\n");
+    }
+  }
   if (stdout_format_ != Format::kClassic) {
     const std::string text = Render(stdout_format_, result, end, fault, exit_status, arguments);
     if (const int error = WriteAll(STDOUT_FILENO, text); error != 0) {

@@ -23,7 +23,7 @@ std::string Message(const RunContext& run, const Problem& problem, std::string_v
   if (!problem.file.empty() && text.starts_with(at)) text.remove_prefix(at.size());
   while (text.starts_with(' ')) text.remove_prefix(1);
   std::string message(text);
-  if (!target.empty() && target != problem.value) {
+  if (!target.empty() && !problem.value.empty() && target != problem.value) {
     message += " (resolves to ";
     message += target;
     message += ')';

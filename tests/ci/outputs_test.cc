@@ -582,5 +582,36 @@ TEST_F(CiOutputs, OnATerminalTheDefaultIsTextInColourUnlessNoColorIsSet) {
   EXPECT_NE(shown.find("\"gone.htm\": file not found"), std::string::npos) << shown;
 }
 
+TEST_F(CiOutputs, ARunThatEndsWithTheHelpSaysWhyWhenTheReportIsNotShown) {
+  File("index.htm", "<a href=\"gone.htm\">");
+  const std::string help_end =
+      "webtrawl-ci: webtrawl ended with its help screen (a help argument, a parameter error, a "
+      "root file that is missing or cannot be read, or a list file that cannot be made)\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string notice;
+  } cases[] = {
+      {{"--format", "text", "/X"}, "", "** Parameter error \"/X\".\n"},
+      {{"--format", "github", "index.htm", "nothere.htm"},
+       "::error file=index.htm,line=1,col=10,title=missing-file::\"gone.htm\": file not found\n"
+       "::error title=missing-file::nothere.htm: file not found\n",
+       "** Some error \"nothere.htm\".\n"},
+      {{"--format", "text", "/Jnodir/list.txt"},
+       "",
+       "** List file \"nodir/list.txt\": path not found\n"},
+      // A help argument is no error.
+      {{"--format", "text", "/H"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Ci(c.args), c.out) << c.notice;
+    EXPECT_EQ(exit_code_, 2) << c.notice;
+    EXPECT_EQ(stderr_, c.notice + help_end);
+  }
+  // With the report on standard output the line is there, and only there.
+  EXPECT_EQ(Ci({"/X"}), Checker({"/X"}));
+  EXPECT_EQ(stderr_, help_end);
+}
+
 }  // namespace
 }  // namespace webtrawl::e2e
