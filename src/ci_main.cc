@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   webtrawl::start::PosixStart start(sink, 2, invocation.arguments, argc, argv, "webtrawl-ci");
   webtrawl::RunContext& run = start.run;
   ci::Result result(run, invocation.fail_on);
-  run.observer = &outputs.Watch(run, result, invocation.fail_on);
+  run.observer = &outputs.Watch(run, result, invocation.fail_on, invocation.json_file.has_value());
   result_at_end = &result;
   webtrawl::RunProgram(run, start.files, webtrawl::start::ThreadsFromEnvironment());
 }

@@ -16,7 +16,7 @@ void Gather::OnProblem(const Problem& problem) {
     if (baseline_ != nullptr && baseline_->contains(keys_.back())) return;
   }
   Problem found = problem;
-  found.column = columns_.Column(problem.file, problem.line, problem.value);
+  if (find_columns_) found.column = columns_.Column(problem.file, problem.line, problem.value);
   records_.push_back(MakeRecord(run_, found, kind, selected, found.column));
   result_.OnProblem(found);
 }

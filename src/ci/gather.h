@@ -21,11 +21,17 @@ namespace webtrawl::ci {
 class Gather final : public RunObserver {
  public:
   // Hands on to `result`. A problem that `ignore` matches is dropped; one of a kind in `fail_on`
-  // whose baseline key is in `baseline` (when not null) is dropped too, its key kept. Everything
-  // passed must outlive the observer.
+  // whose baseline key is in `baseline` (when not null) is dropped too, its key kept. Columns are
+  // found only with `columns` (they cost a read of each page with a problem); without, they are
+  // 0. Everything passed must outlive the observer.
   Gather(const RunContext& run, Result& result, KindSet fail_on, const IgnoreRules& ignore,
-         const std::set<std::string>* baseline)
-      : run_(run), result_(result), fail_on_(fail_on), ignore_(ignore), baseline_(baseline) {}
+         const std::set<std::string>* baseline, bool columns)
+      : run_(run),
+        result_(result),
+        fail_on_(fail_on),
+        ignore_(ignore),
+        baseline_(baseline),
+        find_columns_(columns) {}
 
   void OnProblem(const Problem& problem) override;
   void OnFileTested(std::string_view name) override;
@@ -45,6 +51,7 @@ class Gather final : public RunObserver {
   KindSet fail_on_;
   const IgnoreRules& ignore_;
   const std::set<std::string>* baseline_;
+  bool find_columns_;
   ColumnFinder columns_;
   std::vector<Record> records_;
   std::vector<std::string> pages_;

@@ -162,10 +162,13 @@ ConsoleSink& Outputs::ReportSink(ConsoleSink& terminal) {
   return *tee_;
 }
 
-Gather& Outputs::Watch(const RunContext& run, Result& result, KindSet fail_on) {
+Gather& Outputs::Watch(const RunContext& run, Result& result, KindSet fail_on, bool json) {
   run_ = &run;
+  // Only the classic report has no columns.
+  bool columns = json || stdout_format_ != Format::kClassic;
+  for (const OutputFile& output : options_.outputs) columns |= output.format != Format::kClassic;
   gather_ = std::make_unique<Gather>(run, result, fail_on, options_.ignore,
-                                     options_.baseline ? &baseline_ : nullptr);
+                                     options_.baseline ? &baseline_ : nullptr, columns);
   return *gather_;
 }
 

@@ -41,8 +41,9 @@ class Outputs {
   // output file, and to `terminal` when standard output is classic, and ends through `terminal`.
   ConsoleSink& ReportSink(ConsoleSink& terminal);
 
-  // The observer of `run`, handing on to `result`; made once.
-  Gather& Watch(const RunContext& run, Result& result, KindSet fail_on);
+  // The observer of `run`, handing on to `result`; made once. `json`: the JSON result is
+  // written (--json), so columns are wanted even when no other output shows them.
+  Gather& Watch(const RunContext& run, Result& result, KindSet fail_on, bool json);
 
   // The end of the run: `ending` is what Finish made of it (`status` and `error_line` are the
   // console's). Writes the format on standard output and every output file, and adds to
