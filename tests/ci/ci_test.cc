@@ -202,7 +202,9 @@ TEST_F(CiRun, APauseNeverWaitsForInput) {
   // wait for ever (until the run is stopped after its seconds).
   program_ = "/bin/sh";
   const std::string out =
-      Run({"-c", "exec \"$0\" \"$@\" <>input.fifo", WEBTRAWL_CI_BINARY}, "", {.seconds = 20});
+      // One run: the time in the summary line would differ between two.
+      Run({"-c", "exec \"$0\" \"$@\" <>input.fifo", WEBTRAWL_CI_BINARY}, "",
+          {.seconds = 20, .threads = "1"});
   EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(out, Checker({}));
 }
