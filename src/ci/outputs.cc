@@ -9,6 +9,7 @@
 #include "ci/baseline.h"
 #include "ci/formats.h"
 #include "ci/whole_file.h"
+#include "verify/resolve.h"
 
 #ifndef WEBTRAWL_VERSION
 #define WEBTRAWL_VERSION "0"
@@ -35,6 +36,14 @@ std::string_view FaultText(std::string_view error_line) {
   if (error_line.ends_with('\n')) error_line.remove_suffix(1);
   return error_line;
 }
+
+// Whether `name` is that of a page, which no output may replace.
+bool PageName(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return verify::IsHtmlName(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+constexpr char kPage[] = "the name is that of a page (.htm, .html)";
 
 std::string CannotWrite(Format format, const std::string& name, const std::string& error) {
   return "webtrawl-ci: cannot write the " + std::string(FormatName(format)) + " output to \"" +
@@ -134,7 +143,8 @@ bool Outputs::Prepare(std::string& error) {
   files_.clear();
   for (const OutputFile& output : options_.outputs) {
     files_.emplace_back();
-    if (!files_.back().Open(output.name, error)) {
+    if (PageName(output.name)) error = kPage;
+    if (!error.empty() || !files_.back().Open(output.name, error)) {
       error = CannotWrite(output.format, output.name, error);
       error.erase(0, std::strlen("webtrawl-ci: "));
       error.pop_back();
@@ -143,7 +153,8 @@ bool Outputs::Prepare(std::string& error) {
   }
   if (options_.write_baseline) {
     baseline_file_.emplace();
-    if (!baseline_file_->Open(*options_.write_baseline, error)) {
+    if (PageName(*options_.write_baseline)) error = kPage;
+    if (!error.empty() || !baseline_file_->Open(*options_.write_baseline, error)) {
       error = "cannot write the baseline to \"" + *options_.write_baseline + "\": " + error;
       return false;
     }

@@ -32,8 +32,9 @@ class Outputs {
   Outputs& operator=(const Outputs&) = delete;
   ~Outputs();
 
-  // Reads the baseline and creates the output files. Returns false with the message (without
-  // "webtrawl-ci: ") in `error`.
+  // Reads the baseline and creates the output files. An output or a baseline to write whose name
+  // is that of a page (verify::IsHtmlName) is refused, so that no output replaces a page. Returns
+  // false with the message (without "webtrawl-ci: ") in `error`.
   bool Prepare(std::string& error);
 
   // Where the checker's report goes: `terminal` (standard output) when its format is classic and

@@ -466,6 +466,24 @@ TEST_F(Formats, AnOutputThatCannotBeMadeFailsBeforeTheRunAndOneThatCannotBeWritt
   EXPECT_EQ(exit_code_, 2);
   EXPECT_EQ(stderr_, "webtrawl-ci: cannot write the baseline to \"" + no_folder +
                          "\": No such file or directory\n");
+  // No output replaces a page.
+  File("report.html", "<p>page");
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } pages[] = {
+      {{"--output", "junit=report.html"}, "cannot write the junit output to \"report.html\""},
+      {{"--output", "text=sub/INDEX.HTM"}, "cannot write the text output to \"sub/INDEX.HTM\""},
+      {{"--write-baseline", "./report.html"}, "cannot write the baseline to \"./report.html\""},
+  };
+  for (const auto& c : pages) {
+    EXPECT_EQ(Ci(c.args), "");
+    EXPECT_EQ(exit_code_, 2);
+    EXPECT_EQ(stderr_, "webtrawl-ci: " + c.error + ": the name is that of a page (.htm, .html)\n");
+  }
+  EXPECT_EQ(Read("report.html"), "<p>page");
+  EXPECT_EQ(Read("sub/index.htm"),
+            "<a href=\"../gone.htm\">\n  <a href=\"../gone.htm\">\n<a href=\"./../gone.htm\">");
   EXPECT_EQ(Read("keep.txt"), "kept");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   // Standard output that takes nothing: the run went through, its output did not.
