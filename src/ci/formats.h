@@ -8,6 +8,7 @@
 #ifndef WEBTRAWL_CI_FORMATS_H_
 #define WEBTRAWL_CI_FORMATS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -99,7 +99,8 @@ class Outputs::ReportTee final : public ConsoleSink {
     for (std::size_t i = 0; i < files_.size(); ++i) {
       if (files_[i] == file) return errors_[i];
     }
-    return errors_.front();
+    static const std::string kNone;
+    return kNone;
   }
 
  private:
