@@ -47,6 +47,13 @@ int main(int argc, char** argv) {
     WriteOut(STDOUT_FILENO, std::string("webtrawl-ci ") + WEBTRAWL_VERSION + "\n");
     return 0;
   }
+  // First, so that nothing is emptied when an output cannot be made (what it made goes with it).
+  ci::Outputs outputs(invocation.output, ::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"));
+  if (!outputs.Prepare(error)) {
+    WriteOut(STDERR_FILENO, "webtrawl-ci: " + error + "\n");
+    return 2;
+  }
+
   int json_fd = -1;
   if (invocation.json_file) {
     json_fd = ci::OpenJsonFile(*invocation.json_file, error);
@@ -55,12 +62,6 @@ int main(int argc, char** argv) {
                                   *invocation.json_file + "\": " + error + "\n");
       return 2;
     }
-  }
-
-  ci::Outputs outputs(invocation.output, ::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"));
-  if (!outputs.Prepare(error)) {
-    WriteOut(STDERR_FILENO, "webtrawl-ci: " + error + "\n");
-    return 2;
   }
 
   webtrawl::TerminalSink terminal(STDOUT_FILENO, STDIN_FILENO);

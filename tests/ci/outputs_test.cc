@@ -484,6 +484,13 @@ TEST_F(Formats, AnOutputThatCannotBeMadeFailsBeforeTheRunAndOneThatCannotBeWritt
   EXPECT_EQ(Read("report.html"), "<p>page");
   EXPECT_EQ(Read("sub/index.htm"),
             "<a href=\"../gone.htm\">\n  <a href=\"../gone.htm\">\n<a href=\"./../gone.htm\">");
+  // Nor is the JSON result emptied, and what the run made before it stopped is gone.
+  File("r.json", "{}");
+  EXPECT_EQ(Ci({"--output", "text=made.txt", "--json", "r.json", "--output", "junit=" + no_folder}),
+            "");
+  EXPECT_EQ(exit_code_, 2);
+  EXPECT_EQ(Read("r.json"), "{}");
+  EXPECT_EQ(Output("made.txt"), "(none)");
   EXPECT_EQ(Read("keep.txt"), "kept");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   // Standard output that takes nothing: the run went through, its output did not.
