@@ -160,6 +160,18 @@ TEST_F(Formats, GithubAnnotatesEachPlace) {
   EXPECT_EQ(exit_code_, 1);
 }
 
+TEST_F(CiOutputs, GithubEscapesWhatAPageNameOrALinkHoldsThatTheCommandsWouldRead) {
+  // The HTML5 reading decodes "%0A" and "%0D" in the second link to a line feed and a carriage
+  // return, which the message must not carry as they are.
+  File("p,1:x%.htm", "<a href=\"a%,b.htm\">\n<a href=\"x%0Ay%0D.htm\">");
+  EXPECT_EQ(Ci({"--format", "github", "/M", "/L0", "/C0", "p,1:x%.htm"}),
+            "::error file=p%2C1%3Ax%25.htm,line=1,col=10,title=missing-file::\"a%25,b.htm\": file "
+            "not found\n"
+            "::error file=p%2C1%3Ax%25.htm,line=2,col=1,title=missing-file::\"x%0Ay%0D.htm\": file "
+            "not found\n");
+  EXPECT_EQ(exit_code_, 1);
+}
+
 TEST_F(Formats, EachFormatInAFileIsWhatStandardOutputGetsAndTheReportStaysClassic) {
   const std::string classic = Checker({});
   for (const std::string format : {"text", "classic", "json", "github", "junit", "sarif"}) {
