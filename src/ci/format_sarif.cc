@@ -54,7 +54,8 @@ std::string UriReference(std::string_view bytes) {
   return out;
 }
 
-std::string SarifFormat(const std::vector<Record>& records, std::string_view version) {
+std::string SarifFormat(const std::vector<Record>& records, std::string_view version, bool done,
+                        int exit_status) {
   std::string text =
       "{\n"
       "  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
@@ -77,6 +78,9 @@ std::string SarifFormat(const std::vector<Record>& records, std::string_view ver
       "\n          ]\n"
       "        }\n"
       "      },\n"
+      "      \"invocations\": [{\"executionSuccessful\": " +
+      std::string(done ? "true" : "false") + ", \"exitCode\": " + std::to_string(exit_status) +
+      "}],\n"
       "      \"columnKind\": \"unicodeCodePoints\",\n"
       "      \"results\": [";
   for (std::size_t i = 0; i < records.size(); ++i) {

@@ -63,8 +63,10 @@ std::string XmlText(std::string_view bytes);
 
 // A SARIF 2.1.0 log of one run: every kind as a rule, every problem as a result at its place
 // (level "error" when it fails the run, else "warning"), with the baseline key as its
-// fingerprint. Columns are in Unicode characters.
-std::string SarifFormat(const std::vector<Record>& records, std::string_view version);
+// fingerprint, and the invocation: whether the run went through (`done`) and `exit_status`.
+// Columns are in Unicode characters.
+std::string SarifFormat(const std::vector<Record>& records, std::string_view version, bool done,
+                        int exit_status);
 // `bytes` as a relative URI reference: every byte but the unreserved ones and "/" as "%XX".
 std::string UriReference(std::string_view bytes);
 

@@ -199,7 +199,7 @@ std::string Outputs::Render(Format format, const Result& result, ci::End end,
     case Format::kJunit:
       return JunitFormat(gather_->records(), gather_->pages(), seconds);
     case Format::kSarif:
-      return SarifFormat(gather_->records(), WEBTRAWL_VERSION);
+      return SarifFormat(gather_->records(), WEBTRAWL_VERSION, end == End::kDone, exit_status);
     case Format::kClassic:
       break;
   }

@@ -289,6 +289,13 @@ TEST_F(CiOutputs, SarifValidatesAgainstTheSchemaOfSarif) {
             std::string::npos)
       << Read("run1.sarif");
   EXPECT_NE(Read("run2.sarif").find("\"results\": []\n"), std::string::npos);
+  // Whether the run went through: a clean run, and one that ended with the help.
+  EXPECT_NE(
+      Read("run2.sarif").find(R"("invocations": [{"executionSuccessful": true, "exitCode": 0}])"),
+      std::string::npos);
+  EXPECT_NE(
+      Read("run3.sarif").find(R"("invocations": [{"executionSuccessful": false, "exitCode": 2}])"),
+      std::string::npos);
 }
 
 TEST_F(Formats, IgnoreRulesLeaveProblemsOutOfEveryOutputAndTheExitStatus) {
