@@ -42,6 +42,11 @@ const char kBaselineHeader[] =
 
 std::string BaselineKey(std::string_view file, std::string_view value, Kind kind) {
   std::string key;
+  // A line that begins with "#" is a comment: a page whose name does has it escaped.
+  if (file.starts_with('#')) {
+    key += "\\x23";
+    file.remove_prefix(1);
+  }
   AppendEscaped(key, file);
   key += '\t';
   AppendEscaped(key, value);

@@ -3,8 +3,8 @@
 // problem a line, "PAGE<tab>LINK<tab>KIND", sorted by byte, each line once. Line numbers are left
 // out, so that editing a page elsewhere changes nothing. In the names, "\\" stands for a
 // backslash, "\t", "\n" and "\r" for a tab, a line feed and a carriage return, and "\xNN" (two
-// lower-case hex digits) for any other byte below 20h or 7Fh. Lines that begin with "#" and empty
-// lines are comments.
+// lower-case hex digits) for any other byte below 20h or 7Fh, and for a "#" that begins a page
+// name. Lines that begin with "#" and empty lines are comments.
 #ifndef WEBTRAWL_CI_BASELINE_H_
 #define WEBTRAWL_CI_BASELINE_H_
 

@@ -11,6 +11,9 @@ TEST(BaselineKey, IsPageLinkAndKindWithTheBytesThatWouldBreakALineEscaped) {
   EXPECT_EQ(BaselineKey("", "", Kind::kMissingFile), "\t\tmissing-file");
   EXPECT_EQ(BaselineKey("a\tb.htm", "x\ny\rz\\w\x01\x7f\xe9.htm", Kind::kMissingFragment),
             "a\\tb.htm\tx\\ny\\rz\\\\w\\x01\\x7f\xe9.htm\tmissing-fragment");
+  // A page whose name begins with "#" does not make its line a comment.
+  EXPECT_EQ(BaselineKey("#a#.htm", "#x", Kind::kMissingFragment),
+            "\\x23a#.htm\t#x\tmissing-fragment");
   // An escape written out is not the byte it stands for.
   EXPECT_NE(BaselineKey("a", "\\t", Kind::kMissingFile),
             BaselineKey("a", "\t", Kind::kMissingFile));
@@ -32,6 +35,7 @@ TEST(ParseBaseline, ReadsBackWhatBaselineTextWrites) {
       BaselineKey("index.htm", "gone.htm", Kind::kMissingFile),
       BaselineKey("a\tb.htm", "x\ny#\xe9", Kind::kMissingFragment),
       BaselineKey("", "", Kind::kUnreadableFile),
+      BaselineKey("#.htm", "x.htm", Kind::kMissingFile),
   };
   std::set<std::string> read;
   std::string error;
