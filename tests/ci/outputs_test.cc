@@ -21,10 +21,21 @@ const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-O
 
 class CiOutputs : public Site {
  protected:
+  // Runs webtrawl-ci with the classic report on standard output, then `args`; the summary line
+  // that ends standard error goes to summary_.
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = CiProgramUnderTest();
-    return Run(args, "", process);
+    std::vector<std::string> all = {"--format", "classic"};
+    all.insert(all.end(), args.begin(), args.end());
+    return CiAsGiven(all, process);
   }
+  // Runs webtrawl-ci with `args` alone.
+  std::string CiAsGiven(const std::vector<std::string>& args, const Process& process = {}) {
+    program_ = CiProgramUnderTest();
+    std::string out = Run(args, "", process);
+    summary_ = TakeSummary(stderr_);
+    return out;
+  }
+  std::string summary_;
   std::string Modern(const std::vector<std::string>& args) {
     program_ = ProgramUnderTest();
     std::vector<std::string> all = {"/M", "/V1", "/L0", "/C0", "/Q0"};
@@ -125,7 +136,9 @@ TEST_F(CiOutputs, NamesThatReadAlikeKeepTheirBytes) {
   // The Latin-1 name reads as "xé.htm", as the UTF-8 one does; its bytes stand beside it.
   EXPECT_NE(json.find(R"("value": "y\u00e9.htm", "value_bytes": "y%E9.htm", )"), std::string::npos)
       << json;
-  EXPECT_NE(json.find("\"value\": \"y\xC3\xA9.htm\", \"text\": "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"value\": \"y\xC3\xA9.htm\", \"target\": \"y\xC3\xA9.htm\", \"text\": "),
+            std::string::npos)
+      << json;
   // Names on Windows come as UTF-16, and so are always UTF-8 to the program.
   if (WindowsProgram()) return;
   EXPECT_NE(json.find(R"(  "arguments_bytes": {"6": "x%E9.htm"},)"), std::string::npos) << json;
@@ -141,8 +154,11 @@ TEST_F(CiOutputs, AStandardOutputThatWouldBlockIsWaitedOn) {
   File("index.html", links);
   const std::string expected = Modern({"index.html"});
   ASSERT_GT(expected.size(), 100000u);
+  // Each format that standard output can take: the classic report as the run goes on, the others
+  // at its end.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"--format", "json"}}) {
+       {std::vector<std::string>{"--format", "classic"}, std::vector<std::string>{},
+        std::vector<std::string>{"--format", "json"}}) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
@@ -150,6 +166,8 @@ TEST_F(CiOutputs, AStandardOutputThatWouldBlockIsWaitedOn) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::dup2(ends[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) ::dup2(null, 2);
       ::close(ends[0]);
       ::close(ends[1]);
       if (::chdir(root_.c_str()) != 0) ::_exit(127);
@@ -172,6 +190,10 @@ TEST_F(CiOutputs, AStandardOutputThatWouldBlockIsWaitedOn) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << ::testing::PrintToString(args);
     if (args.empty()) {
+      EXPECT_TRUE(out.starts_with("index.html:1:10: missing-file: gone0.html\n")) << out.size();
+      EXPECT_TRUE(out.ends_with("index.html:3000:10: missing-file: gone2999.html\n")) << out.size();
+      EXPECT_GT(out.size(), 100000u);
+    } else if (args[1] == "classic") {
       EXPECT_EQ(out, expected);
     } else {
       EXPECT_TRUE(out.ends_with("\n  }\n}\n")) << out.size();
@@ -205,7 +227,7 @@ TEST_F(CiOutputs, TheProjectFileHoldsOptionsAndTheCommandLineWins) {
   // Found in the site root that --root names; another one by --config, its root from its folder.
   EXPECT_EQ(Ci({"--root", "site"}), upper + "Orphan page: \"lost.html\"\r\n");
   EXPECT_EQ(exit_code_, 0);
-  const std::string json = Ci({"--config", "other.toml"});
+  const std::string json = CiAsGiven({"--config", "other.toml"});
   EXPECT_EQ(exit_code_, 0);
   EXPECT_NE(json.find(R"("arguments": ["/M", "/V1", "/L0", "/C0", "/Q0", "B.html"],)"),
             std::string::npos)
