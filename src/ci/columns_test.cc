@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
 namespace webtrawl::ci {
 namespace {
 
@@ -40,9 +44,11 @@ TEST(ColumnIn, FindsTheValueOnItsLineInCharacters) {
 }
 
 TEST(ColumnFinder, ReadsEachPageItIsAskedAboutAndGivesOneForAPageItCannotRead) {
-  char folder[] = "/tmp/columns_test.XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string dir = folder;
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("columns_test_" + std::to_string(std::random_device{}()));
+  ASSERT_TRUE(fs::create_directories(folder));
+  const std::string dir = folder.string();
   const auto write = [&](const std::string& name, const std::string& text) {
     std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -61,8 +67,8 @@ TEST(ColumnFinder, ReadsEachPageItIsAskedAboutAndGivesOneForAPageItCannotRead) {
   }
   EXPECT_EQ(finder.Column(dir + "/none.htm", 3, "v"), 1u);
   EXPECT_EQ(finder.Column(dir + "/p1", 0, "v"), 0u);
-  for (int i = 0; i < 6; ++i) std::remove((dir + "/p" + std::to_string(i)).c_str());
-  ::rmdir(folder);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
 }
 
 }  // namespace

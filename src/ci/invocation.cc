@@ -33,9 +33,11 @@ bool CheckFormat(std::string_view option, const std::string& format, std::string
   return false;
 }
 
-// An output file named twice would be written twice, the last one winning: refused.
+// A file named by two outputs would be written twice, the last one winning: refused.
 bool AddOutput(Output output, Invocation& invocation, std::string& error) {
   for (const Output& earlier : invocation.outputs) {
+    // The same output again (from the project file and the command line) is that output.
+    if (earlier == output) return true;
     if (earlier.file == output.file) {
       error = "the file \"" + output.file + "\" is given as more than one output";
       return false;

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
+
+#include "tests/e2e/site.h"
 
 namespace webtrawl::e2e {
 
@@ -30,6 +33,36 @@ inline std::string TakeSummary(std::string& stderr_text) {
   stderr_text.erase(begin);
   return summary;
 }
+
+// A site that webtrawl-ci is run on.
+class CiSite : public Site {
+ protected:
+  // Runs webtrawl-ci with `args` reading ahead on eight threads and again on one; the two must
+  // agree but for the time in the summary line. Returns standard output; the summary line goes
+  // from standard error to summary_. With `process.threads` given, runs once on those.
+  std::string CiAsGiven(const std::vector<std::string>& args, const Process& process = {}) {
+    program_ = CiProgramUnderTest();
+    if (!process.threads.empty()) {
+      std::string out = Run(args, "", process);
+      summary_ = TakeSummary(stderr_);
+      return out;
+    }
+    Process eight = process, one = process;
+    eight.threads = "8";
+    one.threads = "1";
+    const std::string out_eight = CiAsGiven(args, eight);
+    const int exit_eight = exit_code_;
+    const std::string stderr_eight = stderr_, summary_eight = summary_;
+    const std::string out = CiAsGiven(args, one);
+    EXPECT_EQ(out_eight, out) << "standard output read ahead on eight threads differs";
+    EXPECT_EQ(exit_eight, exit_code_) << "the exit code read ahead on eight threads differs";
+    EXPECT_EQ(stderr_eight, stderr_) << "standard error read ahead on eight threads differs";
+    const auto counts = [](const std::string& line) { return line.substr(0, line.rfind(" in ")); };
+    EXPECT_EQ(counts(summary_eight), counts(summary_)) << "the summary on eight threads differs";
+    return out;
+  }
+  std::string summary_;
+};
 
 }  // namespace webtrawl::e2e
 

@@ -69,7 +69,7 @@ class CiFormats : public Site {
     return out;
   }
   std::string Checker(const std::vector<std::string>& args) {
-    program_ = WEBTRAWL_BINARY;
+    program_ = ProgramUnderTest();
     return Run(args, "", {.threads = "1"});
   }
   // A file of the site, or "(none)".
@@ -238,13 +238,17 @@ TEST_F(CiFormats, JunitIsWellFormedXmlWhateverTheNamesHold) {
       "    print(case.get(\"name\"), [f.get(\"type\") for f in case], [f.text for f in case])\n",
       {"out.xml"});
   EXPECT_EQ(python_status_, 0) << listed;
+  // On Windows a name that holds "<" or ">" names no path.
+  const std::string markup_found = WindowsProgram() ? "path not found" : "file not found";
   EXPECT_EQ(listed,
             "2 2\n"
             "index.htm ['missing-file', 'missing-file', 'missing-file', 'missing-file'] "
             "['index.htm:1:10: \"caf\xc3\xa9.htm\": file not found', 'index.htm:1:1: "
-            "\"<x>&\\'.htm\": file not found', 'index.htm:1:67: \"d\xe2\x90\x81.htm\": file not "
-            "found', 'index.htm:1:84: \"\xef\xbf\xbd.htm\": file not found']\n"
-            "ok.htm ['missing-fragment'] ['ok.htm:1:10: \"ok.htm#]]>\": NAME not found']\n");
+            "\"<x>&\\'.htm\": " +
+                markup_found +
+                "', 'index.htm:1:67: \"d\xe2\x90\x81.htm\": file not "
+                "found', 'index.htm:1:84: \"\xef\xbf\xbd.htm\": file not found']\n"
+                "ok.htm ['missing-fragment'] ['ok.htm:1:10: \"ok.htm#]]>\": NAME not found']\n");
 }
 
 // The python3 that can validate a JSON document against a schema, or empty.
@@ -464,6 +468,7 @@ TEST_F(Formats, ABaselineThatCannotBeReadIsAUsageError) {
 }
 
 TEST_F(Formats, OutputFilesAreReplacedWholeAndNeverWrittenThroughToAPage) {
+  POSIX_ONLY("the links are made with the POSIX calls");
   // A symbolic link to a page, and a file with another name that may be a page: refused, and
   // both left as they were.
   ASSERT_EQ(::symlink("B.htm", (root_ + "/links.xml").c_str()), 0);

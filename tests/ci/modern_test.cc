@@ -20,7 +20,7 @@ namespace {
 const std::vector<std::string> kModern = {"/M", "/V1", "/L0", "/C0", "/Q0"};
 const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-OPTIONS...]\n";
 
-class CiModern : public Site {
+class CiModern : public CiSite {
  protected:
   // The site's root as the program names it: on Windows under wine, on the drive of "/".
   std::string ShownRoot() const { return WindowsProgram() ? "Z:" + root_ : root_; }
@@ -31,14 +31,6 @@ class CiModern : public Site {
     all.insert(all.end(), args.begin(), args.end());
     return CiAsGiven(all, process);
   }
-  // Runs webtrawl-ci with `args` alone.
-  std::string CiAsGiven(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = CiProgramUnderTest();
-    std::string out = Run(args, "", process);
-    summary_ = TakeSummary(stderr_);
-    return out;
-  }
-  std::string summary_;
   // The checker run with today's defaults and then `args`.
   std::string Modern(const std::vector<std::string>& args, const Process& process = {}) {
     program_ = ProgramUnderTest();

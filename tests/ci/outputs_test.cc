@@ -19,7 +19,7 @@ namespace {
 
 const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-OPTIONS...]\n";
 
-class CiOutputs : public Site {
+class CiOutputs : public CiSite {
  protected:
   // Runs webtrawl-ci with the classic report on standard output, then `args`; the summary line
   // that ends standard error goes to summary_.
@@ -28,14 +28,6 @@ class CiOutputs : public Site {
     all.insert(all.end(), args.begin(), args.end());
     return CiAsGiven(all, process);
   }
-  // Runs webtrawl-ci with `args` alone.
-  std::string CiAsGiven(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = CiProgramUnderTest();
-    std::string out = Run(args, "", process);
-    summary_ = TakeSummary(stderr_);
-    return out;
-  }
-  std::string summary_;
   std::string Modern(const std::vector<std::string>& args) {
     program_ = ProgramUnderTest();
     std::vector<std::string> all = {"/M", "/V1", "/L0", "/C0", "/Q0"};
@@ -234,6 +226,41 @@ TEST_F(CiOutputs, TheProjectFileHoldsOptionsAndTheCommandLineWins) {
       << json;
 }
 
+TEST_F(CiOutputs, TheProjectFileHoldsTheFormatsTheIgnoreRulesAndTheBaseline) {
+  File("index.html",
+       "<a href=\"gone.html\">\n<a href=\"https://x.example/a.html\">\n"
+       "<a href=\"old/a.html\">\n<a href=\"b.html#nope\">\n");
+  File("b.html", "");
+  File("old/a.html", "<a href=\"../also-gone.html\">\n");
+  File("known.txt", "index.html\tgone.html\tmissing-file\n");
+  File("webtrawl.toml",
+       "format = \"github\"\n"
+       "output = [\"sarif=report.sarif\"]\n"
+       "ignore = [\"https://*\"]\n"
+       "ignore-file = \"old/*\"\n"
+       "ignore-kind = [\"missing-fragment\"]\n"
+       "baseline = \"known.txt\"\n"
+       "write-baseline = \"now.txt\"\n");
+  // Every problem is known, ignored or of a kind left out.
+  EXPECT_EQ(CiAsGiven({}), "");
+  EXPECT_EQ(exit_code_, 0);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(summary_.substr(0, summary_.rfind(" in ")),
+            "0 broken links (0 targets) in 0 files; 3 files checked");
+  EXPECT_NE(Read("report.sarif").find("\"version\": \"2.1.0\""), std::string::npos);
+  EXPECT_TRUE(Read("now.txt").ends_with("\nindex.html\tgone.html\tmissing-file\n"))
+      << Read("now.txt");
+  // The command line wins over the file's format, and an output given in both is written once.
+  EXPECT_EQ(CiAsGiven({"--format", "text", "--output", "sarif=report.sarif"}), "");
+  EXPECT_EQ(exit_code_, 0) << stderr_;
+  // Without the baseline, the known problem fails the run again.
+  File("webtrawl.toml", "ignore = [\"https://*\"]\nignore-file = \"old/*\"\n");
+  EXPECT_EQ(CiAsGiven({}),
+            "index.html:1:10: missing-file: gone.html\n"
+            "index.html:4:10: missing-fragment: b.html#nope\n");
+  EXPECT_EQ(exit_code_, 1);
+}
+
 TEST_F(CiOutputs, AProjectFileInErrorNamesItsFileLineAndKey) {
   File("index.html", "");
   const struct {
@@ -250,6 +277,13 @@ TEST_F(CiOutputs, AProjectFileInErrorNamesItsFileLineAndKey) {
       {"roots = \"index.html\"\n", "webtrawl.toml:1: key \"roots\" must be an array of strings"},
       {"fail-on = [\"missing\"]\n", "webtrawl.toml:1: key \"fail-on\": unknown kind \"missing\""},
       {"format = \"xml\"\n", "webtrawl.toml:1: key \"format\": unknown format \"xml\""},
+      {"ignore = [\"\"]\n", "webtrawl.toml:1: key \"ignore\": option \"--ignore\" needs a pattern"},
+      {"ignore-kind = [\"broken\"]\n",
+       "webtrawl.toml:1: key \"ignore-kind\": unknown kind \"broken\" in --ignore-kind"},
+      {"\nbaseline = true\n",
+       "webtrawl.toml:2: key \"baseline\" must be a string or an array of strings"},
+      {"output = [\"junit=a.xml\", \"sarif=a.xml\"]\n",
+       "webtrawl.toml:1: key \"output\": the file \"a.xml\" is given as more than one output"},
   };
   for (const auto& c : cases) {
     File("webtrawl.toml", c.toml);
