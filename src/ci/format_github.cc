@@ -44,9 +44,10 @@ std::string GithubFormat(const std::vector<Record>& records) {
   std::string text;
   for (const Record& record : records) {
     text += record.selected ? "::error " : "::warning ";
+    // A page with no line (an orphan) is annotated as a whole file.
+    if (!record.file.empty()) text += "file=" + GithubProperty(record.file) + ",";
     if (!record.file.empty() && record.line > 0) {
-      text += "file=" + GithubProperty(record.file) + ",line=" + std::to_string(record.line) +
-              ",col=" + std::to_string(record.column) + ",";
+      text += "line=" + std::to_string(record.line) + ",col=" + std::to_string(record.column) + ",";
     }
     text += "title=";
     text += GithubProperty(KindName(record.kind));

@@ -33,7 +33,8 @@ std::string TextFormat(const std::vector<Record>& records, bool colour);
 bool UseColour(bool terminal, const char* no_color);
 
 // Workflow commands that annotate each place: "::error " (it fails the run) or "::warning ",
-// then "file=F,line=L,col=C,title=KIND::MESSAGE" (file, line and column left out for a root).
+// then "file=F,line=L,col=C,title=KIND::MESSAGE" (file, line and column left out for a root;
+// line and column for an orphan).
 // In the properties "%", CR, LF, ":" and "," stand as "%25", "%0D", "%0A", "%3A" and "%2C"; in
 // the message "%", CR and LF.
 std::string GithubFormat(const std::vector<Record>& records);

@@ -175,6 +175,12 @@ bool IsFormat(std::string_view format) {
   return false;
 }
 
+std::vector<std::string_view> OptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& spec : kOptions) names.push_back(spec.name);
+  return names;
+}
+
 std::string StdoutFormat(const Invocation& invocation) {
   if (invocation.format) return *invocation.format;
   return invocation.classic ? "classic" : "text";

@@ -67,6 +67,9 @@ bool TakeOption(std::string_view name, const std::optional<std::string>& value,
 enum class OptionShape { kUnknown, kFlag, kValue };
 OptionShape ShapeOf(std::string_view name);
 
+// The long names of every option, in the order of the help.
+std::vector<std::string_view> OptionNames();
+
 // The formats that --format and --output know.
 bool IsFormat(std::string_view format);
 

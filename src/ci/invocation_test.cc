@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace webtrawl::ci {
 namespace {
 
@@ -169,6 +172,47 @@ TEST(ParseInvocation, TakesFormatsOutputsIgnoreRulesAndTheBaseline) {
   EXPECT_EQ(invocation.baseline, "known.txt");
   EXPECT_EQ(invocation.operands, std::vector<std::string>{"index.htm"});
 }
+
+TEST(HelpText, NamesEveryOptionAndEveryFormat) {
+  const std::string help = HelpText();
+  for (std::string_view name : OptionNames()) {
+    EXPECT_NE(help.find("--" + std::string(name) + " "), std::string::npos) << name;
+  }
+  for (std::string_view short_name : {"-h, --help", "-V, --version"}) {
+    EXPECT_NE(help.find(short_name), std::string::npos) << short_name;
+  }
+  for (std::string_view format : {"text", "classic", "json", "github", "junit", "sarif"}) {
+    EXPECT_NE(help.find("  " + std::string(format) + " "), std::string::npos) << format;
+  }
+}
+
+#ifdef WEBTRAWL_SOURCE_DIR
+TEST(ManualPage, NamesEveryOption) {
+  std::ifstream in(WEBTRAWL_SOURCE_DIR "/docs/webtrawl-ci.1");
+  ASSERT_TRUE(in);
+  std::ostringstream text;
+  text << in.rdbuf();
+  // The head lines of the entries: the lines after ".TP".
+  std::vector<std::string> heads;
+  bool head = false;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (head) heads.push_back(line + " ");
+    head = line == ".TP";
+  }
+  for (std::string_view name : OptionNames()) {
+    std::string spelt = "\\-\\-";
+    for (char c : name) spelt += c == '-' ? std::string("\\-") : std::string(1, c);
+    bool entry = false;
+    for (const std::string& line : heads) {
+      const std::size_t at = line.find(spelt);
+      entry |= at != std::string::npos &&
+               std::string_view(" \"=").find(line[at + spelt.size()]) != std::string_view::npos;
+    }
+    EXPECT_TRUE(entry) << name;
+  }
+}
+#endif
 
 TEST(IsFormat, KnowsEachFormatByItsNameAndCaseMatters) {
   for (std::string_view format : {"text", "classic", "json", "github", "junit", "sarif"}) {

@@ -261,6 +261,32 @@ TEST_F(CiOutputs, TheProjectFileHoldsTheFormatsTheIgnoreRulesAndTheBaseline) {
   EXPECT_EQ(exit_code_, 1);
 }
 
+TEST_F(CiOutputs, OrphansGoThroughTheIgnoreRulesAndTheBaselineAndAreNoBrokenLinks) {
+  File("index.html", "<a href=\"a.html\">\n");
+  File("a.html", "");
+  File("lost.html", "");
+  File("old/gone.html", "");
+  // In every format, and counted apart from the broken links.
+  EXPECT_EQ(CiAsGiven({"--orphans"}),
+            "lost.html: orphan-page: lost.html\n"
+            "old/gone.html: orphan-page: old/gone.html\n");
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(summary_.substr(0, summary_.rfind(" in ")),
+            "0 broken links (0 targets) in 0 files; 2 files checked");
+  const std::string github = CiAsGiven({"--orphans", "--format", "github"});
+  EXPECT_NE(github.find("file=lost.html,title=orphan-page::"), std::string::npos) << github;
+  // Left out by page and by kind, and known from a baseline.
+  EXPECT_EQ(CiAsGiven({"--orphans", "--ignore-file", "old/*"}),
+            "lost.html: orphan-page: lost.html\n");
+  EXPECT_EQ(CiAsGiven({"--orphans", "--ignore-kind", "orphan-page"}), "");
+  EXPECT_EQ(exit_code_, 0);
+  File("known.txt",
+       "lost.html\tlost.html\torphan-page\nold/gone.html\told/gone.html\torphan-page\n");
+  EXPECT_EQ(CiAsGiven({"--orphans", "--baseline", "known.txt", "--format", "classic"}),
+            Modern({"index.html"}));
+  EXPECT_EQ(exit_code_, 0);
+}
+
 TEST_F(CiOutputs, AProjectFileInErrorNamesItsFileLineAndKey) {
   File("index.html", "");
   const struct {
