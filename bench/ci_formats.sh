@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times webtrawl-ci's outputs against the checker alone on a synthetic site with many broken
 # links: a tenth of its pages removed, so that most pages link to one that is gone. Each line is
-# the median wall time of RUNS runs on one thread and the peak memory of the last.
+# the median wall time of RUNS runs on one thread and the peak memory of the last. webtrawl-ci
+# runs with --classic, so that every run reads the site as the checker does.
 # Usage: bench/ci_formats.sh [files] [runs]   (build first: make build)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,9 +29,9 @@ measure() {  # LABEL PROGRAM ARGS...
 }
 
 measure "webtrawl" "$bin/webtrawl"
-measure "webtrawl-ci (classic)" "$bin/webtrawl-ci"
-measure "webtrawl-ci --json" "$bin/webtrawl-ci" --json "$work/r.json"
+measure "webtrawl-ci --classic" "$bin/webtrawl-ci" --classic
+measure "webtrawl-ci --json" "$bin/webtrawl-ci" --classic --json "$work/r.json"
 for format in text github junit sarif; do
-  measure "webtrawl-ci --format $format" "$bin/webtrawl-ci" --format "$format"
+  measure "webtrawl-ci --format $format" "$bin/webtrawl-ci" --classic --format "$format"
 done
-(cd "$work/site" && "$bin/webtrawl-ci" --format text /V1 /L0 /C0 p0.htm </dev/null 2>&1 >/dev/null || true)
+(cd "$work/site" && "$bin/webtrawl-ci" --classic --format text /V1 /L0 /C0 p0.htm </dev/null 2>&1 >/dev/null || true)

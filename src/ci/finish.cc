@@ -1,5 +1,6 @@
 #include "ci/finish.h"
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -119,7 +120,12 @@ CiSink::Ending Finish(FinishContext& context, int status, std::string_view error
                   error = WriteOut(kStandardOutput, piece);
                   return error == 0;
                 });
-    if (error != 0) failed(context.outputs.stdout_format, "standard output", error);
+    // A reader that has gone away needs no line, as with the help.
+    if (error == EPIPE) {
+      ending.status = 2;
+    } else if (error != 0) {
+      failed(context.outputs.stdout_format, "standard output", error);
+    }
   }
   for (const auto& target : context.outputs.files) {
     int error = 0;

@@ -551,6 +551,22 @@ TEST_F(Formats, AnOutputThatCannotBeMadeFailsBeforeTheRunAndOneThatCannotBeWritt
   }
 }
 
+TEST_F(Formats, AReaderOfStandardOutputThatHasGoneNeedsNoLine) {
+  POSIX_ONLY("a pipe whose reader is closed before the run");
+  // The pipe's reader is gone before the program starts: every format it writes at the end meets
+  // EPIPE, which ends the run with 2 and says nothing but the summary.
+  const std::string script =
+      "import os, subprocess, sys\n"
+      "r, w = os.pipe()\n"
+      "os.close(r)\n"
+      "p = subprocess.run(sys.argv[1:], stdout=w, stderr=subprocess.PIPE)\n"
+      "sys.stdout.write(str(p.returncode) + \"\\n\" + p.stderr.decode(\"latin-1\"))\n";
+  for (const std::string format : {"text", "json", "sarif"}) {
+    const std::string shown = Python(script, {WEBTRAWL_CI_BINARY, "--format", format});
+    EXPECT_TRUE(std::regex_match(shown, std::regex("2\n[0-9]+ broken links [^\n]*\n"))) << shown;
+  }
+}
+
 TEST_F(Formats, TheOptionsOfTheFormatsAreUsageErrors) {
   const std::string usage = kUsage;
   const struct {
