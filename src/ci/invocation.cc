@@ -307,9 +307,9 @@ std::string HelpText() {
       "  odd-a-ref base-not-handled treble-dot repeated-name unused-name orphan-page\n"
       "\n"
       "Exit status: 0 no problem of a selected kind; 1 a problem of a selected kind;\n"
-      "2 the run did not go through: a usage error, a root or project file that cannot be\n"
-      "read, an output that cannot be written, memory that ran out, or webtrawl ended with\n"
-      "its help screen or stopped short at a tag too wide for its buffer.\n";
+      "2 the run did not go through: a usage error, a root, project file or baseline that\n"
+      "cannot be read, an output that cannot be written, memory that ran out, or webtrawl\n"
+      "ended with its help screen or stopped short at a tag too wide for its buffer.\n";
   return text;
 }
 
