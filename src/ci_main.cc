@@ -3,31 +3,42 @@
 // in the site root), watched through the run's observer, with a sink whose pauses never read; its
 // end writes the outputs and picks the exit status.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "ci/baseline.h"
 #include "ci/ci_sink.h"
 #include "ci/config.h"
 #include "ci/finish.h"
+#include "ci/formats.h"
+#include "ci/gather.h"
+#include "ci/ignore.h"
 #include "ci/invocation.h"
 #include "ci/output_file.h"
 #include "ci/paths.h"
 #include "ci/plan.h"
 #include "ci/result.h"
+#include "ci/whole_file.h"
 #include "ci/write_out.h"
 #include "common/run_context.h"
 #include "common/terminal_sink.h"
 #include "driver/command_line.h"
+#include "start/stop_signals.h"
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 
 #include "start/win32_start.h"
 #else
+#include <unistd.h>
+
 #include "start/posix_start.h"
 #endif
 
@@ -60,6 +71,28 @@ int WriteText(const std::string& what, const std::string& text) {
     return error == EPIPE ? 2 : Error("cannot write " + what + ": " + std::strerror(error));
   }
   return 0;
+}
+
+// The known problems of --baseline, read before anything is written.
+bool ReadBaseline(const std::string& name, std::set<std::string>& keys, std::string& error) {
+  std::string text;
+  if (const int code = ci::ReadWholeFile(name, text); code != 0) {
+    error = "cannot read the baseline \"" + name + "\": " + std::strerror(code);
+    return false;
+  }
+  if (!ci::ParseBaseline(text, keys, error)) {
+    error = "the baseline \"" + name + "\", " + error;
+    return false;
+  }
+  return true;
+}
+
+bool StandardOutputIsTerminal() {
+#if defined(_WIN32)
+  return ::_isatty(kStandardOutput) != 0;
+#else
+  return ::isatty(kStandardOutput) == 1;
+#endif
 }
 
 // The options of the command line and of the project file, the command line winning.
@@ -125,9 +158,15 @@ int main(int argc, char** argv) {
   }
   ci::Plan plan;
   if (!ci::MakePlan(invocation, plan, error)) return Error(error);
+  std::set<std::string> baseline;
+  if (invocation.baseline && !ReadBaseline(*invocation.baseline, baseline, error)) {
+    return Error(error);
+  }
 
   ci::RunOutputs outputs;
-  outputs.stdout_format = invocation.format.value_or("classic");
+  outputs.stdout_format = ci::StdoutFormat(invocation);
+  outputs.colour = outputs.stdout_format == "text" &&
+                   ci::UseColour(StandardOutputIsTerminal(), std::getenv("NO_COLOR"));
   for (const ci::Output& output : invocation.outputs) {
     auto target = std::make_unique<ci::OutputTarget>();
     target->output = output;
@@ -158,9 +197,10 @@ int main(int argc, char** argv) {
   webtrawl::TerminalSink terminal(kStandardOutput, 0);
   // What the run gathers is made after the console that the sink serves; the end finds it here.
   ci::Result* result_at_end = nullptr;
+  ci::Gather* gather_at_end = nullptr;
   ci::CiSink sink(terminal, [&](int status, std::string_view error_line) {
     if (result_at_end == nullptr) return ci::CiSink::Ending{2, std::string(error_line)};
-    ci::FinishContext context{invocation, plan, outputs, *result_at_end};
+    ci::FinishContext context{invocation, plan, outputs, *result_at_end, *gather_at_end};
     return ci::Finish(context, status, error_line);
   });
   if (outputs.stdout_format == "classic") sink.AddReportTarget(kStandardOutput, "");
@@ -180,7 +220,24 @@ int main(int argc, char** argv) {
   webtrawl::RunContext& run = start.run;
   ci::Result result(run, invocation.fail_on);
   result.WatchReportLine(&sink.last_line());
-  run.observer = &result;
+  // Columns cost a second read of each page with a problem: only for an output that shows them.
+  bool columns = outputs.stdout_format != "classic";
+  for (const auto& target : outputs.files) {
+    columns |= target->output.format != "classic" && target->output.format != "baseline";
+  }
+  ci::Gather gather(result, invocation.fail_on, invocation.ignore,
+                    invocation.baseline ? &baseline : nullptr, columns);
+  run.observer = &gather;
+  gather_at_end = &gather;
   result_at_end = &result;
-  webtrawl::RunProgram(run, start.files, threads);
+  // A stop signal ends the run at a whole line, through the end that writes the outputs.
+  webtrawl::start::CatchStopSignals(start.console, terminal);
+  // A far URL that an ignore pattern matches as written is not asked at all.
+  const auto ignore_far_url = [&invocation](std::string_view url) {
+    for (const std::string& pattern : invocation.ignore.links) {
+      if (ci::GlobMatch(pattern, url)) return true;
+    }
+    return false;
+  };
+  webtrawl::RunProgram(run, start.files, threads, ignore_far_url);
 }

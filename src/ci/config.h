@@ -4,12 +4,15 @@
 //   fail-on = ["default", "not-in-quotes"]   # or "default,not-in-quotes"
 //   orphans = true                           # an option without a value: true or false
 //   output = ["json=links.json"]             # an option with a value: a string or an array
+//   ignore = ["https://*", "*.pdf"]          # each item as if given once on the command line
+//   baseline = "known-links.txt"
 //   roots = ["index.html", "blog/"]          # the roots, when the command line gives none
 //   checker-options = ["/U1"]                # the checker's options, before those after "--"
 //
 // A "root" in it is taken from the file's own folder, "roots" from the site root, and the files of
 // the outputs from the current directory, as on the command line. The command line is read after
-// it, so an option given there replaces the file's (a list option adds to it).
+// it, so an option given there replaces the file's (a list option adds to it, and an output given
+// in both is written once).
 #ifndef WEBTRAWL_CI_CONFIG_H_
 #define WEBTRAWL_CI_CONFIG_H_
 

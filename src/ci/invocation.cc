@@ -18,7 +18,8 @@ struct OptionSpec {
 };
 
 // The formats of the outputs; what each writes is in finish.cc.
-constexpr std::array<std::string_view, 2> kFormats = {"classic", "json"};
+constexpr std::array<std::string_view, 6> kFormats = {"text",   "classic", "json",
+                                                      "github", "junit",   "sarif"};
 
 std::string FormatList() {
   std::string names;
@@ -31,8 +32,28 @@ std::string FormatList() {
 
 bool CheckFormat(std::string_view option, const std::string& format, std::string& error) {
   if (IsFormat(format)) return true;
-  error = "unknown format \"" + format + "\" in --" + std::string(option) +
-          " (formats: " + FormatList() + ")";
+  error = (format.empty() ? std::string("an empty format") : "unknown format \"" + format + "\"") +
+          " in --" + std::string(option) + " (formats: " + FormatList() + ")";
+  return false;
+}
+
+// A file named by two outputs would be written twice, the last one winning: refused.
+bool AddOutput(Output output, Invocation& invocation, std::string& error) {
+  for (const Output& earlier : invocation.outputs) {
+    // The same output again (from the project file and the command line) is that output.
+    if (earlier == output) return true;
+    if (earlier.file == output.file) {
+      error = "the file \"" + output.file + "\" is given as more than one output";
+      return false;
+    }
+  }
+  invocation.outputs.push_back(std::move(output));
+  return true;
+}
+
+bool NeedsPattern(std::string_view option, const std::string& pattern, std::string& error) {
+  if (!pattern.empty()) return true;
+  error = "option \"--" + std::string(option) + "\" needs a pattern";
   return false;
 }
 
@@ -52,22 +73,42 @@ bool TakeFormat(const std::string& value, Invocation& invocation, std::string& e
 bool TakeOutput(const std::string& value, Invocation& invocation, std::string& error) {
   const std::size_t equals = value.find('=');
   if (equals == std::string::npos) {
-    error = "option \"--output\" takes FORMAT=FILE, not \"" + value + "\"";
+    error = "option \"--output\" needs FORMAT=FILE, not \"" + value + "\"";
     return false;
   }
   Output output{value.substr(0, equals), value.substr(equals + 1)};
-  if (!CheckFormat("output", output.format, error) || !NeedsFile("output", output.file, error)) {
+  if (!CheckFormat("output", output.format, error)) return false;
+  if (output.file.empty()) {
+    error = "option \"--output\" needs a file name after \"" + output.format + "=\"";
     return false;
   }
-  invocation.outputs.push_back(std::move(output));
+  return AddOutput(std::move(output), invocation, error);
+}
+
+// An option of one file, which a later one replaces (--json always has).
+bool TakeOnlyOutput(std::string_view option, std::string_view format, const std::string& value,
+                    Invocation& invocation, std::string& error) {
+  if (!NeedsFile(option, value, error)) return false;
+  std::erase_if(invocation.outputs, [&](const Output& o) { return o.format == format; });
+  return AddOutput({std::string(format), value}, invocation, error);
+}
+
+// The ignore and baseline options: what is left out of the outputs and the exit status.
+bool TakeIgnore(const std::string& value, Invocation& invocation, std::string& error) {
+  if (!NeedsPattern("ignore", value, error)) return false;
+  invocation.ignore.links.push_back(value);
   return true;
 }
 
-bool TakeJson(const std::string& value, Invocation& invocation, std::string& error) {
-  if (!NeedsFile("json", value, error)) return false;
-  // A later --json replaces an earlier one, as it always has.
-  std::erase_if(invocation.outputs, [](const Output& o) { return o.format == "json"; });
-  invocation.outputs.push_back({"json", value});
+bool TakeIgnoreFile(const std::string& value, Invocation& invocation, std::string& error) {
+  if (!NeedsPattern("ignore-file", value, error)) return false;
+  invocation.ignore.pages.push_back(value);
+  return true;
+}
+
+bool TakeBaseline(const std::string& value, Invocation& invocation, std::string& error) {
+  if (!NeedsFile("baseline", value, error)) return false;
+  invocation.baseline = value;
   return true;
 }
 
@@ -103,8 +144,22 @@ constexpr OptionSpec kOptions[] = {
     // Output options.
     {"format", true, TakeFormat},
     {"output", true, TakeOutput},
-    {"json", true, TakeJson},
-    // What the problems are filtered by (ignore patterns, a baseline) goes here.
+    {"json", true,
+     [](const std::string& v, Invocation& i, std::string& e) {
+       return TakeOnlyOutput("json", "json", v, i, e);
+     }},
+    // What the problems are filtered by.
+    {"ignore", true, TakeIgnore},
+    {"ignore-file", true, TakeIgnoreFile},
+    {"ignore-kind", true,
+     [](const std::string& v, Invocation& i, std::string& e) {
+       return ParseIgnoreKinds(v, i.ignore.kinds, e);
+     }},
+    {"baseline", true, TakeBaseline},
+    {"write-baseline", true,
+     [](const std::string& v, Invocation& i, std::string& e) {
+       return TakeOnlyOutput("write-baseline", "baseline", v, i, e);
+     }},
 };
 
 const OptionSpec* Find(std::string_view name) {
@@ -147,6 +202,17 @@ bool IsFormat(std::string_view format) {
     if (known == format) return true;
   }
   return false;
+}
+
+std::vector<std::string_view> OptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& spec : kOptions) names.push_back(spec.name);
+  return names;
+}
+
+std::string StdoutFormat(const Invocation& invocation) {
+  if (invocation.format) return *invocation.format;
+  return invocation.classic ? "classic" : "text";
 }
 
 OptionShape ShapeOf(std::string_view name) {
@@ -239,9 +305,17 @@ std::string HelpText() {
       "                      reaches (kind orphan-page)\n"
       "  --fail-on KINDS     the kinds of problem that make the exit status 1: a comma list\n"
       "                      of the names below, all, none and default\n"
-      "  --format FORMAT     standard output's format (default: classic)\n"
+      "  --format FORMAT     standard output's format (default: text; with --classic,\n"
+      "                      classic)\n"
       "  --output FORMAT=FILE  also write FORMAT to FILE (repeatable)\n"
       "  --json FILE         the same as --output json=FILE\n"
+      "  --ignore PATTERN    leave out the links whose text or resolved target matches the\n"
+      "                      glob PATTERN (* any bytes, / included; ? one; [...] a set)\n"
+      "                      (repeatable)\n"
+      "  --ignore-file GLOB  leave out the problems of the pages that match GLOB (repeatable)\n"
+      "  --ignore-kind KINDS leave out the problems of these kinds (a comma list)\n"
+      "  --baseline FILE     fail only on the problems that are not in FILE\n"
+      "  --write-baseline FILE  write the problems that fail the run to FILE, as a baseline\n"
       "  --config FILE       the project file (default: webtrawl.toml in the site root)\n"
       "  --classic           run the checker as webtrawl runs it: its reading, its defaults,\n"
       "                      and the other arguments as its own\n"
@@ -259,6 +333,14 @@ std::string HelpText() {
   text += FormatList();
   text +=
       "\n"
+      "  text     one line per broken target: file:line:column: kind: link, up to three more\n"
+      "           places and the count of the rest (colours on a terminal, unless NO_COLOR)\n"
+      "  classic  the checker's own report;  json  the result (docs/webtrawl-ci.schema.json)\n"
+      "  github   workflow annotations;  junit  JUnit XML, one test case per page\n"
+      "  sarif    a SARIF 2.1.0 log\n"
+      "\n"
+      "Every run ends with a summary line on standard error: \"N broken links (K targets) in\n"
+      "F files; M files checked in T s\".\n"
       "\n"
       "Kinds (default: the first six and orphan-page, and with --external far-status,\n"
       "far-unreachable and far-missing-fragment):\n"
@@ -269,9 +351,9 @@ std::string HelpText() {
       "  far-status far-unreachable far-redirected far-missing-fragment\n"
       "\n"
       "Exit status: 0 no problem of a selected kind; 1 a problem of a selected kind;\n"
-      "2 the run did not go through: a usage error, a root or project file that cannot be\n"
-      "read, an output that cannot be written, memory that ran out, or webtrawl ended with\n"
-      "its help screen or stopped short at a tag too wide for its buffer.\n";
+      "2 the run did not go through: a usage error, a root, project file or baseline that\n"
+      "cannot be read, an output that cannot be written, memory that ran out, or webtrawl\n"
+      "ended with its help screen or stopped short at a tag too wide for its buffer.\n";
   return text;
 }
 

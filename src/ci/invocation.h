@@ -3,9 +3,10 @@
 // Options stand anywhere among the other arguments and apply to the whole run; "--" ends them.
 // An option with a value takes it as the next argument or after "=" ("--root DIR",
 // "--root=DIR"); a later one replaces an earlier one, except the options that add to a list
-// (--output). The other arguments before "--" are the roots (files or folders) of the modern
-// run, or, with --classic, the checker's own arguments as they are. The arguments after "--"
-// are the checker's: its options ("/U1") in the modern run, where a root there is a root too.
+// (--output, --ignore, --ignore-file, --ignore-kind). The other arguments before "--" are the roots
+// (files or folders) of the modern run, or, with --classic, the checker's own arguments as they
+// are. The arguments after "--" are the checker's: its options ("/U1") in the modern run, where a
+// root there is a root too.
 #ifndef WEBTRAWL_CI_INVOCATION_H_
 #define WEBTRAWL_CI_INVOCATION_H_
 
@@ -14,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ci/ignore.h"
 #include "ci/kinds.h"
 
 namespace webtrawl::ci {
 
-// Where one output goes: `format` ("classic", "json", ...) on standard output when `file` is
-// empty, else in `file`.
+// Where one output goes: `format` ("text", "classic", "json", ...) on standard output when `file`
+// is empty, else in `file`. The baseline that --write-baseline writes is an output of the format
+// "baseline", which --format and --output do not take.
 struct Output {
   std::string format;
   std::string file;
@@ -40,10 +43,13 @@ struct Invocation {
   // list); without --fail-on the far kinds but far-redirected join the selection.
   bool external = false;
   std::string external_settings;
-  // --format FORMAT: standard output's format (unset: the classic report).
+  // --format FORMAT: standard output's format (unset: text).
   std::optional<std::string> format;
-  // --output FORMAT=FILE, and --json FILE (json=FILE), in the order given.
+  // --output FORMAT=FILE, --json FILE (json=FILE) and --write-baseline FILE (baseline=FILE), in
+  // the order given; no file twice.
   std::vector<Output> outputs;
+  IgnoreRules ignore;                       // --ignore, --ignore-file, --ignore-kind
+  std::optional<std::string> baseline;      // --baseline FILE: the known problems
   std::vector<std::string> operands;        // the arguments that are not options, before "--"
   std::vector<std::string> after_dashes;    // the arguments after "--"
   std::vector<std::string> config_roots;    // `roots` of the project file
@@ -66,8 +72,15 @@ bool TakeOption(std::string_view name, const std::optional<std::string>& value,
 enum class OptionShape { kUnknown, kFlag, kValue };
 OptionShape ShapeOf(std::string_view name);
 
+// The long names of every option, in the order of the help.
+std::vector<std::string_view> OptionNames();
+
 // The formats that --format and --output know.
 bool IsFormat(std::string_view format);
+
+// The format on standard output: the one --format asked for, else text (--classic: the classic
+// report, the checker's own).
+std::string StdoutFormat(const Invocation& invocation);
 
 // The usage line, for the message of a usage error.
 extern const char kUsage[];

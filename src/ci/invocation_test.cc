@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace webtrawl::ci {
 namespace {
 
@@ -89,10 +92,35 @@ TEST(ParseInvocation, RefusesAnUnknownOptionAMissingValueAndABadValue) {
       {{"--root="}, "option \"--root\" needs a folder"},
       {{"--fail-on", "missing"}, "unknown kind \"missing\" in --fail-on (kinds: all, none,"},
       {{"--fail-on="}, "an empty kind in --fail-on"},
-      {{"--format", "xml"}, "unknown format \"xml\" in --format (formats: classic, json"},
-      {{"--output", "json"}, "option \"--output\" takes FORMAT=FILE, not \"json\""},
+      {{"--format", "xml"},
+       "unknown format \"xml\" in --format (formats: text, classic, json, github, junit, sarif)"},
+      {{"--format="},
+       "an empty format in --format (formats: text, classic, json, github, junit, sarif)"},
+      // Case matters, and the baseline is no format of --format or --output.
+      {{"--format", "JSON"}, "unknown format \"JSON\" in --format"},
+      {{"--format", "baseline"}, "unknown format \"baseline\" in --format"},
+      {{"--output", "baseline=b.txt"}, "unknown format \"baseline\" in --output"},
+      {{"--format"}, "option \"--format\" needs a value"},
+      {{"--output", "json"}, "option \"--output\" needs FORMAT=FILE, not \"json\""},
       {{"--output", "xml=a"}, "unknown format \"xml\" in --output"},
-      {{"--output", "json="}, "option \"--output\" needs a file name"},
+      {{"--output", "json="}, "option \"--output\" needs a file name after \"json=\""},
+      {{"--output", "junit=a", "--output", "sarif=a"},
+       "the file \"a\" is given as more than one output"},
+      {{"--write-baseline", "a", "--output", "text=a"},
+       "the file \"a\" is given as more than one output"},
+      {{"--output", "text=a", "--write-baseline", "a"},
+       "the file \"a\" is given as more than one output"},
+      {{"--output", "text=a", "--json", "a"}, "the file \"a\" is given as more than one output"},
+      {{"--ignore", ""}, "option \"--ignore\" needs a pattern"},
+      {{"--ignore-file="}, "option \"--ignore-file\" needs a pattern"},
+      {{"--baseline="}, "option \"--baseline\" needs a file name"},
+      {{"--write-baseline", ""}, "option \"--write-baseline\" needs a file name"},
+      {{"--ignore-kind", "missing"},
+       "unknown kind \"missing\" in --ignore-kind (kinds: missing-file, missing-directory, "
+       "missing-fragment, directory-found, non-directory-found, unreadable-file, not-8.3, "
+       "not-lower-case, value-empty, backslash, make-relative, local, not-in-quotes, odd-a-ref, "
+       "base-not-handled, treble-dot, repeated-name, unused-name"},
+      {{"--outputs", "text=a"}, "unknown option \"--outputs\""},
   };
   for (const ErrorCase& c : cases) {
     Invocation invocation;
@@ -158,6 +186,108 @@ TEST(ParseInvocation, ExternalIsRefusedWhereTheBuildHasNoFarCheck) {
   EXPECT_EQ(error, "option \"--external\": far URLs cannot be checked in this build");
 }
 #endif
+
+TEST(ParseInvocation, TakesFormatsOutputsIgnoreRulesAndTheBaseline) {
+  Invocation invocation;
+  std::string error;
+  ASSERT_TRUE(ParseInvocation({"--format",
+                               "github",
+                               "--format=json",
+                               "--output",
+                               "junit=a.xml",
+                               "--output=sarif=b=c",
+                               "--ignore",
+                               "http*",
+                               "--ignore=*.pdf",
+                               "--ignore-file",
+                               "old/*",
+                               "--ignore-kind",
+                               "not-8.3,local",
+                               "--ignore-kind=unused-name",
+                               "--baseline",
+                               "known.txt",
+                               "--write-baseline",
+                               "known.txt",
+                               "--write-baseline",
+                               "known.txt",
+                               "--json",
+                               "r.json",
+                               "index.htm"},
+                              invocation, error))
+      << error;
+  EXPECT_EQ(invocation.format, "json");
+  EXPECT_EQ(
+      invocation.outputs,
+      (std::vector<Output>{
+          {"junit", "a.xml"}, {"sarif", "b=c"}, {"baseline", "known.txt"}, {"json", "r.json"}}));
+  EXPECT_EQ(invocation.ignore.links, (std::vector<std::string>{"http*", "*.pdf"}));
+  EXPECT_EQ(invocation.ignore.pages, std::vector<std::string>{"old/*"});
+  EXPECT_EQ(KindNames(invocation.ignore.kinds),
+            (std::vector<std::string>{"not-8.3", "local", "unused-name"}));
+  EXPECT_EQ(invocation.baseline, "known.txt");
+  EXPECT_EQ(invocation.operands, std::vector<std::string>{"index.htm"});
+}
+
+TEST(HelpText, NamesEveryOptionAndEveryFormat) {
+  const std::string help = HelpText();
+  for (std::string_view name : OptionNames()) {
+    EXPECT_NE(help.find("--" + std::string(name) + " "), std::string::npos) << name;
+  }
+  for (std::string_view short_name : {"-h, --help", "-V, --version"}) {
+    EXPECT_NE(help.find(short_name), std::string::npos) << short_name;
+  }
+  for (std::string_view format : {"text", "classic", "json", "github", "junit", "sarif"}) {
+    EXPECT_NE(help.find("  " + std::string(format) + " "), std::string::npos) << format;
+  }
+}
+
+#ifdef WEBTRAWL_SOURCE_DIR
+TEST(ManualPage, NamesEveryOption) {
+  std::ifstream in(WEBTRAWL_SOURCE_DIR "/docs/webtrawl-ci.1");
+  ASSERT_TRUE(in);
+  std::ostringstream text;
+  text << in.rdbuf();
+  // The head lines of the entries: the lines after ".TP".
+  std::vector<std::string> heads;
+  bool head = false;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (head) heads.push_back(line + " ");
+    head = line == ".TP";
+  }
+  for (std::string_view name : OptionNames()) {
+    std::string spelt = "\\-\\-";
+    for (char c : name) spelt += c == '-' ? std::string("\\-") : std::string(1, c);
+    bool entry = false;
+    for (const std::string& line : heads) {
+      const std::size_t at = line.find(spelt);
+      entry |= at != std::string::npos &&
+               std::string_view(" \"=").find(line[at + spelt.size()]) != std::string_view::npos;
+    }
+    EXPECT_TRUE(entry) << name;
+  }
+}
+#endif
+
+TEST(IsFormat, KnowsEachFormatByItsNameAndCaseMatters) {
+  for (std::string_view format : {"text", "classic", "json", "github", "junit", "sarif"}) {
+    EXPECT_TRUE(IsFormat(format)) << format;
+  }
+  for (std::string_view other : {"JSON", "", "baseline", "xml"}) {
+    EXPECT_FALSE(IsFormat(other)) << other;
+  }
+}
+
+TEST(StdoutFormat, IsTheOneAskedForElseTextAndWithClassicTheClassicReport) {
+  Invocation invocation;
+  EXPECT_EQ(StdoutFormat(invocation), "text");
+  invocation.classic = true;
+  EXPECT_EQ(StdoutFormat(invocation), "classic");
+  invocation.format = "sarif";
+  EXPECT_EQ(StdoutFormat(invocation), "sarif");
+  invocation.classic = false;
+  EXPECT_EQ(StdoutFormat(invocation), "sarif");
+}
 
 }  // namespace
 }  // namespace webtrawl::ci

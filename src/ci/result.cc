@@ -4,6 +4,7 @@
 
 #include "ci/json.h"
 #include "common/far_urls.h"
+#include "ci/record.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 
@@ -59,51 +60,55 @@ int ExitStatus(End end, bool selected_problem) {
 }
 
 void Result::OnProblem(const Problem& problem) {
-  Finding finding;
-  finding.kind = KindOf(problem);
-  finding.selected = fail_on_.test(static_cast<std::size_t>(finding.kind));
-  finding.file = problem.file;
-  finding.line = problem.line;
-  if (problem.kind == ProblemKind::kRepeated) finding.other_line = problem.other_line;
-  finding.value = problem.value;
-  AppendProblemLine(finding.text, run_, problem);
-  AddItem(finding);
-  findings_.push_back(std::move(finding));
+  const Kind kind = KindOf(problem);
+  Record record = MakeRecord(run_, problem, kind, fail_on_.test(static_cast<std::size_t>(kind)),
+                             problem.column);
+  AddItem(record);
+  findings_.push_back(std::move(record));
 }
 
 void Result::AddOrphan(std::string_view name) {
-  Finding finding;
-  finding.kind = Kind::kOrphanPage;
-  finding.selected = fail_on_.test(static_cast<std::size_t>(finding.kind));
-  finding.file = name;
-  finding.value = name;
-  finding.text = "Orphan page: \"" + std::string(name) + "\"";
-  AddItem(finding);
-  findings_.push_back(std::move(finding));
+  Record record;
+  record.kind = Kind::kOrphanPage;
+  record.selected = fail_on_.test(static_cast<std::size_t>(record.kind));
+  record.file = name;
+  record.value = name;
+  record.text = "Orphan page: \"" + std::string(name) + "\"";
+  record.message = "no root reaches it";
+  AddItem(record);
+  findings_.push_back(std::move(record));
 }
 
-void Result::AddItem(const Finding& finding) {
+void Result::AddItem(const Record& record) {
   // The item is made whole before it joins the others, so that memory running out on the way
   // leaves the items gathered so far a valid array for the result.
   std::string& out = item_;
   out.assign(problems_.empty() ? "\n" : ",\n");
   out += "    {\"kind\": \"";
-  out += KindName(finding.kind);
-  out += finding.selected ? "\", \"selected\": true, " : "\", \"selected\": false, ";
-  AppendJsonField(out, "file", finding.file);
+  out += KindName(record.kind);
+  out += record.selected ? "\", \"selected\": true, " : "\", \"selected\": false, ";
+  AppendJsonField(out, "file", record.file);
   out += ", \"line\": ";
-  AppendDecimal(out, finding.line);
-  if (finding.other_line != 0) {
+  AppendDecimal(out, record.line);
+  out += ", \"column\": ";
+  AppendDecimal(out, record.column);
+  if (record.other_line != 0) {
     out += ", \"other_line\": ";
-    AppendDecimal(out, finding.other_line);
+    AppendDecimal(out, record.other_line);
   }
   out += ", ";
-  AppendJsonField(out, "value", finding.value);
-  out += ", ";
-  AppendJsonField(out, "text", finding.text);
+  AppendJsonField(out, "value", record.value);
+  if (record.target.empty()) {
+    out += ", \"target\": null, ";
+  } else {
+    out += ", ";
+    AppendJsonField(out, "target", record.target);
+    out += ", ";
+  }
+  AppendJsonField(out, "text", record.text);
   out += '}';
   problems_ += out;
-  if (finding.selected) ++selected_;
+  if (record.selected) ++selected_;
 }
 
 void Result::OnHelp() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ci/kinds.h"
+#include "ci/record.h"
 #include "common/run_context.h"
 #include "common/run_observer.h"
 
@@ -29,21 +30,10 @@ enum class End : std::uint8_t {
 // when a problem of a selected kind was reported, else 0.
 int ExitStatus(End end, bool selected_problem);
 
-// One problem as the outputs show it: a problem line of the checker, or a page found by
-// webtrawl-ci itself (an orphan: `line` 0, `value` and `file` the page's name).
-struct Finding {
-  Kind kind = Kind::kMissingFile;
-  bool selected = false;
-  std::string file;
-  std::uint32_t line = 0;
-  std::uint32_t other_line = 0;  // the second line of a repeated name, else 0
-  std::string value;
-  std::string text;  // the line as the report shows it, without its line end
-};
-
 class Result final : public RunObserver {
  public:
-  // Gathers from the run of `run`, which must outlive it; `fail_on` are the selected kinds.
+  // Gathers from the run of `run`, which must outlive it; `fail_on` are the selected kinds. A
+  // problem's column is the one it carries (Problem::column).
   Result(const RunContext& run, KindSet fail_on) : run_(run), fail_on_(fail_on) {}
 
   void OnProblem(const Problem& problem) override;
@@ -68,14 +58,17 @@ class Result final : public RunObserver {
   void AddOrphan(std::string_view name);
 
   // Every problem, in the order of the report (the orphans last): what the formats are given.
-  const std::vector<Finding>& findings() const { return findings_; }
+  const std::vector<Record>& findings() const { return findings_; }
+  // The count of files the run checked, as its summary gives it.
+  std::uint32_t files_checked() const { return run_.stats.FilesTested; }
   // The files tested, as their list-file lines show them.
   const std::vector<std::string>& tested_files() const { return tested_; }
 
   // The JSON result, ending with a line end: the program and its version, `arguments` (the
   // checker's), the selected kinds, how the run ended, `fault` (the checker's line on standard
   // error without "webtrawl: " and the line end, empty when it wrote none) for kFault,
-  // `exit_status`, every problem in the order of the report, the files tested (and
+  // `exit_status`, every problem in the order of the report (with its column and resolved
+  // target), the files tested (and
   // "arguments_bytes" and "tested_files_bytes" where one of them is not UTF-8), and the summary
   // counts from the run's Stats (null for a count whose check is off, where the summary shows
   // "?"); after the files tested, in a run that checks far URLs, each distinct far URL with its
@@ -101,14 +94,13 @@ class Result final : public RunObserver {
   std::string problems_;
   std::string files_;
   std::string far_urls_;
-  // The item and the line at hand, whose storage is kept from one to the next.
+  // The item at hand, whose storage is kept from one to the next.
   std::string item_;
-  std::string line_;
-  std::vector<Finding> findings_;
+  std::vector<Record> findings_;
   std::vector<std::string> tested_;
   bool tested_not_utf8_ = false;
 
-  void AddItem(const Finding& finding);
+  void AddItem(const Record& finding);
 };
 
 }  // namespace webtrawl::ci

@@ -54,10 +54,12 @@ TEST_F(ResultTest, KeepsEachProblemWithItsKindSelectionAndLine) {
   EXPECT_EQ(Between(json, "\"problems\"", "\"tested_files\""),
             "  \"problems\": [\n"
             "    {\"kind\": \"unreadable-file\", \"selected\": false, \"file\": \"a.htm\", "
-            "\"line\": 12, \"value\": \"x\\u0009y.htm\", \"text\": \"@ a.htm   12 "
+            "\"line\": 12, \"column\": 0, \"value\": \"x\\u0009y.htm\", \"target\": null, "
+            "\"text\": \"@ a.htm   12 "
             "\\\"x\\u0009y.htm\\\": Open: file access denied\"},\n"
             "    {\"kind\": \"repeated-name\", \"selected\": true, \"file\": \"a.htm\", "
-            "\"line\": 3, \"other_line\": 9, \"value\": \"top\", \"text\": \"@ a.htm    3 9 "
+            "\"line\": 3, \"column\": 0, \"other_line\": 9, \"value\": \"top\", \"target\": null, "
+            "\"text\": \"@ a.htm    3 9 "
             "\\\"top\\\" repeated\"}\n"
             "  ],\n"
             "  \"tested_files\": [");

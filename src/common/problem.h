@@ -60,6 +60,12 @@ struct Problem {
   std::string_view operation{};  // kDosError: the operation that failed ("Open")
   int code = 0;                  // kDosError: the DOS error code
   std::uint32_t other_line = 0;  // kRepeated: the line of the next equal NAME
+  // What the line does not show, for a program that embeds the run. A link being followed: the
+  // name it resolved to (its directory joined and dot segments removed, no fragment), empty
+  // when the walk had not got that far. Never set by the checker: the column of the value on its
+  // line, from 1, or 0 when not known.
+  std::string_view target{};
+  std::uint32_t column = 0;
   // kDosError, kCaseDiffers: the name on disk that differs from the one looked up only in
   // letter case
   std::string_view on_disk{};

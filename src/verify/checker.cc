@@ -355,7 +355,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     std::string on_disk;
     if (options.Html5Mode && missing == platform::kFileNotFound && !NamesNoFile(probe_name))
       on_disk = case_hints_.NameInOtherCase(probe_name);
-    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", missing, on_disk);
+    LinkProblem(link, ProblemKind::kDosError, true, "FindFirst", missing, resolvedName, on_disk);
     return made;
   }
   if (trace) out.Write("FF-OK ");
@@ -369,7 +369,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
         slash == std::string_view::npos ? probe_name : probe_name.substr(slash + 1);
     if (OtherCaseOnly(base, find_.name)) {
       // Found here only because this system matches names in any case.
-      LinkProblem(link, ProblemKind::kCaseDiffers, true, {}, 0, find_.name);
+      LinkProblem(link, ProblemKind::kCaseDiffers, true, {}, 0, resolvedName, find_.name);
     }
   }
   if (options.Html5Mode && is_directory) {
@@ -395,13 +395,13 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       if (trace) out.WriteLine(" directory exists.");
     } else {
       stats.Directories.Missing++;
-      LinkProblem(link, ProblemKind::kNonDirectory);
+      LinkProblem(link, ProblemKind::kNonDirectory, true, {}, 0, resolvedName);
     }
     return made;
   }
   if (is_directory) {
     stats.Filenames.Missing++;
-    LinkProblem(link, ProblemKind::kDirectoryFound);
+    LinkProblem(link, ProblemKind::kDirectoryFound, true, {}, 0, resolvedName);
     return made;
   }
   if (trace) out.Write(" Opening ");
@@ -417,7 +417,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     if (int code = files_.IoResult(); code != 0) {
       stats.Filenames.Missing++;
       if (trace) out.LineEnd();
-      LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
+      LinkProblem(link, ProblemKind::kDosError, true, "Open", code, resolvedName);
       return made;
     }
   }
@@ -460,7 +460,8 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (trace) out.WriteLine(" Closed.");
   // What was read before a failed read stands: the file is verified with the links and anchors
   // found up to there.
-  if (read_error != 0) LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error);
+  if (read_error != 0)
+    LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error, resolvedName);
   return made;
 }
 
@@ -631,7 +632,8 @@ void Checker::EndVerify(const Level& level) {
 
 void Checker::KnownFile(const LinkAt& link, const FileNode& known) {
   if (!known.exists) {
-    LinkProblem(link, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop);
+    LinkProblem(link, ProblemKind::kAlreadyNotFound, run_.options.CheckAlreadyNotFound == kStop, {},
+                0, known.name);
   } else if (run_.options.Volubility >= 4) {
     run_.console.WriteLine(" file known.");
   }
@@ -678,11 +680,12 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
   }
   stats.Anchors.Missing++;
   if (trace) out.LineEnd();
-  LinkProblem(link, ProblemKind::kNameNotFound);
+  LinkProblem(link, ProblemKind::kNameNotFound, true, {}, 0, target->name);
 }
 
 void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
-                          std::string_view operation, int code, std::string_view on_disk) {
+                          std::string_view operation, int code, std::string_view target,
+                          std::string_view on_disk) {
   WriteProblem(run_, {.kind = kind,
                       .file = link.file,
                       .line = link.line,
@@ -690,6 +693,7 @@ void Checker::LinkProblem(const LinkAt& link, ProblemKind kind, bool stop,
                       .stop = stop,
                       .operation = operation,
                       .code = code,
+                      .target = target,
                       .on_disk = on_disk});
 }
 

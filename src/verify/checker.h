@@ -143,9 +143,11 @@ class Checker {
   void SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode* target);
   // What the walk says of a link to a file it met before: "already not found", or the trace.
   void KnownFile(const LinkAt& link, const FileNode& known);
-  // The problem `kind` of `link`, pausing when `stop` is set.
+  // The problem `kind` of `link`, pausing when `stop` is set; `target` is the name the link
+  // resolved to, when it has got that far; `on_disk` is the name found in another letter case.
   void LinkProblem(const LinkAt& link, ProblemKind kind, bool stop = true,
-                   std::string_view operation = {}, int code = 0, std::string_view on_disk = {});
+                   std::string_view operation = {}, int code = 0, std::string_view target = {},
+                   std::string_view on_disk = {});
   void NewJob(std::string_view root);
   void WriteListLine(std::string_view text);
   // Ends the run with the list-file error line for a code that IoResult leaves, if there is one.

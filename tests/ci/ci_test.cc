@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,40 @@ const std::string kStoppedEnd =
 
 class CiRun : public Site {
  protected:
-  // Runs webtrawl-ci with `args`; returns its standard output.
+  // Runs webtrawl-ci with `args`; returns its standard output. The summary line that ends
+  // standard error goes from stderr_ to summary_ (empty when there is none).
+  // As the fixture does, the run is made on one thread and again reading ahead on eight, and the
+  // two must agree but for the time in the summary line.
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
     program_ = ci_;
-    return Run(args, "", process);
+    if (!process.threads.empty()) return CiOnce(args, process);
+    Process one = process, eight = process;
+    one.threads = "1";
+    eight.threads = "8";
+    const std::string out_eight = CiOnce(args, eight);
+    const int exit_eight = exit_code_;
+    const std::string stderr_eight = stderr_, summary_eight = summary_;
+    const std::string out = CiOnce(args, one);
+    EXPECT_EQ(out_eight, out) << "standard output read ahead on eight threads differs";
+    EXPECT_EQ(exit_eight, exit_code_) << "exit code read ahead on eight threads differs";
+    EXPECT_EQ(stderr_eight, stderr_) << "standard error read ahead on eight threads differs";
+    const auto counts = [](const std::string& line) { return line.substr(0, line.rfind(" in ")); };
+    EXPECT_EQ(counts(summary_eight), counts(summary_)) << "the summary on eight threads differs";
+    return out;
+  }
+  std::string CiOnce(const std::vector<std::string>& args, const Process& process) {
+    std::string out = Run(args, "", process);
+    static const std::regex kSummary(
+        "[0-9]+ broken links \\([0-9]+ targets\\) in [0-9]+ files; [0-9]+ files checked in "
+        "[0-9]+\\.[0-9][0-9] s\n");
+    const std::size_t last = stderr_.rfind('\n', stderr_.size() >= 2 ? stderr_.size() - 2 : 0);
+    const std::size_t begin = last == std::string::npos ? 0 : last + 1;
+    summary_.clear();
+    if (std::regex_match(stderr_.substr(begin), kSummary)) {
+      summary_ = stderr_.substr(begin);
+      stderr_.erase(begin);
+    }
+    return out;
   }
   // Runs the checker as `webtrawl ARGS </dev/null`; returns its standard output.
   std::string Checker(const std::vector<std::string>& args, const Process& process = {}) {
@@ -72,6 +103,7 @@ class CiRun : public Site {
     Site::TearDown();
   }
 
+  std::string summary_;
   std::string ci_ = CiProgramUnderTest();
   std::string checker_ = ProgramUnderTest();
 };
@@ -197,8 +229,9 @@ TEST_F(CiRun, APauseNeverWaitsForInput) {
   // wait for ever (until the run is stopped after its seconds).
   program_ = "/bin/sh";
   const std::string out =
+      // One run: the time in the summary line would differ between two.
       Run({"-c", "exec \"$0\" \"$@\" <>input.fifo", WEBTRAWL_CI_BINARY, "--classic"}, "",
-          {.seconds = 20});
+          {.seconds = 20, .threads = "1"});
   EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(out, Checker({}));
 }
@@ -285,16 +318,16 @@ TEST_F(CiRun, TheJsonResultHoldsEveryProblemTheFilesTestedAndTheCounts) {
   "fault": null,
   "exit_status": 2,
   "problems": [
-    {"kind": "not-in-quotes", "selected": true, "file": "index.htm", "line": 6, "value": "x", "text": "@ index.htm    6 \"x\": not in quotes"},
-    {"kind": "repeated-name", "selected": false, "file": "index.htm", "line": 6, "other_line": 7, "value": "x", "text": "@ index.htm    6 7 \"x\" repeated"},
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "value": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"},
-    {"kind": "not-lower-case", "selected": false, "file": "b.htm", "line": 2, "value": "Up.htm#x", "text": "@ b.htm    2 \"Up.htm#x\" not lower case"},
-    {"kind": "repeated-name", "selected": false, "file": "b.htm", "line": 1, "other_line": 2, "value": "x", "text": "@ b.htm    1 2 \"x\" repeated"},
-    {"kind": "missing-fragment", "selected": true, "file": "index.htm", "line": 2, "value": "b.htm#nope", "text": "@ index.htm    2 \"b.htm#nope\": NAME not found"},
-    {"kind": "missing-directory", "selected": true, "file": "index.htm", "line": 3, "value": "nodir/", "text": "@ index.htm    3 \"nodir/\": file not found"},
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 4, "value": "gone.htm", "text": "@ index.htm    4 \"gone.htm\": already not found"},
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 5, "value": "caf\u00e9.htm", "value_bytes": "caf%E9.htm", "text": "@ index.htm    5 \"caf\u00e9.htm\": file not found", "text_bytes": "@ index.htm    5 \"caf%E9.htm\": file not found"},
-    {"kind": "missing-file", "selected": true, "file": "", "line": 0, "value": "", "text": " file not found"}
+    {"kind": "not-in-quotes", "selected": true, "file": "index.htm", "line": 6, "column": 9, "value": "x", "target": null, "text": "@ index.htm    6 \"x\": not in quotes"},
+    {"kind": "repeated-name", "selected": false, "file": "index.htm", "line": 6, "column": 9, "other_line": 7, "value": "x", "target": null, "text": "@ index.htm    6 7 \"x\" repeated"},
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "column": 10, "value": "gone.htm", "target": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"},
+    {"kind": "not-lower-case", "selected": false, "file": "b.htm", "line": 2, "column": 10, "value": "Up.htm#x", "target": null, "text": "@ b.htm    2 \"Up.htm#x\" not lower case"},
+    {"kind": "repeated-name", "selected": false, "file": "b.htm", "line": 1, "column": 10, "other_line": 2, "value": "x", "target": null, "text": "@ b.htm    1 2 \"x\" repeated"},
+    {"kind": "missing-fragment", "selected": true, "file": "index.htm", "line": 2, "column": 10, "value": "b.htm#nope", "target": "b.htm#nope", "text": "@ index.htm    2 \"b.htm#nope\": NAME not found"},
+    {"kind": "missing-directory", "selected": true, "file": "index.htm", "line": 3, "column": 10, "value": "nodir/", "target": "nodir/", "text": "@ index.htm    3 \"nodir/\": file not found"},
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 4, "column": 10, "value": "gone.htm", "target": "gone.htm", "text": "@ index.htm    4 \"gone.htm\": already not found"},
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 5, "column": 10, "value": "caf\u00e9.htm", "value_bytes": "caf%E9.htm", "target": "caf\u00e9.htm", "target_bytes": "caf%E9.htm", "text": "@ index.htm    5 \"caf\u00e9.htm\": file not found", "text_bytes": "@ index.htm    5 \"caf%E9.htm\": file not found"},
+    {"kind": "missing-file", "selected": true, "file": "", "line": 0, "column": 0, "value": "", "target": "c\u0001.htm", "text": " file not found"}
   ],
   "tested_files": [
     "index.htm",
@@ -337,7 +370,7 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
   "fault": null,
   "exit_status": 2,
   "problems": [
-    {"kind": "missing-file", "selected": true, "file": "", "line": 0, "value": "", "text": " file not found"}
+    {"kind": "missing-file", "selected": true, "file": "", "line": 0, "column": 0, "value": "", "target": "nothere.htm", "text": " file not found"}
   ],
   "tested_files": [],
   "summary": {
@@ -360,7 +393,7 @@ TEST_F(CiRun, TheResultSaysHowARunThatDidNotGoThroughEnded) {
   "fault": null,
   "exit_status": 2,
   "problems": [
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "value": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"}
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "column": 10, "value": "gone.htm", "target": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"}
   ],
   "tested_files": [
     "start.htm",
@@ -461,7 +494,7 @@ TEST_F(CiRun, MemoryThatRunsOutExitsTwo) {
   "fault": "out of memory",
   "exit_status": 2,
   "problems": [
-    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "value": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"}
+    {"kind": "missing-file", "selected": true, "file": "index.htm", "line": 1, "column": 10, "value": "gone.htm", "target": "gone.htm", "text": "@ index.htm    1 \"gone.htm\": file not found"}
   ],
 )"),
             std::string::npos)

@@ -20,13 +20,16 @@ namespace {
 const std::vector<std::string> kModern = {"/M", "/V1", "/L0", "/C0", "/Q0"};
 const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-OPTIONS...]\n";
 
-class CiModern : public Site {
+class CiModern : public CiSite {
  protected:
   // The site's root as the program names it: on Windows under wine, on the drive of "/".
   std::string ShownRoot() const { return WindowsProgram() ? "Z:" + root_ : root_; }
+  // Runs webtrawl-ci with the classic report on standard output, then `args`; the summary line
+  // that ends standard error goes to summary_.
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = CiProgramUnderTest();
-    return Run(args, "", process);
+    std::vector<std::string> all = {"--format", "classic"};
+    all.insert(all.end(), args.begin(), args.end());
+    return CiAsGiven(all, process);
   }
   // The checker run with today's defaults and then `args`.
   std::string Modern(const std::vector<std::string>& args, const Process& process = {}) {
@@ -53,6 +56,14 @@ TEST_F(CiModern, RunsTodaysReadingWithoutOptions) {
   EXPECT_EQ(Ci({}), expected);
   EXPECT_EQ(exit_code_, 1);
   EXPECT_EQ(stderr_, "");
+  // With no option at all, in a pipeline as on a terminal: one line per broken target.
+  EXPECT_EQ(CiAsGiven({}),
+            "Guide/Intro.html:1:31: missing-fragment: ../index.html#nope (index.html#nope)\n"
+            "index.html:2:9: missing-file: gone.html\n");
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(summary_.substr(0, summary_.rfind(" in ")),
+            "2 broken links (2 targets) in 2 files; 3 files checked");
   // The checker's options after "--" come after the defaults, and the roots last.
   const std::string quiet = Modern({"/U1", "/V0", "index.html"});
   EXPECT_EQ(Ci({"--", "/U1", "/V0"}), quiet);
@@ -190,10 +201,10 @@ TEST_F(CiModern, AllChecksEveryPageAndOrphansAreReported) {
   json.resize(std::fread(json.data(), 1, json.size(), f));
   std::fclose(f);
   std::remove((root_ + ".json").c_str());
-  EXPECT_NE(
-      json.find(R"({"kind": "orphan-page", "selected": true, "file": "old/Lost.HTM", )"
-                R"("line": 0, "value": "old/Lost.HTM", "text": "Orphan page: \"old/Lost.HTM\""})"),
-      std::string::npos)
+  EXPECT_NE(json.find(R"({"kind": "orphan-page", "selected": true, "file": "old/Lost.HTM", )"
+                      R"("line": 0, "column": 0, "value": "old/Lost.HTM", "target": null, )"
+                      R"("text": "Orphan page: \"old/Lost.HTM\""})"),
+            std::string::npos)
       << json;
   // Not selected, they are reported and pass; with every root, none is left.
   Ci({"--orphans", "--fail-on", "none"});

@@ -19,11 +19,14 @@ namespace {
 
 const std::string kUsage = "Usage: webtrawl-ci [OPTIONS] [ROOT...] [-- CHECKER-OPTIONS...]\n";
 
-class CiOutputs : public Site {
+class CiOutputs : public CiSite {
  protected:
+  // Runs webtrawl-ci with the classic report on standard output, then `args`; the summary line
+  // that ends standard error goes to summary_.
   std::string Ci(const std::vector<std::string>& args, const Process& process = {}) {
-    program_ = CiProgramUnderTest();
-    return Run(args, "", process);
+    std::vector<std::string> all = {"--format", "classic"};
+    all.insert(all.end(), args.begin(), args.end());
+    return CiAsGiven(all, process);
   }
   std::string Modern(const std::vector<std::string>& args) {
     program_ = ProgramUnderTest();
@@ -127,7 +130,9 @@ TEST_F(CiOutputs, NamesThatReadAlikeKeepTheirBytes) {
   // The Latin-1 name reads as "xé.htm", as the UTF-8 one does; its bytes stand beside it.
   EXPECT_NE(json.find(R"("value": "y\u00e9.htm", "value_bytes": "y%E9.htm", )"), std::string::npos)
       << json;
-  EXPECT_NE(json.find("\"value\": \"y\xC3\xA9.htm\", \"text\": "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"value\": \"y\xC3\xA9.htm\", \"target\": \"y\xC3\xA9.htm\", \"text\": "),
+            std::string::npos)
+      << json;
   // Names on Windows come as UTF-16, and so are always UTF-8 to the program.
   if (WindowsProgram()) return;
   EXPECT_NE(json.find(R"(  "arguments_bytes": {"6": "x%E9.htm"},)"), std::string::npos) << json;
@@ -143,8 +148,11 @@ TEST_F(CiOutputs, AStandardOutputThatWouldBlockIsWaitedOn) {
   File("index.html", links);
   const std::string expected = Modern({"index.html"});
   ASSERT_GT(expected.size(), 100000u);
+  // Each format that standard output can take: the classic report as the run goes on, the others
+  // at its end.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{"--format", "json"}}) {
+       {std::vector<std::string>{"--format", "classic"}, std::vector<std::string>{},
+        std::vector<std::string>{"--format", "json"}}) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
@@ -152,6 +160,8 @@ TEST_F(CiOutputs, AStandardOutputThatWouldBlockIsWaitedOn) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::dup2(ends[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) ::dup2(null, 2);
       ::close(ends[0]);
       ::close(ends[1]);
       if (::chdir(root_.c_str()) != 0) ::_exit(127);
@@ -174,6 +184,10 @@ TEST_F(CiOutputs, AStandardOutputThatWouldBlockIsWaitedOn) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << ::testing::PrintToString(args);
     if (args.empty()) {
+      EXPECT_TRUE(out.starts_with("index.html:1:10: missing-file: gone0.html\n")) << out.size();
+      EXPECT_TRUE(out.ends_with("index.html:3000:10: missing-file: gone2999.html\n")) << out.size();
+      EXPECT_GT(out.size(), 100000u);
+    } else if (args[1] == "classic") {
       EXPECT_EQ(out, expected);
     } else {
       EXPECT_TRUE(out.ends_with("\n  }\n}\n")) << out.size();
@@ -207,11 +221,72 @@ TEST_F(CiOutputs, TheProjectFileHoldsOptionsAndTheCommandLineWins) {
   // Found in the site root that --root names; another one by --config, its root from its folder.
   EXPECT_EQ(Ci({"--root", "site"}), upper + "Orphan page: \"lost.html\"\r\n");
   EXPECT_EQ(exit_code_, 0);
-  const std::string json = Ci({"--config", "other.toml"});
+  const std::string json = CiAsGiven({"--config", "other.toml"});
   EXPECT_EQ(exit_code_, 0);
   EXPECT_NE(json.find(R"("arguments": ["/M", "/V1", "/L0", "/C0", "/Q0", "B.html"],)"),
             std::string::npos)
       << json;
+}
+
+TEST_F(CiOutputs, TheProjectFileHoldsTheFormatsTheIgnoreRulesAndTheBaseline) {
+  File("index.html",
+       "<a href=\"gone.html\">\n<a href=\"https://x.example/a.html\">\n"
+       "<a href=\"old/a.html\">\n<a href=\"b.html#nope\">\n");
+  File("b.html", "");
+  File("old/a.html", "<a href=\"../also-gone.html\">\n");
+  File("known.txt", "index.html\tgone.html\tmissing-file\n");
+  File("webtrawl.toml",
+       "format = \"github\"\n"
+       "output = [\"sarif=report.sarif\"]\n"
+       "ignore = [\"https://*\"]\n"
+       "ignore-file = \"old/*\"\n"
+       "ignore-kind = [\"missing-fragment\"]\n"
+       "baseline = \"known.txt\"\n"
+       "write-baseline = \"now.txt\"\n");
+  // Every problem is known, ignored or of a kind left out.
+  EXPECT_EQ(CiAsGiven({}), "");
+  EXPECT_EQ(exit_code_, 0);
+  EXPECT_EQ(stderr_, "");
+  EXPECT_EQ(summary_.substr(0, summary_.rfind(" in ")),
+            "0 broken links (0 targets) in 0 files; 3 files checked");
+  EXPECT_NE(Read("report.sarif").find("\"version\": \"2.1.0\""), std::string::npos);
+  EXPECT_TRUE(Read("now.txt").ends_with("\nindex.html\tgone.html\tmissing-file\n"))
+      << Read("now.txt");
+  // The command line wins over the file's format, and an output given in both is written once.
+  EXPECT_EQ(CiAsGiven({"--format", "text", "--output", "sarif=report.sarif"}), "");
+  EXPECT_EQ(exit_code_, 0) << stderr_;
+  // Without the baseline, the known problem fails the run again.
+  File("webtrawl.toml", "ignore = [\"https://*\"]\nignore-file = \"old/*\"\n");
+  EXPECT_EQ(CiAsGiven({}),
+            "index.html:1:10: missing-file: gone.html\n"
+            "index.html:4:10: missing-fragment: b.html#nope\n");
+  EXPECT_EQ(exit_code_, 1);
+}
+
+TEST_F(CiOutputs, OrphansGoThroughTheIgnoreRulesAndTheBaselineAndAreNoBrokenLinks) {
+  File("index.html", "<a href=\"a.html\">\n");
+  File("a.html", "");
+  File("lost.html", "");
+  File("old/gone.html", "");
+  // In every format, and counted apart from the broken links.
+  EXPECT_EQ(CiAsGiven({"--orphans"}),
+            "lost.html: orphan-page: lost.html\n"
+            "old/gone.html: orphan-page: old/gone.html\n");
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(summary_.substr(0, summary_.rfind(" in ")),
+            "0 broken links (0 targets) in 0 files; 2 files checked");
+  const std::string github = CiAsGiven({"--orphans", "--format", "github"});
+  EXPECT_NE(github.find("file=lost.html,title=orphan-page::"), std::string::npos) << github;
+  // Left out by page and by kind, and known from a baseline.
+  EXPECT_EQ(CiAsGiven({"--orphans", "--ignore-file", "old/*"}),
+            "lost.html: orphan-page: lost.html\n");
+  EXPECT_EQ(CiAsGiven({"--orphans", "--ignore-kind", "orphan-page"}), "");
+  EXPECT_EQ(exit_code_, 0);
+  File("known.txt",
+       "lost.html\tlost.html\torphan-page\nold/gone.html\told/gone.html\torphan-page\n");
+  EXPECT_EQ(CiAsGiven({"--orphans", "--baseline", "known.txt", "--format", "classic"}),
+            Modern({"index.html"}));
+  EXPECT_EQ(exit_code_, 0);
 }
 
 TEST_F(CiOutputs, AProjectFileInErrorNamesItsFileLineAndKey) {
@@ -230,6 +305,13 @@ TEST_F(CiOutputs, AProjectFileInErrorNamesItsFileLineAndKey) {
       {"roots = \"index.html\"\n", "webtrawl.toml:1: key \"roots\" must be an array of strings"},
       {"fail-on = [\"missing\"]\n", "webtrawl.toml:1: key \"fail-on\": unknown kind \"missing\""},
       {"format = \"xml\"\n", "webtrawl.toml:1: key \"format\": unknown format \"xml\""},
+      {"ignore = [\"\"]\n", "webtrawl.toml:1: key \"ignore\": option \"--ignore\" needs a pattern"},
+      {"ignore-kind = [\"broken\"]\n",
+       "webtrawl.toml:1: key \"ignore-kind\": unknown kind \"broken\" in --ignore-kind"},
+      {"\nbaseline = true\n",
+       "webtrawl.toml:2: key \"baseline\" must be a string or an array of strings"},
+      {"output = [\"junit=a.xml\", \"sarif=a.xml\"]\n",
+       "webtrawl.toml:1: key \"output\": the file \"a.xml\" is given as more than one output"},
   };
   for (const auto& c : cases) {
     File("webtrawl.toml", c.toml);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +218,38 @@ TEST_F(RunEnds, ASignalWhileTheReportWaitsEndsAfterAWholeLine) {
     EXPECT_LT(report.size(), full_report.size());
     EXPECT_TRUE(full_report.starts_with(report));
     EXPECT_TRUE(WholeLinesOf(Read("list.txt"), whole));
+  }
+}
+
+// webtrawl-ci ends a stopped run as the checker does, 128 + the signal's number, and its JSON
+// result is whole and says why the site was not checked whole.
+TEST_F(RunEnds, ASignalEndsARunOfCiWithItsResultWhole) {
+  POSIX_ONLY("the program is signalled through POSIX calls");
+  program_ = (std::filesystem::path(program_).parent_path() / "webtrawl-ci").string();
+  if (!std::filesystem::exists(program_)) GTEST_SKIP() << "no webtrawl-ci beside the program";
+  Tree(6000);
+  const std::vector<std::string> args = {"--classic", "--json", "r.json", "/Jlist.txt",
+                                         "index.htm"};
+  for (int signal : kStopSignals) {
+    SCOPED_TRACE(::strsignal(signal));
+    const Started run = Start(args, false, false, "1");
+    // Until the pipe is full: the program then waits to write, far from the end of its run.
+    int held = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held < 65536 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_EQ(::ioctl(run.out, FIONREAD, &held), 0);
+    }
+    ::kill(run.pid, signal);
+    Drain(run.out, false);
+    EXPECT_EQ(Wait(run.pid), 128 + signal);
+    const std::string json = Read("r.json");
+    EXPECT_TRUE(json.ends_with("\n}\n")) << json.substr(0, 400);
+    EXPECT_NE(json.find("  \"fault\": \"stopped by signal " + std::to_string(signal) + "\",\n"),
+              std::string::npos)
+        << json.substr(0, 400);
+    EXPECT_NE(json.find("  \"exit_status\": " + std::to_string(128 + signal) + ",\n"),
+              std::string::npos);
   }
 }
 

@@ -89,15 +89,23 @@ class ThreadsUnderLimits : public Site {
             << "the list file ends inside a line";
       }
     }
-    if (one.error.empty()) {
+    // webtrawl-ci's summary line on standard error tells its own time.
+    const auto untimed = [](std::string error) {
+      const std::size_t in = error.rfind(" checked in ");
+      if (in != std::string::npos && error.ends_with(" s\n"))
+        error.erase(in + 11, error.size() - in - 11 - 1);
+      return error;
+    };
+    const std::string one_error = untimed(one.error), eight_error = untimed(eight.error);
+    if (one_error.find("out of memory") == std::string::npos) {
       EXPECT_EQ(eight.exit_code, one.exit_code) << eight.error;
-      EXPECT_EQ(eight.error, one.error);
+      EXPECT_EQ(eight_error, one_error);
       EXPECT_EQ(eight.report, one.report);
       EXPECT_EQ(eight.list, one.list);
     } else {
-      EXPECT_TRUE(one.error.ends_with(": out of memory\n")) << one.error;
+      EXPECT_NE(one_error.find(": out of memory\n"), std::string::npos) << one.error;
       EXPECT_EQ(eight.exit_code, one.exit_code) << eight.error;
-      EXPECT_EQ(eight.error, one.error);
+      EXPECT_EQ(eight_error, one_error);
     }
   }
 };

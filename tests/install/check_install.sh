@@ -50,8 +50,9 @@ for python in python3 /usr/bin/python3; do
   fi
 done
 
-# webtrawl-ci --classic on the demo site must pass the same report through, say nothing on standard error
-# and fail on its broken links (exit status 1), with a result that names them and validates
+# webtrawl-ci --classic on the demo site must pass the same report through, say nothing on standard
+# error but its one summary line, and fail on its broken links (exit status 1), with a result that
+# names them and validates
 # against the schema installed beside it; a root that is not there is a fault of the run (2).
 check_ci() {  # WHERE BINARY SCHEMA
   local where=$1 ci=$2 schema=$3 out status=0 errors
@@ -59,7 +60,9 @@ check_ci() {  # WHERE BINARY SCHEMA
   out=$(cd examples/site && "$ci" --classic --json "$work/ci.json" /V1 index.htm </dev/null 2>"$work/ci.err") ||
     status=$?
   same "webtrawl-ci $where reports on the demo site as make run" "$expected_report" "$out"
-  if [ "$status" -eq 1 ] && [ ! -s "$work/ci.err" ] &&
+  if [ "$status" -eq 1 ] && [ "$(wc -l <"$work/ci.err")" -eq 1 ] &&
+    grep -Eqx '[0-9]+ broken links \([0-9]+ targets\) in [0-9]+ files; [0-9]+ files checked in [0-9]+\.[0-9]{2} s' \
+      "$work/ci.err" &&
     grep -q '"kind": "missing-file"' "$work/ci.json"; then
     ok "webtrawl-ci $where exits 1 on the demo site's broken links and writes its result"
   else
