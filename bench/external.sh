@@ -133,30 +133,31 @@ floor=$(python3 -c "print(f'{$urls * $latency / 1000 / ${CONNECTIONS:-64}:.2f}')
 echo "far URLs $urls on $hosts hosts (127.0.0.1 to 127.0.0.$hosts, port $port), $latency ms each"
 echo "webtrawl's bound: $urls x $latency ms / ${CONNECTIONS:-64} connections = $floor s"
 echo
-table="| program | connections (its defaults) | wall s | peak MiB | requests | URLs asked | most at once | exit | note |
-|---|---|---|---|---|---|---|---|---|"
+table="| program | connections (its defaults) | wall s | cpu s | peak MiB | requests | URLs asked | most at once | connections opened | exit | note |
+|---|---|---|---|---|---|---|---|---|---|---|"
 cd "$work/site"
 for name in $programs; do
   why=$(missing "$name")
   if [[ -n $why ]]; then
     echo "$name: skipped, $why"
-    table+=$'\n'"| $name | $(defaults_of "$name") | | | | | | | skipped: $why |"
+    table+=$'\n'"| $name | $(defaults_of "$name") | | | | | | | | | skipped: $why |"
     continue
   fi
   stats >/dev/null
   set +e
   # shellcheck disable=SC2046  # the command is split into its words on purpose
-  /usr/bin/time -f "%e %M" -o "$work/time.$name" \
+  /usr/bin/time -f "%e %M %U %S" -o "$work/time.$name" \
     timeout -k 10 "$limit" $(command_of "$name") >"$work/out.$name" 2>"$work/err.$name" </dev/null
   status=$?
   set -e
-  read -r wall rss < <(tail -n 1 "$work/time.$name")
+  read -r wall rss user sys < <(tail -n 1 "$work/time.$name")
+  cpu=$(python3 -c "print(f'{$user + $sys:.2f}')")
   counts=$(stats)
-  read -r requests asked most methods < <(python3 -c "
+  read -r requests asked most opened methods < <(python3 -c "
 import json, sys
 s = json.loads(sys.argv[1])
 m = ','.join(f'{k} {v}' for k, v in sorted(s['methods'].items()))
-print(s['requests'], s['distinct_urls'], s['max_in_flight'], m.replace(' ', '_'))" "$counts")
+print(s['requests'], s['distinct_urls'], s['max_in_flight'], s['connections'], m.replace(' ', '_'))" "$counts")
   note=
   (( status == 124 || status == 137 )) && note="stopped at the time limit of $limit s; "
   (( asked < urls )) && note+="asked only $asked of the $urls URLs; "
@@ -164,8 +165,8 @@ print(s['requests'], s['distinct_urls'], s['max_in_flight'], m.replace(' ', '_')
   if [[ $name == webtrawl ]]; then
     note+="; problem lines $(wc -l <"$work/out.$name"), $(python3 -c "print(f'{$wall / $floor:.2f}')") x the bound"
   fi
-  echo "$name: wall $wall s, peak $((rss / 1024)) MiB, exit $status, server: $counts"
-  table+=$'\n'"| $name | $(defaults_of "$name") | $wall | $((rss / 1024)) | $requests | $asked | $most | $status | $note |"
+  echo "$name: wall $wall s, cpu $cpu s, peak $((rss / 1024)) MiB, exit $status, server: $counts"
+  table+=$'\n'"| $name | $(defaults_of "$name") | $wall | $cpu | $((rss / 1024)) | $requests | $asked | $most | $opened | $status | $note |"
   if (( status != 0 )); then
     echo "  its last lines of output:"; tail -n 3 "$work/out.$name" "$work/err.$name" | sed 's/^/    /'
   fi
