@@ -54,8 +54,17 @@ export no_proxy='*' NO_PROXY='*'
 
 work=$(mktemp -d)
 server=
+running=
 cleanup() {
-  [[ -n $server ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  if [[ -n $running ]]; then  # timeout, the child of time, passes the signal on to the program
+    local pid
+    for pid in $(pgrep -P "$running"); do kill -TERM "$pid" 2>/dev/null || true; done
+    wait "$running" 2>/dev/null || true
+  fi
+  if [[ -n $server ]]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -146,9 +155,13 @@ for name in $programs; do
   stats >/dev/null
   set +e
   # shellcheck disable=SC2046  # the command is split into its words on purpose
+  # Waited for in the background, so that a stop signal to this script is taken at once.
   /usr/bin/time -f "%e %M %U %S" -o "$work/time.$name" \
-    timeout -k 10 "$limit" $(command_of "$name") >"$work/out.$name" 2>"$work/err.$name" </dev/null
+    timeout -k 10 "$limit" $(command_of "$name") >"$work/out.$name" 2>"$work/err.$name" </dev/null &
+  running=$!
+  wait "$running"
   status=$?
+  running=
   set -e
   read -r wall rss user sys < <(tail -n 1 "$work/time.$name")
   cpu=$(python3 -c "print(f'{$user + $sys:.2f}')")
