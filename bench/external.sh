@@ -41,6 +41,7 @@ fi
 
 # Into a network namespace with only the loopback device, when the system lets us make one.
 if [[ -z ${WT_BENCH_NETNS:-} ]] && unshare --net true 2>/dev/null; then
+  # shellcheck disable=SC2016  # expanded by the inner shell
   exec unshare --net env WT_BENCH_NETNS=1 bash -c 'ip link set lo up && exec bash "$0" "$@"' \
     "$0" "$build"
 fi
