@@ -214,6 +214,29 @@ TEST(Fetch, ManyHostsWithinTheLimits) {
   EXPECT_EQ(last_done, requests.size());
 }
 
+// More hosts than connections: a place that a host's answer frees goes to that host's next URL,
+// over the connection kept open, not to a new connection to another host.
+TEST(Fetch, AHostKeepsItsConnectionWhileItHasMoreToAsk) {
+  HttpServer server("", "", 20);
+  ASSERT_TRUE(server.running());
+  std::vector<std::string> hosts;
+  std::vector<FetchRequest> requests;
+  for (int h = 0; h < 4; ++h) {
+    hosts.push_back("k" + std::to_string(h) + ".test");
+    for (int i = 0; i < 5; ++i)
+      requests.push_back(Get(Base(server, hosts.back()) + "/ok?" + std::to_string(i)));
+  }
+  Settings settings = TestSettings(server, hosts);
+  settings.per_host = 1;
+  settings.connections = 2;
+  const auto answers = Fetch(requests, settings);
+  for (const FetchAnswer& a : answers) EXPECT_EQ(a.status, 200) << a.reason;
+  EXPECT_EQ(server.Count("HEAD /ok"), 20);
+  // One connection a host (the server keeps one for five requests); taking turns among the
+  // hosts would open one a request.
+  EXPECT_LE(server.Connections(), 5);
+}
+
 TEST(Fetch, TlsIsVerifiedAndTheCaFileIsTrusted) {
   const std::string dir = ::testing::TempDir() + "/webtrawl_tls";
   std::filesystem::create_directories(dir);

@@ -47,6 +47,10 @@ HttpServer::HttpServer(const std::string& cert, const std::string& key, int dela
     std::map<std::string, std::string> headers;
     for (const auto& [name, value] : req.headers) headers[name] = value;
     Note(req.method, req.path, headers);
+    {
+      std::lock_guard lock(mutex_);
+      peers_.insert(req.remote_addr + " " + std::to_string(req.remote_port));
+    }
     if (delay_ms > 0) {
       const std::string asked = req.get_header_value("Host");
       {
@@ -213,6 +217,11 @@ void HttpServer::Note(const std::string& method, const std::string& path,
   ++counts_[key];
   headers_[key] = headers;
   times_[key].push_back(std::chrono::steady_clock::now());
+}
+
+int HttpServer::Connections() {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(peers_.size());
 }
 
 int HttpServer::Count(const std::string& method_path) {

@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +39,8 @@ class HttpServer {
   // Requests seen, by "METHOD /path" ("HEAD /ok").
   int Count(const std::string& method_path);
   int Total();
+  // The connections that carried requests (each client address and port counts once).
+  int Connections();
   // The request headers seen last for "METHOD /path".
   std::string LastHeader(const std::string& method_path, const std::string& name);
   // The most requests answered at one time, for the Host header `host` ("a.test:PORT"), and in
@@ -59,6 +61,7 @@ class HttpServer {
   std::thread reset_thread_;
   std::mutex mutex_;
   std::map<std::string, int> counts_;
+  std::set<std::string> peers_;
   std::map<std::string, std::map<std::string, std::string>> headers_;
   std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> times_;
   std::map<std::string, int> at_once_;

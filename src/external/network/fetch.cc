@@ -257,23 +257,34 @@ class Fetcher {
     t.headers = nullptr;
   }
 
+  // Starts the next URL of `host` when its limits and the limit in all leave room.
+  bool StartNextOf(Host& host, Clock::time_point now) {
+    if (host.paused_until > now || host.queue.empty() || host.running >= s_.per_host ||
+        running_.size() >= s_.connections) {
+      return false;
+    }
+    const std::size_t i = host.queue.front();
+    host.queue.pop_front();
+    auto t = std::make_unique<Transfer>();
+    t->index = i;
+    t->want_body = requests_[i].want_body;
+    t->head = !t->want_body;
+    Start(std::move(t));
+    return true;
+  }
+
   void StartWhatFits() {
     if (hosts_.empty()) return;
-    // Round the hosts, so that one host of many URLs does not hold up the others.
     const auto now = Clock::now();
+    // A place freed by a host with more to ask goes to that host first: its connection, kept
+    // open, is used again, where one to another host would cost a new connection (and, over TLS,
+    // a handshake) for every URL once there are more hosts than connections.
+    for (std::size_t h : freed_) StartNextOf(hosts_[h], now);
+    freed_.clear();
+    // Then round the hosts, so that one host of many URLs does not hold up the others.
     for (std::size_t turn = 0; turn < hosts_.size() && running_.size() < s_.connections; ++turn) {
-      const std::size_t h = (cursor_ + turn) % hosts_.size();
-      Host& host = hosts_[h];
-      if (host.paused_until > now) continue;
-      while (!host.queue.empty() && host.running < s_.per_host &&
-             running_.size() < s_.connections) {
-        const std::size_t i = host.queue.front();
-        host.queue.pop_front();
-        auto t = std::make_unique<Transfer>();
-        t->index = i;
-        t->want_body = requests_[i].want_body;
-        t->head = !t->want_body;
-        Start(std::move(t));
+      Host& host = hosts_[(cursor_ + turn) % hosts_.size()];
+      while (StartNextOf(host, now)) {
       }
     }
     cursor_ = (cursor_ + 1) % hosts_.size();
@@ -383,6 +394,7 @@ class Fetcher {
                      ? "host not in the resolve list"
                      : Reason(code, t->error);
     }
+    if (code == CURLE_OK) freed_.push_back(host_of_[t->index]);
     Release(*t);
     ++done_;
     if (a.unreachable || a.status >= 400) ++progress_state_.broken;
@@ -488,6 +500,8 @@ class Fetcher {
   std::size_t cursor_ = 0;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;
   std::priority_queue<Due, std::vector<Due>, Later> retry_queue_;
+  // The hosts whose transfers ended since the last start, in the order they ended.
+  std::vector<std::size_t> freed_;
   std::deque<std::unique_ptr<Transfer>> restart_later_;
   std::size_t done_ = 0;
   FetchProgress progress_state_;
