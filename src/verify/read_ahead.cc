@@ -358,7 +358,8 @@ ReadAhead::ReadAhead(unsigned workers, std::size_t max_waiting_bytes)
   options_ = std::make_shared<const Options>();
   ShareOneHeapUnderALimit();
   // Each worker holds one descriptor at most; those the walk needs are never theirs.
-  const unsigned wanted = WorkerDescriptors(std::max(workers, 1u), kWalkDescriptors);
+  const unsigned wanted =
+      WorkersInMemory(WorkerDescriptors(std::max(workers, 1u), kWalkDescriptors));
   threads_.reserve(wanted);
   for (unsigned i = 0; i < wanted; ++i) {
     // A system that gives no more threads (a limit on processes or on the address space) leaves

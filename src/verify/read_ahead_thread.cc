@@ -45,6 +45,10 @@ void ShareOneHeapUnderALimit() {}
 unsigned WorkerDescriptors(unsigned wanted, unsigned) {
   return wanted;
 }
+
+unsigned WorkersInMemory(unsigned wanted) {
+  return wanted;
+}
 #else
 namespace {
 
@@ -113,6 +117,19 @@ void ShareOneHeapUnderALimit() {
 #if defined(__GLIBC__)
   if (MemoryIsLimited()) ::mallopt(M_ARENA_MAX, 1);
 #endif
+}
+
+unsigned WorkersInMemory(unsigned wanted) {
+  std::uint64_t least = UINT64_MAX;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit;
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      least = std::min<std::uint64_t>(least, limit.rlim_cur);
+  }
+  if (least == UINT64_MAX) return wanted;
+  if (least <= kMemoryForTheWalk) return 0;
+  return static_cast<unsigned>(
+      std::min<std::uint64_t>(wanted, (least - kMemoryForTheWalk) / kMemoryPerWorker));
 }
 
 unsigned WorkerDescriptors(unsigned wanted, unsigned kept) {

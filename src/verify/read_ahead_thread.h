@@ -6,6 +6,7 @@
 #define WEBTRAWL_VERIFY_READ_AHEAD_THREAD_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 
 #if !defined(_WIN32)
@@ -58,6 +59,15 @@ void ShareOneHeapUnderALimit();
 // fail for theirs: the numbers the process may still open (below its limit) less `kept` for the
 // walk; 0 when that leaves none. `wanted` when there is no limit to speak of.
 unsigned WorkerDescriptors(unsigned wanted, unsigned kept);
+
+// How many workers a limit of the address space or of data leaves room for: none below
+// kMemoryForTheWalk, then one for each kMemoryPerWorker above it, at most `wanted`; `wanted` when
+// there is no limit. A thread's first use of its thread-local storage needs memory that the C
+// library cannot do without (it ends the process when it gets none), so a worker starts only
+// where it is sure to have it.
+inline constexpr std::uint64_t kMemoryForTheWalk = 64u << 20;
+inline constexpr std::uint64_t kMemoryPerWorker = 16u << 20;
+unsigned WorkersInMemory(unsigned wanted);
 
 }  // namespace webtrawl::verify
 

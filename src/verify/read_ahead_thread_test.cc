@@ -118,6 +118,28 @@ TEST(WorkerThread, DescriptorsLeftForTheWorkers) {
   }
 }
 
+TEST(WorkerThread, WorkersOnlyWhereTheMemoryLeavesThemRoom) {
+  struct Case {
+    rlim_t limit;
+    int workers;
+  };
+  const Case cases[] = {
+      {16u << 20, 0},
+      {kMemoryForTheWalk, 0},
+      {kMemoryForTheWalk + 2 * kMemoryPerWorker, 2},
+      {rlim_t{1} << 40, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("a limit of " + std::to_string(c.limit) + " bytes");
+    // The child asks, so the limit need not leave it room to do anything else.
+    const int workers =
+        InChild(RLIMIT_DATA, c.limit, [] { return static_cast<int>(WorkersInMemory(8)); });
+    if (workers < 0) GTEST_SKIP() << "the limit of data cannot be set here";
+    EXPECT_EQ(workers, c.workers);
+  }
+  EXPECT_EQ(WorkersInMemory(5), 5u);
+}
+
 TEST(WorkerThread, KnowsALimitOfMemory) {
   const int limited = InChild(RLIMIT_AS, rlim_t{1} << 40, [] { return MemoryIsLimited() ? 1 : 0; });
   if (limited < 0) GTEST_SKIP() << "the limit of the address space cannot be set here";
