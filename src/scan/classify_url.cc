@@ -50,6 +50,42 @@ void AppendLookedUp(std::string& out, std::string_view path) {
   PercentDecode(out, start);
 }
 
+// Whether the last segment of `path` is "." or "..": then the path names a folder, as though it
+// ended in "/".
+bool EndsInDotSegment(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return last == "." || last == "..";
+}
+
+bool HasDoubledSlash(std::string_view path) {
+  return path.find("//") != std::string_view::npos;
+}
+
+// The looked-up name from `start` of `out` as a folder or a file is served: a last segment "." or
+// ".." as the folder it names ("sub/.." as "sub/../"), and the empty segments of a doubled "/"
+// dropped, as the file system and static hosts drop them, once the dot segments have been
+// removed as a browser removes them (for which ".." takes off an empty segment: "a//../b" is
+// "a/b"). So "dir//" and "dir/" are one folder. A name that comes to nothing is "./", the folder
+// it is in, never the page itself.
+void AsServed(std::string& out, std::size_t start) {
+  if (EndsInDotSegment(std::string_view(out).substr(start))) out += '/';
+  if (!HasDoubledSlash(std::string_view(out).substr(start))) return;
+  const bool from_root = out.size() > start && out[start] == '/';
+  const std::size_t path = start + (from_root ? 1 : 0);
+  const std::size_t base = start + std::string_view(out).substr(start).rfind('/') + 1;
+  std::string directory = out.substr(path, base - path);
+  const std::string file = out.substr(base);
+  CleanDotSegments(directory);
+  out.resize(path);
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    const bool empty_segment = directory[i] == '/' && (out.size() == path || out.back() == '/');
+    if (!empty_segment) out += directory[i];
+  }
+  out += file;
+  if (out.size() == start) out += "./";
+}
+
 void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::uint32_t line) {
   const Options& options = scan.options;
   const std::string& base = options.OptB;
@@ -118,6 +154,9 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
     percent |= c == '%';
   }
   const std::string_view path = value.substr(0, path_end);
+  // A name that ends in "." (rare) or holds "//" may not be served as written.
+  const bool served_otherwise =
+      (path.ends_with('.') && EndsInDotSegment(path)) || HasDoubledSlash(path);
   if (options.BackslashCheck && backslash) {
     scan.report.Problem(
         {.kind = ProblemKind::kBackslash, .file = scan.name, .line = line, .value = value});
@@ -128,24 +167,28 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
   RefEntry entry;
   entry.line = line;
   // Most links look up what they say: they are kept as they are, with no copy made here.
-  const bool as_written =
-      (path_end == value.size() || value[path_end] == '#') && !backslash && !percent;
+  const bool as_written = (path_end == value.size() || value[path_end] == '#') && !backslash &&
+                          !percent && !served_otherwise;
   if (as_written) {
     entry.text = value;
   } else {
     thread_local std::string text;
     text.assign(value);
     text += '\0';
+    const std::size_t looked_up = text.size();
     AppendLookedUp(text, path);
+    // An empty path is the page itself (or its base), and stays empty.
+    if (text.size() > looked_up) AsServed(text, looked_up);
     entry.text = text;
   }
   scan.report.Link(entry);
 }
 
 bool ModernBaseDirectory(std::string_view value, std::string_view opt_b, std::string_view site_root,
-                         std::string& crd) {
+                         std::string& crd, std::string& page) {
   std::string directory;
   std::string_view path = value;
+  bool elsewhere = true;  // false while the base is the page's own address
   if (!opt_b.empty() && value.starts_with(opt_b)) {
     directory = site_root;
     path.remove_prefix(opt_b.size());
@@ -154,16 +197,23 @@ bool ModernBaseDirectory(std::string_view value, std::string_view opt_b, std::st
     return false;
   } else {
     directory = crd;
+    elsewhere = false;
   }
   if (!path.empty() && IsSlash(path[0])) {
     directory = site_root;
     path.remove_prefix(1);
+    elsewhere = true;
   }
   path = path.substr(0, PathEnd(path));
   std::string looked_up;
   AppendLookedUp(looked_up, path);
-  // The base's last segment names a page, not a folder: only the folder counts.
-  looked_up.resize(looked_up.rfind('/') + 1);
+  AsServed(looked_up, 0);
+  // The base's last segment names a page, the one a link of no path names; its folder is where
+  // the other links start from.
+  const std::size_t folder = looked_up.rfind('/') + 1;
+  page.assign(looked_up, folder);
+  if (page.empty() && (elsewhere || !path.empty())) page = "./";
+  looked_up.resize(folder);
   directory += looked_up;
   crd = RemoveDotSegments(directory);
   return true;

@@ -21,6 +21,11 @@ inline constexpr std::string_view kFarBase =
     "\x01"
     "far base";
 
+// The mark that begins a file's LinkPrefix, under /M, when its base names a page of the site other
+// than the file itself: what ModernBaseDirectory gave as its `page` follows. Every scan under /M
+// starts from an empty prefix, so a page never takes the base of the page that linked to it.
+inline constexpr std::string_view kBaseMark = "\x02";
+
 // The parts of a link's recorded text.
 //
 // Under /M a link is recorded as written when the name it looks up is what stands before its
@@ -61,10 +66,12 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
 
 // The directory that a base of `value` (outer blanks removed) gives the page whose directory is
 // `crd`, under /M: a relative base resolves from `crd` ("/" from `site_root`), and one that begins
-// with `opt_b` maps into `site_root`; the result has no dot segments. False, with `crd` left as
-// it is, for a base off the site.
+// with `opt_b` maps into `site_root`; the result has no dot segments. `page` gets what, from
+// that directory, a link with no path of its own ("#x", "?q", "") names: the base's last segment
+// ("p.html"), "./" when the base names a folder ("sub/", "/", "."), and "" when the base is the
+// page's own address ("", "?v=1"). False, with `crd` left as it is, for a base off the site.
 bool ModernBaseDirectory(std::string_view value, std::string_view opt_b, std::string_view site_root,
-                         std::string& crd);
+                         std::string& crd, std::string& page);
 
 }  // namespace webtrawl::scan
 

@@ -191,20 +191,29 @@ TEST(ModernBaseDirectory, WhereTheLinksResolveFrom) {
     std::string_view crd;   // of the page
     std::string_view root;  // the site root
     std::optional<std::string_view> result;
+    std::string_view page = "";  // what a link of no path names from the result
   } cases[] = {
-      {"sub/", "", "", "sub/"},
-      {"sub/page.html", "a/", "", "a/sub/"},
-      {"page.html", "a/", "", "a/"},
-      {"", "a/", "", "a/"},
-      {"../", "a/b/", "", "a/"},
-      {"./x/../y/", "a/", "", "a/y/"},
-      {"../../../", "a/", "", "../../"},
-      {"/top/", "a/", "", "top/"},
-      {"/top/", "a/", "public/", "public/top/"},
-      {"\\win\\dir\\", "", "", "win/dir/"},
-      {"my%20dir/?q#f/", "", "", "my dir/"},
-      {"http://h/d/sub/x.html", "a/", "", "sub/"},
-      {"http://h/d/", "a/", "public/", "public/"},
+      {"sub/", "", "", "sub/", "./"},
+      {"sub/page.html", "a/", "", "a/sub/", "page.html"},
+      {"page.html", "a/", "", "a/", "page.html"},
+      {"", "a/", "", "a/", ""},
+      {"?v=1#f", "a/", "", "a/", ""},
+      {"#f", "a/", "", "a/", ""},
+      {"../", "a/b/", "", "a/", "./"},
+      {"./x/../y/", "a/", "", "a/y/", "./"},
+      {"../../../", "a/", "", "../../", "./"},
+      {".", "a/", "", "a/", "./"},
+      {"..", "a/b/", "", "a/", "./"},
+      {"sub/..?q", "a/", "", "a/", "./"},
+      {"sub//x.html", "", "", "sub/", "x.html"},
+      {"x//../y/", "", "", "x/y/", "./"},
+      {"/top/", "a/", "", "top/", "./"},
+      {"/", "a/", "", "", "./"},
+      {"/top/", "a/", "public/", "public/top/", "./"},
+      {"\\win\\dir\\", "", "", "win/dir/", "./"},
+      {"my%20dir/?q#f/", "", "", "my dir/", "./"},
+      {"http://h/d/sub/x.html", "a/", "", "sub/", "x.html"},
+      {"http://h/d/", "a/", "public/", "public/", "./"},
       {"http://h/d", "a/", "", std::nullopt},
       {"https://other/", "a/", "", std::nullopt},
       {"//h/d/", "a/", "", std::nullopt},
@@ -213,9 +222,11 @@ TEST(ModernBaseDirectory, WhereTheLinksResolveFrom) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
     std::string crd(c.crd);
-    const bool on_site = ModernBaseDirectory(c.base, "http://h/d/", c.root, crd);
+    std::string page;
+    const bool on_site = ModernBaseDirectory(c.base, "http://h/d/", c.root, crd, page);
     EXPECT_EQ(on_site, c.result.has_value());
     EXPECT_EQ(crd, c.result.value_or(c.crd));
+    EXPECT_EQ(page, c.page);
   }
 }
 

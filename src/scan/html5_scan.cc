@@ -227,8 +227,12 @@ class TagScan {
     scan_.base_taken = true;
     AsUrl(a.value);
     const Options& options = scan_.options;
-    if (!ModernBaseDirectory(a.value, options.OptB, options.SiteRoot, scan_.CRD)) {
+    std::string page;
+    if (!ModernBaseDirectory(a.value, options.OptB, options.SiteRoot, scan_.CRD, page)) {
       scan_.LinkPrefix = kFarBase;
+    } else if (!page.empty()) {
+      scan_.LinkPrefix = kBaseMark;
+      scan_.LinkPrefix += page;
     }
   }
 
@@ -236,9 +240,11 @@ class TagScan {
   // element whose id and name are the same defines it once.
   void Anchor(const Html5Attribute& a) {
     Unquoted(a);
+    // HTML takes an empty id or name for none: no fragment finds it, and a link to "#" is one to
+    // the top of the page.
+    if (a.value.empty()) return;
     if (anchor_ != nullptr && *anchor_ == a.value) return;
     anchor_ = &a.value;
-    ReportEmptyValue(scan_, a.value, tag_.line);
     scan_.report.Anchor({.text = a.value, .line = tag_.line});
   }
 
@@ -367,6 +373,9 @@ bool NextSrcsetUrl(std::string_view srcset, std::size_t& pos, std::string_view& 
 }
 
 void IngestHtml5(FileScan& scan, BlockSource& file) {
+  // What a base makes of the links is the page's own: the prefix of the page that linked to it
+  // says nothing here.
+  scan.LinkPrefix.clear();
   const bool trace = scan.options.Volubility > 3;
   if (trace) scan.report.Trace(" Ingesting ");
   ScanSink sink(scan);

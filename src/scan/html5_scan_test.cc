@@ -133,7 +133,8 @@ TEST(IngestHtml5, TakesIdOnAnyElementAndNameOnA) {
       {R"x(<p id="a%20b"><p id="Sec:1?x"><p id="!x"><p id="&lt;init&gt;()">)x",
        {},
        {"1:a%20b", "1:Sec:1?x", "1:!x", "1:<init>()"}},
-      {R"(<p id="">)", {}, {"1:"}, "@ a.htm    1 \"\" value empty <cr>"},
+      // An empty id is none, and no fault of the page's links.
+      {R"(<p id=""><p id="x">)", {}, {"1:x"}},
   };
   ExpectEach(cases);
 }
@@ -212,17 +213,20 @@ TEST(IngestHtml5, ParamAsInTheClassicScanAndBaseAsABrowserTakesIt) {
   EXPECT_EQ(base.crd, "d/");
 }
 
-// The first base with an href is the one: a relative one resolves from the file's directory,
-// and one off the site leaves the mark that takes the file's links with it.
+// The first base with an href is the one: a relative one resolves from the file's directory and
+// leaves the mark of the page that a link of no path names, unless that is the file itself, and
+// one off the site leaves the mark that takes the file's links with it.
 TEST(IngestHtml5, TheFirstBaseWithAnHref) {
   const struct {
     std::string_view html;
     std::string_view crd;
     std::string_view prefix;
   } cases[] = {
-      {R"(<base target="x"><base href="sub/"><base href="other/">)", "sub/", ""},
+      {R"(<base target="x"><base href="sub/"><base href="other/">)", "sub/", "\x02./"},
       {R"(<base href=""><base href="sub/">)", "", ""},
-      {R"(<base href=" ../up/x.html ">)", "../up/", ""},
+      {R"(<base href="?v=1">)", "", ""},
+      {R"(<a href="#x">)", "", ""},
+      {R"(<base href=" ../up/x.html ">)", "../up/", "\x02x.html"},
       {R"(<base href="https://cdn.example/"><base href="sub/">)", "", kFarBase},
   };
   for (const auto& c : cases) {
@@ -238,7 +242,8 @@ TEST(IngestHtml5, AnIdAndANameOfOneElementAreOneAnchor) {
   const Case cases[] = {
       {R"(<a id="x" name="x"><a name="y" id="y">)", {}, {"1:x", "1:y"}},
       {R"(<a id="x" name="z">)", {}, {"1:x", "1:z"}},
-      {R"(<a id="" name="">)", {}, {"1:"}, "@ a.htm    1 \"\" value empty <cr>"},
+      {R"(<a id="" name="">)", {}, {}},
+      {R"(<a id="" name="n"><a id="i" name="">)", {}, {"1:n", "1:i"}},
       {R"(<p id="x" name="x">)", {}, {"1:x"}},
   };
   ExpectEach(cases);

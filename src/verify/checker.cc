@@ -492,7 +492,7 @@ void Checker::Walk(std::size_t bottom) {
     const RefEntry& link = level.node->links[level.next_link];
     const bool modern = run_.options.Html5Mode;
     const scan::LinkParts parts = scan::SplitLink(link.text, modern);
-    const std::string_view filePart = parts.filePart;
+    std::string_view filePart = parts.filePart;
     const std::string_view fragment = parts.fragment;
     const LinkAt at{level.name, link.line, parts.written};
     if (modern && level.LinkPrefix == scan::kFarBase) {
@@ -514,6 +514,14 @@ void Checker::Walk(std::size_t bottom) {
         lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_, targets_, modern);
     // A name resolved from the working directory is not the name a link to the site root gives.
     if (modern && !run_.options.SiteRoot.empty()) ready = nullptr;
+    // A link with no path of its own names the page's base, when that is another page; the name
+    // lives in the level, which may move, so nothing below keeps it past this link.
+    const bool of_base =
+        filePart.empty() && modern && level.LinkPrefix.starts_with(scan::kBaseMark);
+    if (of_base) {
+      filePart = std::string_view(level.LinkPrefix).substr(scan::kBaseMark.size());
+      ready = nullptr;
+    }
     if (filePart.empty()) {
       SeekAnchor(at, fragment, level.node);
       level.next_link++;
@@ -522,7 +530,7 @@ void Checker::Walk(std::size_t bottom) {
     // A link to a file an earlier link of this file reached reaches the node that one reached:
     // the registry keeps one node a name for the whole walk. What the walk reports of a known file
     // is reported again; the traces, which tell of each lookup, take the whole way.
-    const bool shortcut = run_.options.Volubility < 4;
+    const bool shortcut = run_.options.Volubility < 4 && !of_base;
     PageTargets::Target known;
     std::uint32_t part_hash = 0;
     const bool same_as_last = shortcut && level.last_node != nullptr && filePart == level.last_part;
@@ -559,8 +567,8 @@ void Checker::Walk(std::size_t bottom) {
     NameStep step =
         StartTestName(level.LinkPrefix, level.CRD, filePart, treble_dot, at, level.depth,
                       ready != nullptr && ready->resolved ? ready : nullptr);
-    level.last_part = filePart;
-    level.last_node = step.node;
+    level.last_part = of_base ? std::string_view() : filePart;
+    level.last_node = of_base ? nullptr : step.node;
     level.last_treble_dot = treble_dot;
     if (shortcut && targets_.Useful()) {
       targets_.Add(*level.node, filePart, part_hash, {step.node, treble_dot});
@@ -645,8 +653,20 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
   // the lookup of most links to the node's first cache line).
   if (!target->ingested && target->served != nullptr) target = target->served;
   if (!target->exists) return;
-  if (run_.options.Html5Mode && IsTop(fragment) &&
-      (!target->ingested || registry_.FirstAnchor(*target, fragment) < 0)) {
+  // A browser looks for the fragment as written first, then for what its escapes spell; what they
+  // spell is "top" as well.
+  const bool modern = run_.options.Html5Mode;
+  thread_local std::string decoded;
+  const bool escaped = modern && fragment.find('%') != std::string_view::npos;
+  if (escaped) {
+    decoded.assign(fragment);
+    scan::PercentDecode(decoded);
+  }
+  const std::string_view spelled = escaped ? std::string_view(decoded) : fragment;
+  if (modern && IsTop(spelled) &&
+      (!target->ingested ||
+       (registry_.FirstAnchor(*target, fragment) < 0 &&
+        (spelled == fragment || registry_.FirstAnchor(*target, spelled) < 0)))) {
     return;
   }
   Console& out = run_.console;
@@ -665,13 +685,7 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
     out.Write("\" ");
   }
   long found = registry_.FirstAnchor(*target, fragment);
-  if (found < 0 && run_.options.Html5Mode && fragment.find('%') != std::string_view::npos) {
-    // A browser looks for the fragment as written first, then for what its escapes spell.
-    thread_local std::string decoded;
-    decoded.assign(fragment);
-    scan::PercentDecode(decoded);
-    if (decoded != fragment) found = registry_.FirstAnchor(*target, decoded);
-  }
+  if (found < 0 && spelled != fragment) found = registry_.FirstAnchor(*target, spelled);
   if (found >= 0) {
     stats.Anchors.Found++;
     MarkAnchorFound(*target, static_cast<std::size_t>(found));

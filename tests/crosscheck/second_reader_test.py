@@ -341,7 +341,7 @@ class Findings(unittest.TestCase):
         with open(os.path.join(HERE, "fixtures", "site.findings"), encoding="utf-8") as f:
             want = {line.rstrip("\n") for line in f if line.strip()}
         self.assertEqual(found, want)
-        self.assertEqual(len(read), 12)
+        self.assertEqual(len(read), 15)
 
 
 class Report(unittest.TestCase):

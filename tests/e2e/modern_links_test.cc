@@ -20,11 +20,12 @@ class ModernLinks : public Site {};
 struct Findings {
   std::string problems;
   std::string far;
+  std::string read;  // the pages read, one a line, in the order they were read
   bool operator==(const Findings&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Findings& f) {
-  return out << "problems:\n" << f.problems << "far: " << f.far;
+  return out << "problems:\n" << f.problems << "far: " << f.far << "\nread:\n" << f.read;
 }
 
 Findings FindingsOf(const std::string& report) {
@@ -37,6 +38,7 @@ Findings FindingsOf(const std::string& report) {
     if (line.starts_with("@ ") || line.starts_with(" ?? ") || line.starts_with("** ")) {
       f.problems += line + "\n";
     }
+    if (line.starts_with(" LinkSeek ")) f.read += line.substr(line.find("; ") + 2) + "\n";
     if (const std::size_t far = line.find("Far URLs "); far != std::string::npos) {
       f.far = line.substr(far + 9, line.find(' ', far + 9) - far - 9);
     }
@@ -52,6 +54,7 @@ struct Case {
   std::string problems = "";
   std::string far = "0";
   std::string root = "index.html";
+  std::string read = "";  // the pages read, one a line, when the case says; else not compared
 };
 
 // A site as a static-site generator writes it: folders linked as "dir/" and as "dir", links from
@@ -188,7 +191,9 @@ class ModernCases : public ModernLinks {
       std::vector<std::string> args = {"/V1", "/M"};
       args.insert(args.end(), c.options.begin(), c.options.end());
       args.push_back(c.root);
-      EXPECT_EQ(FindingsOf(Run(args)), (Findings{c.problems, c.far}));
+      Findings found = FindingsOf(Run(args));
+      const std::string read = c.read.empty() ? found.read : c.read;
+      EXPECT_EQ(found, (Findings{c.problems, c.far, read}));
     }
   }
 };
@@ -290,6 +295,16 @@ TEST_F(ModernCases, FragmentsAsABrowserFindsThem) {
        {},
        "@ index.html    1 \"#no%20such\": NAME not found\n"
        "@ index.html    2 \"p.html#%E2%9C%93\": NAME not found\n"},
+      {"a fragment that decodes to top",
+       {{"index.html", "<a href=\"#%74op\">\n<a href=\"#%54OP\">\n<a href=\"p.html#%74Op\">"},
+        {"p.html", ""}}},
+      {"an anchor %74op is sought before the top",
+       {{"index.html", "<p id=\"%74op\">\n<a href=\"#%74op\">\n<a href=\"#%74o\">"}},
+       {"/U1"},
+       "@ index.html    3 \"#%74o\": NAME not found\n"},
+      {"an empty id or name is no anchor, and no fault of a link",
+       {{"index.html", "<a name=\"\" href=\"#\">\n<p id=\"\">"}},
+       {"/U1"}},
   });
 }
 
@@ -362,6 +377,106 @@ TEST_F(ModernCases, FoldersServeTheirIndexFile) {
         {"sub/index.html", "<a href=\"../#p\">\n<a href=\"../#q\">"}},
        {},
        "@ sub/index.html    2 \"../#q\": NAME not found\n"},
+  });
+}
+
+// A folder link that ends in a dot segment, or in a doubled "/", names the folder that a browser
+// and a static host make of it: its index file, read once under its one name.
+TEST_F(ModernCases, FolderLinksWithDotsAndSlashes) {
+  Check({
+      {"a dot and a climb to the folder",
+       {{"index.html", "<p id=\"x\">\n<a href=\".\">\n<a href=\"sub/\">\n<a href=\"sub/..\">"},
+        {"sub/index.html",
+         "<p id=\"y\">\n<a href=\".\">\n<a href=\"..\">\n<a href=\"../sub\">\n<a "
+         "href=\".#y\">\n<a href=\"..#x\">\n<a href=\"..#none\">\n<a href=\"sub/%2E%2e\">"}},
+       {},
+       "@ sub/index.html    7 \"..#none\": NAME not found\n",
+       "0",
+       "index.html",
+       "index.html\nsub/index.html\n"},
+      {"a climb from the top is above the site root",
+       {{"index.html", "<a href=\"..\">\n<a href=\"..#x\">\n<a href=\"../\">\n<a href=\"./..\">"}},
+       {},
+       "@ index.html    1 \"..\": above the site root\n"
+       "@ index.html    2 \"..#x\": above the site root\n"
+       "@ index.html    3 \"../\": above the site root\n"
+       "@ index.html    4 \"./..\": above the site root\n"},
+      {"a doubled slash",
+       {{"index.html",
+         "<a href=\"dir//\">\n<a href=\"dir/\">\n<a href=\"dir//#x\">\n<a "
+         "href=\"dir//p.html\">\n<a href=\".//dir/\">\n<a href=\"dir///#none\">"},
+        {"dir/index.html", "<p id=\"x\"><a href=\"p.html\">"},
+        {"dir/p.html", "<a href=\".//#x\">"}},
+       {},
+       "@ index.html    6 \"dir///#none\": NAME not found\n",
+       "0",
+       "index.html",
+       "index.html\ndir/index.html\ndir/p.html\n"},
+      {"a climb after a doubled slash leaves the empty segment",
+       {{"index.html", "<a href=\"a//../b.html\">\n<a href=\"a/b.html\">"}, {"a/b.html", ""}},
+       {},
+       "",
+       "0",
+       "index.html",
+       "index.html\na/b.html\n"},
+  });
+}
+
+// A link with no path of its own (a bare fragment or query, or "") names the page's base, as a
+// browser resolves it; with no base it is the page itself.
+TEST_F(ModernCases, LinksWithNoPathOfTheirOwn) {
+  const std::pair<std::string, std::string> sub = {"sub/index.html", "<p id=\"frag\">"};
+  Check({
+      {"a base that names a folder",
+       {{"index.html",
+         "<base href=\"sub/\">\n<a href=\"#frag\">\n<a href=\"\">\n<a href=\"?q\">\n<a "
+         "href=\"?q#nosuch\">"},
+        sub},
+       {},
+       "@ index.html    5 \"?q#nosuch\": NAME not found\n",
+       "0",
+       "index.html",
+       "index.html\nsub/index.html\n"},
+      {"links before the base too",
+       {{"index.html", "<a href=\"#frag\">\n<base href=\"sub/\">"}, sub},
+       {},
+       "",
+       "0",
+       "index.html",
+       "index.html\nsub/index.html\n"},
+      {"a base that names a page",
+       {{"index.html", "<base href=\"sub/p.html?v=1#top\">\n<a href=\"#in-p\">\n<a href=\"#no\">"},
+        {"sub/p.html", "<p id=\"in-p\">"}},
+       {},
+       "@ index.html    3 \"#no\": NAME not found\n",
+       "0",
+       "index.html",
+       "index.html\nsub/p.html\n"},
+      {"a base of a query only is the page itself",
+       {{"index.html", "<a href=\"sub/p.html\">"},
+        {"sub/p.html", "<base href=\"?v=1\">\n<p id=\"x\">\n<a href=\"#x\">"},
+        {"sub/index.html", ""}},
+       {},
+       "",
+       "0",
+       "index.html",
+       "index.html\nsub/p.html\n"},
+      {"a page linked from one with a base has a base of its own",
+       {{"index.html", "<base href=\"sub/\">\n<a href=\"p.html\">"},
+        {"sub/p.html", "<p id=\"here\">\n<a href=\"#here\">\n<a href=\"\">"},
+        {"sub/index.html", ""}},
+       {},
+       "",
+       "0",
+       "index.html",
+       "index.html\nsub/p.html\n"},
+      {"no base: the page itself",
+       {{"index.html", "<p id=\"x\">\n<a href=\"#x\">\n<a href=\"\">\n<a href=\"?q#y\">"}},
+       {},
+       "@ index.html    4 \"?q#y\": NAME not found\n",
+       "0",
+       "index.html",
+       "index.html\n"},
   });
 }
 
