@@ -19,7 +19,10 @@ namespace webtrawl::scan {
 // - as links (through ClassifyModernLink, so with its checks and counts): href of a, area and link;
 //   src of img, script, iframe, frame, embed, source, track, audio, video and input; each URL of
 //   srcset on img and source; poster of video; data of object; the URL of a meta refresh; with
-//   LookInParam, the value of a param tag in which one of the classic PARAM words occurs;
+//   LookInParam, the value of a param tag in which one of the classic PARAM words occurs; the
+//   href of a link whose rel holds "stylesheet" as a link to a stylesheet;
+// - the links of CSS (scan/css_scan.h): those of the text of each style element, on their own
+//   lines, and those of each style attribute, on the line of its tag;
 // - href of the first base that has one: it sets scan.CRD (ModernBaseDirectory), or, for a base
 //   off the site, puts kFarBase in scan.LinkPrefix;
 // - as anchors, whole and as written: id of any element and name of a (once when an a's id and
