@@ -91,7 +91,7 @@ TEST(IngestHtml5, TakesTheLinksOfCss) {
        {"3:" + Stylesheet("i.css"), "4:x.png", "5:y"}},
       {"<div\n style=\"background:url(a.png);\n color: red; background: url('b%20c.png')\">",
        {"1:a.png", "1:" + LooksUp("b%20c.png", "b c.png")}},
-      {R"(<span style="@import 'i.css'; color: red"><b style="color:red">)", {}},
+      {R"(<span style="@import url(i.css); color: red"><b style="color:red">)", {}},
       // A URL as a browser takes it: far ones counted, not recorded.
       {R"css(<i style="background:url(data:image/png;base64,AA), url(//cdn/x.png)">)css", {}},
       // A tab that an escape spells is dropped as a browser drops it from a URL.
