@@ -220,13 +220,29 @@ class TagScan {
   }
 
   // An anchor is the value as written, compared whole with the fragments that seek it. An
-  // element whose id and name are the same defines it once.
+  // element whose id and name are the same defines it once, as an id.
   void Anchor(const Html5Attribute& a) {
     Unquoted(a);
     if (anchor_ != nullptr && *anchor_ == a.value) return;
     anchor_ = &a.value;
     ReportEmptyValue(scan_, a.value, tag_.line);
+    // Which anchor a fragment uses counts only for the unused ones: only then is a name told
+    // from an id, by the NUL after it.
+    if (scan_.options.CheckUnusedName > 0 && Is(a.name, "name") && !HasId(a.value)) {
+      thread_local std::string marked;
+      marked.assign(a.value);
+      marked += '\0';
+      scan_.report.Anchor({.text = marked, .line = tag_.line});
+      return;
+    }
     scan_.report.Anchor({.text = a.value, .line = tag_.line});
+  }
+
+  bool HasId(std::string_view value) const {
+    for (const Html5Attribute& a : tag_.attributes) {
+      if (Is(a.name, "id")) return a.value == value;
+    }
+    return false;
   }
 
   FileScan& scan_;

@@ -26,7 +26,9 @@ namespace webtrawl::scan {
 // - href of the first base that has one: it sets scan.CRD (ModernBaseDirectory), or, for a base
 //   off the site, puts kFarBase in scan.LinkPrefix;
 // - as anchors, whole and as written: id of any element and name of a (once when an a's id and
-//   name are the same); an empty one is reported (kValueEmpty) and recorded;
+//   name are the same); an empty one is reported (kValueEmpty) and recorded; when CheckUnusedName
+//   is above 0, an a's name that is not its id is recorded with a NUL after it
+//   (verify/name_anchors.h);
 // - kNotInQuotes, when CheckUnquoted is above 0, for an unquoted attribute that gives a value.
 // A link's value is taken as a browser takes a URL: without the blanks around it and without
 // tabs and line ends in it. The page is read in the encoding its first bytes name

@@ -11,6 +11,7 @@
 #include "scan/css_scan.h"
 #include "scan/run_report.h"
 #include "verify/case_hint.h"
+#include "verify/name_anchors.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
@@ -668,6 +669,11 @@ void Checker::BeginVerify(Level& level) {
   WriteListLine(options.BatCmd + " " + level.name);
   if (run_.observer != nullptr) run_.observer->OnFileTested(level.name);
 
+  if (options.Html5Mode && options.CheckUnusedName > 0) {
+    thread_local std::vector<std::uint32_t> names;
+    TakeNameMarks(level.node->anchors, names);
+    if (!names.empty()) names_[level.node] = names;
+  }
   // The links that reach this file look its anchors up in its node, which the walk reads now,
   // while the anchors are near, rather than at the first of those links.
   Registry::SumUpAnchors(*level.node);
@@ -738,6 +744,17 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
     decoded.assign(fragment);
     scan::PercentDecode(decoded);
     if (decoded != fragment) found = registry_.FirstAnchor(*target, decoded);
+  }
+  if (found >= 0 && !names_.empty()) {
+    // An a's name is used only when no id answers the fragment; which one is used shows in the
+    // unused anchors.
+    const auto names = names_.find(target);
+    if (names != names_.end() && IsName(names->second, static_cast<std::size_t>(found))) {
+      thread_local std::string decoded;
+      decoded.assign(fragment);
+      scan::PercentDecode(decoded);
+      found = BrowserAnchor(target->anchors, names->second, fragment, decoded);
+    }
   }
   if (found >= 0) {
     stats.Anchors.Found++;

@@ -10,6 +10,7 @@
 #define WEBTRAWL_VERIFY_CHECKER_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -188,6 +189,9 @@ class Checker {
   PageTargets targets_;
   std::optional<std::string> working_directory_;
   CaseHints case_hints_;  // under /M, the folders of missing names
+  // Under /M with the check of unused anchors, the names among the anchors of each page that has
+  // any (verify/name_anchors.h).
+  std::map<const FileNode*, std::vector<std::uint32_t>> names_;
 };
 
 }  // namespace webtrawl::verify
