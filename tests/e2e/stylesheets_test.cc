@@ -153,6 +153,24 @@ TEST_F(Stylesheets, TheLinksOfAStylesheetAsURLs) {
                              .far = 3})));
 }
 
+// A stylesheet is read byte for byte, whatever encoding it names: its URLs are looked up as the
+// bytes they are, with no conversion to UTF-8 (a page's encoding is not a stylesheet's).
+TEST_F(Stylesheets, AStylesheetIsReadByteForByte) {
+  POSIX_ONLY("a name on disk that is not UTF-8");
+  File("index.html", "<meta charset=utf-8><link rel=stylesheet href=s.css>\n");
+  File("s.css", "@charset \"iso-8859-1\";\np { background: url(caf\xe9.png) }\n");
+  File("caf\xe9.png", "PNG");
+  EXPECT_EQ(Run({"/V1", "/M", "index.html"}),
+            Crlf("Doing index.html\n LinkSeek   1,   1; index.html\n") +
+                Tail(Modern({.cites = 2, .name_found = 2, .not_htm = 2})));
+  File("index.html", "<meta charset=iso-8859-1><link rel=stylesheet href=t.css>\n");
+  File("t.css", "p { background: url(th\xc3\xa9.png) }\n");
+  File("th\xc3\xa9.png", "PNG");
+  EXPECT_EQ(Run({"/V1", "/M", "index.html"}),
+            Crlf("Doing index.html\n LinkSeek   1,   1; index.html\n") +
+                Tail(Modern({.cites = 2, .name_found = 2, .not_htm = 2})));
+}
+
 // Without /M a stylesheet is a file like any other: found, not read.
 TEST_F(Stylesheets, TheClassicReadingReadsNoStylesheet) {
   File("index.htm",
