@@ -103,6 +103,7 @@ TEST_F(Stylesheets, WhatIsReadAsAStylesheet) {
     std::string what;
     std::string html;
     bool read;
+    std::vector<std::string> options = {};  // after /V1 /M
   };
   const std::vector<Case> cases = {
       {"rel stylesheet", "<link rel=stylesheet href=s.css>", true},
@@ -114,12 +115,18 @@ TEST_F(Stylesheets, WhatIsReadAsAStylesheet) {
       {"a link, then a stylesheet", "<a href=s.css></a><link rel=stylesheet href=s.css>", true},
       {"an img, then an import", "<img src=s.css><style>@import 's.css';</style>", true},
       {"the same, with a query", "<a href=s.css></a><link rel=stylesheet href='s.css?v=2'>", true},
+      // Within the seek limits, as the pages the root links to.
+      {"at the depth limit", "<link rel=stylesheet href=s.css>", false, {"/D1"}},
+      {"within it", "<link rel=stylesheet href=s.css>", true, {"/D2"}},
   };
   File("s.css", "p { background: url(gone.png) }\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     File("index.html", c.html);
-    const std::string report = Run({"/V1", "/M", "index.html"});
+    std::vector<std::string> args = {"/V1", "/M"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("index.html");
+    const std::string report = Run(args);
     EXPECT_EQ(report.find("@ s.css    1 \"gone.png\": file not found") != std::string::npos, c.read)
         << report;
   }
