@@ -45,6 +45,8 @@ struct alignas(64) FileNode {
   // The anchors' index of a file of many: 1 << anchor_index_bits slots (none until the registry
   // builds it).
   std::uint8_t anchor_index_bits = 0;
+  // Under /M, the file was read as a stylesheet (its links taken from its CSS, once).
+  bool stylesheet = false;
   RefList anchors;  // in source order; kept to the end of the run
   std::unique_ptr<AnchorSlot[]> anchor_index;
   RefList links;  // in source order; emptied as they are verified

@@ -106,10 +106,48 @@ void Address(FileScan& scan, std::string_view value, std::size_t scheme, std::ui
   ReportLocal(scan, value, line);
 }
 
+// Whether any byte of `s` is 0 to 32, eight bytes at a time.
+bool HasControlOrBlank(std::string_view s) {
+  std::size_t i = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    // A byte below 33 borrows in word - 33 ones where neither it nor the result has its top bit.
+    if (((word - 33 * kOnes) & ~word & kHigh) != 0) return true;
+  }
+  for (; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) <= ' ') return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// The checks see the URL a browser takes.
+void AsUrl(std::string& url) {
+  auto outer = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  // Nearly every URL has no blank or control at all: one look, a word at a time, says so.
+  if (!HasControlOrBlank(url)) return;
+  std::size_t begin = 0;
+  std::size_t end = url.size();
+  while (begin < end && outer(url[begin])) ++begin;
+  while (end > begin && outer(url[end - 1])) --end;
+  std::size_t out = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = url[i];
+    if (c != '\t' && c != '\n' && c != '\r') url[out++] = c;
+  }
+  url.resize(out);
+}
 
 LinkParts SplitModernLink(std::string_view text) {
   LinkParts parts;
+  if (!text.empty() && text[0] == '\0') {
+    parts.stylesheet = true;
+    text.remove_prefix(1);
+  }
   // The text of an empty link may have no storage at all, which memchr must not be given.
   if (text.empty()) return parts;
   const void* nul = std::memchr(text.data(), '\0', text.size());
@@ -129,7 +167,8 @@ std::size_t SchemeLength(std::string_view value) {
   return i < value.size() && value[i] == ':' ? i : 0;
 }
 
-void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t line) {
+void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t line,
+                        bool stylesheet) {
   if (!value.empty() && value[0] == '!') return;
   if (const std::size_t scheme = SchemeLength(value); scheme != 0) {
     Address(scan, value, scheme, line);
@@ -169,16 +208,20 @@ void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t li
   // Most links look up what they say: they are kept as they are, with no copy made here.
   const bool as_written = (path_end == value.size() || value[path_end] == '#') && !backslash &&
                           !percent && !served_otherwise;
-  if (as_written) {
+  if (as_written && !stylesheet) {
     entry.text = value;
   } else {
     thread_local std::string text;
-    text.assign(value);
-    text += '\0';
-    const std::size_t looked_up = text.size();
-    AppendLookedUp(text, path);
-    // An empty path is the page itself (or its base), and stays empty.
-    if (text.size() > looked_up) AsServed(text, looked_up);
+    text.clear();
+    if (stylesheet) text += '\0';
+    text.append(value);
+    if (!as_written) {
+      text += '\0';
+      const std::size_t looked_up = text.size();
+      AppendLookedUp(text, path);
+      // An empty path is the page itself (or its base), and stays empty.
+      if (text.size() > looked_up) AsServed(text, looked_up);
+    }
     entry.text = text;
   }
   scan.report.Link(entry);

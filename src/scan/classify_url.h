@@ -32,11 +32,14 @@ inline constexpr std::string_view kBaseMark = "\x02";
 // first "#"; otherwise as written, a NUL and that name ("a%20b.html?x#s" is recorded as
 // "a%20b.html?x#s", NUL, "a b.html"). The reader never gives a NUL in a value, so the first NUL
 // ends the written link.
+// A link that names a stylesheet (the href of a <link rel="stylesheet">, an @import) is
+// recorded so, after a NUL in front: no other recorded text begins with one.
 // In the classic reading a text is the file part, then "#" and the fragment.
 struct LinkParts {
   std::string_view written;   // the link as its problem lines show it
   std::string_view filePart;  // the name looked up; empty for the file itself
   std::string_view fragment;  // empty when there is none; cut to kMaxAnchor in the classic reading
+  bool stylesheet = false;    // what it reaches is read as CSS
 };
 LinkParts SplitModernLink(std::string_view text);
 // Inline, as the walk asks it of every link.
@@ -52,6 +55,10 @@ inline LinkParts SplitLink(std::string_view text, bool modern) {
 // "-" or ".", then ":", all before any "/", "?" or "#"), without its ":"; 0 when it has none.
 std::size_t SchemeLength(std::string_view value);
 
+// A URL as a browser takes it from an attribute or a stylesheet: without the blanks and controls
+// around it and without its tabs and line ends.
+void AsUrl(std::string& url);
+
 // Classifies the link `value` (its outer blanks, tabs and line ends already removed) of a page
 // read under /M, found on `line`, and reports it to scan.report:
 // - a value that begins with "!" is ignored;
@@ -61,8 +68,10 @@ std::size_t SchemeLength(std::string_view value);
 // - a drive ("c:") or "file:" scheme: a kLocal problem (written above Volubility 0);
 // - otherwise a relative link: kBackslash when its path holds "\", else the 8.3 and case checks
 //   of its path when they are on; then it is recorded (Link) as SplitLink reads it. An empty
-//   value is the page itself, and is no problem.
-void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t line);
+//   value is the page itself, and is no problem. With `stylesheet`, it is recorded as a link to a
+//   stylesheet.
+void ClassifyModernLink(FileScan& scan, std::string_view value, std::uint32_t line,
+                        bool stylesheet = false);
 
 // The directory that a base of `value` (outer blanks removed) gives the page whose directory is
 // `crd`, under /M: a relative base resolves from `crd` ("/" from `site_root`), and one that begins

@@ -7,6 +7,7 @@
 #include "common/short_string.h"
 #include "scan/classify.h"
 #include "scan/classify_url.h"
+#include "scan/css_scan.h"
 #include "scan/form_checks.h"
 #include "scan/page_encoding.h"
 #include "scan/tag_extractor.h"
@@ -22,41 +23,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// Whether any byte of `s` is 0 to 32, eight bytes at a time.
-bool HasControlOrBlank(std::string_view s) {
-  std::size_t i = 0;
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    // A byte below 33 borrows in word - 33 ones where neither it nor the result has its top bit.
-    if (((word - 33 * kOnes) & ~word & kHigh) != 0) return true;
-  }
-  for (; i < s.size(); ++i) {
-    if (static_cast<unsigned char>(s[i]) <= ' ') return true;
-  }
-  return false;
-}
-
-// A browser takes a URL without the blanks and controls around it and without its tabs and line
-// ends; the checks see the URL it takes.
-void AsUrl(std::string& url) {
-  auto outer = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  // Nearly every URL has no blank or control at all: one look, a word at a time, says so.
-  if (!HasControlOrBlank(url)) return;
-  std::size_t begin = 0;
-  std::size_t end = url.size();
-  while (begin < end && outer(url[begin])) ++begin;
-  while (end > begin && outer(url[end - 1])) --end;
-  std::size_t out = 0;
-  for (std::size_t i = begin; i < end; ++i) {
-    const char c = url[i];
-    if (c != '\t' && c != '\n' && c != '\r') url[out++] = c;
-  }
-  url.resize(out);
 }
 
 bool EqualsLower(std::string_view s, std::string_view lower) {
@@ -135,6 +101,23 @@ bool ParamNamesLink(const Html5Tag& tag) {
   return false;
 }
 
+// Whether a link's rel, a list of keywords split at blanks, in any case, holds "stylesheet" (as
+// "alternate stylesheet" does).
+bool NamesStylesheet(const Html5Tag& tag) {
+  for (const Html5Attribute& a : tag.attributes) {
+    if (!Is(a.name, "rel")) continue;
+    std::string_view rel = a.value;
+    while (!rel.empty()) {
+      std::size_t end = 0;
+      while (end < rel.size() && !IsAsciiSpace(rel[end])) ++end;
+      if (EqualsLower(rel.substr(0, end), "stylesheet")) return true;
+      rel.remove_prefix(end);
+      while (!rel.empty() && IsAsciiSpace(rel.front())) rel.remove_prefix(1);
+    }
+  }
+  return false;
+}
+
 // The text of a URL that is only part of a value (one of a srcset, that of a meta refresh), kept
 // for the thread so that it keeps its storage from one link to the next.
 std::string& PartScratch() {
@@ -152,15 +135,19 @@ class TagScan {
     bool refresh = false;
     const bool param =
         element == Element::kParam && scan_.options.LookInParam && ParamNamesLink(tag_);
+    const bool stylesheet =
+        element == Element::kHrefLink && Is(tag_.name, "link") && NamesStylesheet(tag_);
     for (Html5Attribute& a : tag_.attributes) {
       const std::string& name = a.name;
       if (Is(name, "id") || (element == Element::kA && Is(name, "name"))) {
         Anchor(a);
+      } else if (Is(name, "style")) {
+        ScanStyleAttribute(scan_, a.value, tag_.line);
       } else if (element == Element::kOther) {
         continue;
       } else if (Is(name, "href")) {
         if (element == Element::kA || element == Element::kHrefLink) {
-          Link(a);
+          Link(a, stylesheet);
         } else if (element == Element::kBase) {
           Base(a);
         }
@@ -208,15 +195,15 @@ class TagScan {
   void Unquoted(const Html5Attribute& a) { Unquoted(a, a.value); }
 
   // The URL is used up, in its own storage, so that a link costs no allocation.
-  void Classify(std::string& url) {
+  void Classify(std::string& url, bool stylesheet = false) {
     AsUrl(url);
-    ClassifyModernLink(scan_, url, tag_.line);
+    ClassifyModernLink(scan_, url, tag_.line, stylesheet);
   }
 
   // The value is used up: nothing after this looks at it.
-  void Link(Html5Attribute& a) {
+  void Link(Html5Attribute& a, bool stylesheet = false) {
     Unquoted(a);
-    Classify(a.value);
+    Classify(a.value, stylesheet);
   }
 
   // As a browser takes it: the first base with an href sets the directory of every link of the
@@ -237,7 +224,7 @@ class TagScan {
   }
 
   // An anchor is the value as written, compared whole with the fragments that seek it. An
-  // element whose id and name are the same defines it once.
+  // element whose id and name are the same defines it once, as an id.
   void Anchor(const Html5Attribute& a) {
     Unquoted(a);
     // HTML takes an empty id or name for none: no fragment finds it, and a link to "#" is one to
@@ -245,7 +232,23 @@ class TagScan {
     if (a.value.empty()) return;
     if (anchor_ != nullptr && *anchor_ == a.value) return;
     anchor_ = &a.value;
+    // Which anchor a fragment uses counts only for the unused ones: only then is a name told
+    // from an id, by the NUL after it.
+    if (scan_.options.CheckUnusedName > 0 && Is(a.name, "name") && !HasId(a.value)) {
+      thread_local std::string marked;
+      marked.assign(a.value);
+      marked += '\0';
+      scan_.report.Anchor({.text = marked, .line = tag_.line});
+      return;
+    }
     scan_.report.Anchor({.text = a.value, .line = tag_.line});
+  }
+
+  bool HasId(std::string_view value) const {
+    for (const Html5Attribute& a : tag_.attributes) {
+      if (Is(a.name, "id")) return a.value == value;
+    }
+    return false;
   }
 
   FileScan& scan_;
@@ -256,10 +259,9 @@ class TagScan {
 // Only the attributes that can give a link or an anchor; the others (class, style, title and the
 // like) are read past without a copy.
 constexpr Html5WantedAttribute kLinkAttributes[] = {
-    {"id", {}},         {"src", {}},         {"href", {}},
-    {"name", {}},       {"data", {}},        {"srcset", {}},
-    {"poster", {}},     {"content", "meta"}, {"http-equiv", "meta"},
-    {"value", "param"},  // last: only with LookInParam
+    {"id", {}},      {"src", {}},        {"href", {}},        {"name", {}},           {"data", {}},
+    {"srcset", {}},  {"poster", {}},     {"content", "meta"}, {"http-equiv", "meta"}, {"style", {}},
+    {"rel", "link"}, {"value", "param"},  // last: only with LookInParam
 };
 
 class ScanSink final : public Html5TagSink {
@@ -271,13 +273,24 @@ class ScanSink final : public Html5TagSink {
     }
     ScanHtml5Tag(scan_, tag);
   }
+  void StyleText(std::string_view text, std::uint32_t line) override {
+    if (!repair_) return ScanStyleText(scan_, text, line);
+    thread_local std::string repaired;
+    repaired.assign(text);
+    RepairStrayBytes(repaired);
+    ScanStyleText(scan_, repaired, line);
+  }
   // In a page that names no encoding, a byte of a value that is not UTF-8 is windows-1252.
   void RepairValues(bool repair) { repair_ = repair; }
   // A tag with none of the wanted attributes gives nothing, a param tag included.
   Html5Interest Interest() const override {
     std::span<const Html5WantedAttribute> wanted = kLinkAttributes;
     if (!scan_.options.LookInParam) wanted = wanted.first(wanted.size() - 1);
-    return {.end_tags = false, .bare_tags = false, .all_attributes = false, .attributes = wanted};
+    return {.end_tags = false,
+            .bare_tags = false,
+            .all_attributes = false,
+            .attributes = wanted,
+            .style_text = true};
   }
 
  private:

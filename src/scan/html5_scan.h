@@ -19,12 +19,17 @@ namespace webtrawl::scan {
 // - as links (through ClassifyModernLink, so with its checks and counts): href of a, area and link;
 //   src of img, script, iframe, frame, embed, source, track, audio, video and input; each URL of
 //   srcset on img and source; poster of video; data of object; the URL of a meta refresh; with
-//   LookInParam, the value of a param tag in which one of the classic PARAM words occurs;
+//   LookInParam, the value of a param tag in which one of the classic PARAM words occurs; the
+//   href of a link whose rel holds "stylesheet" as a link to a stylesheet;
+// - the links of CSS (scan/css_scan.h): those of the text of each style element, on their own
+//   lines, and those of each style attribute, on the line of its tag;
 // - href of the first base that has one: it sets scan.CRD (ModernBaseDirectory) and, when it names
 //   another page, puts kBaseMark and that page in scan.LinkPrefix, or, for a base off the site,
 //   puts kFarBase there; the prefix is empty from the start of the file until then;
 // - as anchors, whole and as written: id of any element and name of a (once when an a's id and
 //   name are the same); an empty one is no anchor (no fragment can seek it) and is passed over;
+//   when CheckUnusedName is above 0, an a's name that is not its id is recorded with a NUL after
+//   it (verify/name_anchors.h);
 // - kNotInQuotes, when CheckUnquoted is above 0, for an unquoted attribute that gives a value.
 // A link's value is taken as a browser takes a URL: without the blanks around it and without
 // tabs and line ends in it. The page is read in the encoding its first bytes name

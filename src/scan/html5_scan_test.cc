@@ -28,6 +28,11 @@ std::string LooksUp(const std::string& written, const std::string& name) {
   return written + std::string(1, '\0') + name;
 }
 
+// A link recorded as one to a stylesheet.
+std::string Stylesheet(const std::string& text) {
+  return std::string(1, '\0') + text;
+}
+
 // `html` read in the HTML5 mode as a run reads it, on node a.htm with the 8.3 and case checks
 // off; `set` changes the options first.
 template <typename Set>
@@ -73,12 +78,36 @@ void ExpectEach(const Case (&cases)[N]) {
   }
 }
 
+// The links of CSS: a link whose rel holds the keyword "stylesheet" names a stylesheet, and so
+// does an @import of a style element; url(...) of a style element is on its own line, of a style
+// attribute (on any element) on its tag's; a style attribute holds no @import.
+TEST(IngestHtml5, TakesTheLinksOfCss) {
+  const Case cases[] = {
+      {R"(<link href="a.css" rel="Alternate StyleSheet"><link rel=stylesheets href="b.css">)",
+       {"1:" + Stylesheet("a.css"), "1:b.css"}},
+      {"<link rel=\"icon\tstylesheet\" href=\"a%20b.css?v=1\"><area rel=stylesheet href=\"c.css\">",
+       {"1:" + Stylesheet(LooksUp("a%20b.css?v=1", "a b.css")), "1:c.css"}},
+      {"<p>\n<style>\n@import 'i.css';\np { background: url( x.png ) }</style>\n<a href=\"y\">",
+       {"3:" + Stylesheet("i.css"), "4:x.png", "5:y"}},
+      {"<div\n style=\"background:url(a.png);\n color: red; background: url('b%20c.png')\">",
+       {"1:a.png", "1:" + LooksUp("b%20c.png", "b c.png")}},
+      {R"(<span style="@import url(i.css); color: red"><b style="color:red">)", {}},
+      // A URL as a browser takes it: far ones counted, not recorded.
+      {R"css(<i style="background:url(data:image/png;base64,AA), url(//cdn/x.png)">)css", {}},
+      // A tab that an escape spells is dropped as a browser drops it from a URL.
+      {R"css(<style>a{background:url("a\9 b.png")}</style>)css", {"1:ab.png"}},
+      // Text that holds no CSS, whatever it looks like.
+      {R"css(<script>x = "<style>p{background:url(a.png)}</style>"</script>)css", {}},
+  };
+  ExpectEach(cases);
+}
+
 TEST(IngestHtml5, TakesTheLinksOfTodaysHtml) {
   const Case cases[] = {
       {R"(<a class="c" href="x.htm">)", {"1:x.htm"}},
       {R"(<A TITLE='t' HREF='Y.htm'>)", {"1:Y.htm"}},
       {R"(<area shape=rect href="a.htm"><link rel=stylesheet href="s.css">)",
-       {"1:a.htm", "1:s.css"}},
+       {"1:a.htm", "1:" + Stylesheet("s.css")}},
       {R"(<img alt="" src="i.png"><script src="s.js"></script><iframe src="f.htm">)",
        {"1:i.png", "1:s.js", "1:f.htm"}},
       {R"(<frame src="a"><embed src="b"><source src="c"><track src="d"><audio src="e"><video src="f"><input src="g">)",

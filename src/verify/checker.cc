@@ -8,8 +8,10 @@
 #include "platform/dos_path.h"
 #include "scan/classify.h"
 #include "scan/classify_url.h"
+#include "scan/css_scan.h"
 #include "scan/run_report.h"
 #include "verify/case_hint.h"
+#include "verify/name_anchors.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
@@ -188,6 +190,10 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   if (FileNode* known = registry_.Find(name, hash)) {
     KnownFile(link, *known);
     step.node = known;
+    // A file met before as something else is read as a stylesheet the first time one links it.
+    if (link.stylesheet && StylesheetToRead(*known, depth)) {
+      step.down = OpenStylesheet(*known, link, depth);
+    }
     return step;
   }
   step.new_name = true;
@@ -425,7 +431,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   node->exists = true;
   if (!html) stats.NotHTM++;
   int read_error = 0;
-  if (read) {
+  if (link.stylesheet && StylesheetToRead(*node, depth)) {
+    made.down = ReadStylesheet(*node, link, depth);
+  } else if (read) {
     Level level;
     level.node = node;
     level.name = resolvedName;
@@ -465,6 +473,64 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   return made;
 }
 
+bool Checker::StylesheetToRead(const FileNode& node, std::uint32_t depth) const {
+  const Options& options = run_.options;
+  if (!options.Html5Mode || !node.exists || node.ingested || node.stylesheet ||
+      node.served != nullptr || node.name.ends_with('/')) {
+    return false;
+  }
+  // A page is a page, whatever links to it.
+  const std::size_t slash = node.name.rfind('/');
+  if (IsHtmlName(slash == std::string::npos ? node.name : node.name.substr(slash + 1))) {
+    return false;
+  }
+  return depth < options.SeekDepth && run_.stats.FilesTested < options.SeekCount;
+}
+
+Checker::Level Checker::ReadStylesheet(FileNode& node, const LinkAt& link, std::uint32_t depth) {
+  // A stylesheet is read whole: its reader needs the text at once, and stylesheets are small.
+  thread_local std::string css;
+  css.clear();
+  FileBlocks blocks(files_, file_);
+  constexpr std::size_t kPiece = 0xFFFF;
+  for (std::size_t got = kPiece; got != 0;) {
+    const std::size_t had = css.size();
+    css.resize(had + kPiece);
+    got = blocks.ReadBlock(css.data() + had, kPiece);
+    css.resize(had + got);
+  }
+  Level level;
+  level.node = &node;
+  level.name = node.name;
+  level.CRD = node.name.substr(0, node.name.rfind('/') + 1);
+  level.depth = depth + 1;
+  level.stylesheet = true;
+  node.stylesheet = true;
+  {
+    scan::RunReport report(run_, node);
+    scan::FileScan scan{run_.options, report, level.name, level.LinkPrefix, level.CRD};
+    scan::ScanStyleText(scan, css, 1);
+  }
+  if (blocks.error() != 0) LinkProblem(link, ProblemKind::kDosError, true, "Read", blocks.error());
+  return level;
+}
+
+std::optional<Checker::Level> Checker::OpenStylesheet(FileNode& node, const LinkAt& link,
+                                                      std::uint32_t depth) {
+  std::string device_free;
+  files_.AssignBinary(file_, PlatformFileName(node.name, device_free));
+  files_.OpenBinary(file_, 1);
+  if (int code = files_.IoResult(); code != 0) {
+    LinkProblem(link, ProblemKind::kDosError, true, "Open", code);
+    return std::nullopt;
+  }
+  Level level = ReadStylesheet(node, link, depth);
+  files_.CloseBinary(file_);
+  // As for any file opened for reading, a failed close loses nothing.
+  files_.IoResult();
+  return level;
+}
+
 void Checker::Walk(std::size_t bottom) {
   BeginVerify(levels_.back());
   while (levels_.size() > bottom) {
@@ -494,7 +560,7 @@ void Checker::Walk(std::size_t bottom) {
     const scan::LinkParts parts = scan::SplitLink(link.text, modern);
     std::string_view filePart = parts.filePart;
     const std::string_view fragment = parts.fragment;
-    const LinkAt at{level.name, link.line, parts.written};
+    const LinkAt at{level.name, link.line, parts.written, parts.stylesheet};
     if (modern && level.LinkPrefix == scan::kFarBase) {
       // The base of the file is off the site, and so is every link it has.
       run_.stats.FarURLs++;
@@ -553,6 +619,10 @@ void Checker::Walk(std::size_t bottom) {
         known.node = registry_.Find(ready->name, ready->hash);
       }
     }
+    // A stylesheet still to be read goes the whole way, which reads it.
+    if (known.node != nullptr && at.stylesheet && StylesheetToRead(*known.node, level.depth)) {
+      known.node = nullptr;
+    }
     if (known.node != nullptr) {
       if (known.treble_dot) LinkProblem(at, ProblemKind::kTrebleDot);
       KnownFile(at, *known.node);
@@ -594,9 +664,10 @@ void Checker::BeginVerify(Level& level) {
     out.Write(level.name);
     out.WriteLine("\" :-");
   }
-  stats.FilesTested++;
   lookahead_.Forget();
   targets_.Forget();
+  if (level.stylesheet) return;
+  stats.FilesTested++;
   if (options.Volubility == 1 || options.Volubility == 2) {
     out.Write(" LinkSeek");
     out.Write(RightAligned(stats.FilesTested, 4));
@@ -608,6 +679,11 @@ void Checker::BeginVerify(Level& level) {
   WriteListLine(options.BatCmd + " " + level.name);
   if (run_.observer != nullptr) run_.observer->OnFileTested(level.name);
 
+  if (options.Html5Mode && options.CheckUnusedName > 0) {
+    thread_local std::vector<std::uint32_t> names;
+    TakeNameMarks(level.node->anchors, names);
+    if (!names.empty()) names_[level.node] = names;
+  }
   // The links that reach this file look its anchors up in its node, which the walk reads now,
   // while the anchors are near, rather than at the first of those links.
   Registry::SumUpAnchors(*level.node);
@@ -686,6 +762,14 @@ void Checker::SeekAnchor(const LinkAt& link, std::string_view fragment, FileNode
   }
   long found = registry_.FirstAnchor(*target, fragment);
   if (found < 0 && spelled != fragment) found = registry_.FirstAnchor(*target, spelled);
+  if (found >= 0 && !names_.empty()) {
+    // An a's name is used only when no id answers the fragment; which one is used shows in the
+    // unused anchors.
+    const auto names = names_.find(target);
+    if (names != names_.end() && IsName(names->second, static_cast<std::size_t>(found))) {
+      found = BrowserAnchor(target->anchors, names->second, fragment, spelled);
+    }
+  }
   if (found >= 0) {
     stats.Anchors.Found++;
     MarkAnchorFound(*target, static_cast<std::size_t>(found));

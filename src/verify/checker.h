@@ -10,6 +10,7 @@
 #define WEBTRAWL_VERIFY_CHECKER_H_
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ class Checker {
     std::string_view file;
     std::uint32_t line = 0;
     std::string_view text;
+    // Under /M, a link to a stylesheet: a file it reaches that is not HTML is read as CSS, once.
+    bool stylesheet = false;
   };
 
   // `show_help` writes the help screen and ends the program; the checker calls it after a root
@@ -94,6 +97,9 @@ class Checker {
     // to the same file as the one before it is not resolved and looked up again.
     std::string_view last_part;
     FileNode* last_node = nullptr;
+    // A stylesheet's links are verified as a page's are, but it is not a page: it is not counted
+    // as tested, has no progress line, no line in the list file and no anchors.
+    bool stylesheet = false;
   };
 
   // What the part of TestName before the walk goes down leaves for the rest of it.
@@ -136,6 +142,17 @@ class Checker {
   // probed and read); a null node, and nothing written, when no file has the name.
   Prepended ServePage(std::string_view LinkPrefix, std::string_view name, const LinkAt& link,
                       std::uint32_t depth);
+  // Under /M: whether a link to a stylesheet, reaching the known `node` from a file at `depth`,
+  // is to read it as CSS now: a file found that is not HTML, not read as CSS yet, within the seek
+  // limits.
+  bool StylesheetToRead(const FileNode& node, std::uint32_t depth) const;
+  // Reads the stylesheet `node` from file_, open on it, and returns the level that verifies its
+  // links, which resolve from the stylesheet's own folder. A read that fails is reported as a
+  // page's is, against `link`.
+  Level ReadStylesheet(FileNode& node, const LinkAt& link, std::uint32_t depth);
+  // The same for a stylesheet known already, opened here; none when it cannot be opened (which
+  // is reported as Prepend reports an open that fails).
+  std::optional<Level> OpenStylesheet(FileNode& node, const LinkAt& link, std::uint32_t depth);
   // Verifies levels until the one at `bottom` is done.
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
@@ -174,6 +191,9 @@ class Checker {
   PageTargets targets_;
   std::optional<std::string> working_directory_;
   CaseHints case_hints_;  // under /M, the folders of missing names
+  // Under /M with the check of unused anchors, the names among the anchors of each page that has
+  // any (verify/name_anchors.h).
+  std::map<const FileNode*, std::vector<std::uint32_t>> names_;
 };
 
 }  // namespace webtrawl::verify

@@ -320,6 +320,61 @@ TEST_F(ModernCases, AnIdAndANameOfOneElement) {
   });
 }
 
+// A fragment that an id and an a's name both answer goes to the id, wherever the name stands:
+// the name is the anchor left unused. An a whose id is its name is an id.
+TEST_F(ModernCases, AnIdIsUsedBeforeAName) {
+  Check({
+      {"a name before the id",
+       {{"index.html", "<a name=\"x\"></a>\n<h2 id=\"x\">\n<a href=\"#x\">"}},
+       {"/U1"},
+       "@ index.html    1 2 \"x\" repeated\n"
+       "@ index.html 1 \"x\": unused NAME.\n"},
+      {"a name after the id",
+       {{"index.html", "<h2 id=\"x\">\n<a name=\"x\"></a>\n<a href=\"#x\">"}},
+       {"/U1"},
+       "@ index.html    1 2 \"x\" repeated\n"
+       "@ index.html 2 \"x\": unused NAME.\n"},
+      {"a name as written before an id its escapes spell",
+       {{"index.html", "<a name=\"a%20b\"></a>\n<h2 id=\"a b\">\n<a href=\"#a%20b\">"}},
+       {"/U1"},
+       "@ index.html 1 \"a%20b\": unused NAME.\n"},
+      {"an id as written before a name its escapes spell",
+       {{"index.html", "<a name=\"a b\"></a>\n<h2 id=\"a%20b\">\n<a href=\"#a%20b\">"}},
+       {"/U1"},
+       "@ index.html 1 \"a b\": unused NAME.\n"},
+      {"a name, an id its escapes spell and an id as written",
+       {{"index.html",
+         "<a name=\"a%20b\"></a>\n<p id=\"a b\">\n<p id=\"a%20b\">\n<a href=\"#a%20b\">"}},
+       {"/U1"},
+       "@ index.html    1 3 \"a%20b\" repeated\n"
+       "@ index.html 1 \"a%20b\": unused NAME.\n"
+       "@ index.html 2 \"a b\": unused NAME.\n"},
+      {"names alone, as written and decoded",
+       {{"index.html",
+         "<a name=\"a\"></a><a name=\"b c\"></a>\n<a name=\"a\">\n<a href=\"#a\"><a "
+         "href=\"#b%20c\">"}},
+       {"/U1"},
+       "@ index.html    1 2 \"a\" repeated\n"
+       "@ index.html 2 \"a\": unused NAME.\n"},
+      {"an a whose name is its id, either first",
+       {{"index.html",
+         "<a name=\"x\" id=\"x\"></a><a id=\"y\" name=\"y\"></a>\n<p id=\"z\">\n"
+         "<a href=\"#x\"><a href=\"#y\">"}},
+       {"/U1"},
+       "@ index.html 2 \"z\": unused NAME.\n"},
+      {"an a whose name is its id, before another id",
+       {{"index.html", "<a name=\"x\" id=\"x\"></a>\n<p id=\"x\">\n<a href=\"#x\">"}},
+       {"/U1"},
+       "@ index.html    1 2 \"x\" repeated\n"
+       "@ index.html 2 \"x\": unused NAME.\n"},
+      {"in a page linked to",
+       {{"index.html", "<a href=\"p.html#x\">"}, {"p.html", "<a name=\"x\"></a>\n<div id=\"x\">"}},
+       {"/U1"},
+       "@ p.html    1 2 \"x\" repeated\n"
+       "@ p.html 1 \"x\": unused NAME.\n"},
+  });
+}
+
 // From /M on, the checks of the classic form are off and href="" is the page itself; an option
 // after /M turns a check on again.
 TEST_F(ModernCases, ChecksThatFitToday) {
