@@ -25,11 +25,14 @@
 
 namespace webtrawl {
 
-template <typename Slot>
+// `first_size` (a power of two) is the number of slots taken when the first entry comes; nothing
+// is taken before.
+template <typename Slot, std::size_t first_size = 64>
 class OpenTable {
+  static_assert(first_size >= 2 && (first_size & (first_size - 1)) == 0);
+
  public:
-  // The slots taken when the first entry comes (a power of two); nothing is taken before.
-  static constexpr std::size_t kFirstSize = 64;
+  static constexpr std::size_t kFirstSize = first_size;
 
   // Entries held.
   std::size_t size() const { return used_; }
@@ -81,9 +84,9 @@ class OpenTable {
 
   // Files `slot` (used) under slot.Hash() without looking for an equal entry: for keys the caller
   // knows are new. An entry of the same key added before stays where it is and is found first.
-  void Add(const Slot& slot) {
+  void Add(Slot slot) {
     GrowForOneMore();
-    Place(slot);
+    Place(static_cast<Slot&&>(slot));
   }
 
   // Takes out the entry in `slot`, a slot of this table that is used. The entries after it that
@@ -131,13 +134,13 @@ class OpenTable {
     mask_ = slots_.size() - 1;
     used_ = 0;
     for (Slot& slot : old) {
-      if (slot.Used()) Place(slot);
+      if (slot.Used()) Place(static_cast<Slot&&>(slot));
     }
   }
-  void Place(const Slot& slot) {
+  void Place(Slot&& slot) {
     std::size_t i = slot.Hash() & mask_;
     while (slots_[i].Used()) i = (i + 1) & mask_;
-    slots_[i] = slot;
+    slots_[i] = static_cast<Slot&&>(slot);
     ++used_;
   }
 
