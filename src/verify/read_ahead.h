@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "common/file_node.h"
+#include "common/open_table.h"
 #include "common/options.h"
 #include "common/ref_list.h"
 #include "lfn/file_layer.h"
@@ -372,17 +373,19 @@ class ReadAhead {
     struct Slot {
       std::uint64_t hash = 0;
       TaskPtr task;  // null: empty
+      bool Used() const { return task != nullptr; }
+      std::uint64_t Hash() const { return Home(hash); }
     };
     void Put(Slot slot);
     // The task of `hash`, taken out; null when there is none.
     TaskPtr Take(std::uint64_t hash);
-    void Clear();
-    void Free();
+    void Clear() { slots_.Clear(); }
+    void Free() { slots_.Free(); }
 
    private:
-    std::size_t Home(std::uint64_t hash) const;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    // The low bits of a string hash may be weak; the high ones are folded in.
+    static std::uint64_t Home(std::uint64_t hash) { return hash ^ (hash >> 29); }
+    OpenTable<Slot, 256> slots_;
   };
   // Held for a push or a swap only: a worker hands over a task done, the walk takes what has
   // come, and neither ever sleeps on it nor wakes the other.
