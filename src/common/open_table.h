@@ -12,7 +12,8 @@
 // asked only of used slots met from the hash's home slot on, and may compare the kept hash first
 // so that a probe reads the key itself only when the hashes agree.
 //
-// Slots live in one array (common/large_pages.h) and move when the table grows, when it is
+// Slots live in one array, in large pages once it is that large (common/large_pages.h) when the
+// table is made for them, and move when the table grows, when it is
 // cleared and when an entry is erased: a pointer to a slot is valid until the next Add, FindOrAdd
 // that adds, Erase, Clear or Free. Not safe for use from two threads at once.
 #ifndef WEBTRAWL_COMMON_OPEN_TABLE_H_
@@ -20,16 +21,48 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "common/large_pages.h"
 
 namespace webtrawl {
 
+// A fixed number of T in ordinary memory, each made as T() is; moved, never copied (LargeArray's
+// shape, for tables that would not fill their large pages).
+template <typename T>
+class PlainArray {
+ public:
+  PlainArray() = default;
+  explicit PlainArray(std::size_t size)
+      : data_(size == 0 ? nullptr : std::make_unique<T[]>(size)), size_(size) {}
+  PlainArray(PlainArray&& other) noexcept
+      : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+  PlainArray& operator=(PlainArray&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T* begin() { return data_.get(); }
+  T* end() { return data_.get() + size_; }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0;
+};
+
 // `first_size` (a power of two) is the number of slots taken when the first entry comes; nothing
-// is taken before.
-template <typename Slot, std::size_t first_size = 64>
+// is taken before. `large_pages`: for a table read at random that grows large (the registry's),
+// whose slots then take whole large pages, a few more bytes for fewer misses in the TLB.
+template <typename Slot, std::size_t first_size = 64, bool large_pages = false>
 class OpenTable {
   static_assert(first_size >= 2 && (first_size & (first_size - 1)) == 0);
+  using Array = std::conditional_t<large_pages, LargeArray<Slot>, PlainArray<Slot>>;
 
  public:
   static constexpr std::size_t kFirstSize = first_size;
@@ -113,7 +146,7 @@ class OpenTable {
   }
   // Empties the table and gives back its slots.
   void Free() {
-    slots_ = LargeArray<Slot>();
+    slots_ = Array();
     mask_ = 0;
     used_ = 0;
   }
@@ -129,8 +162,8 @@ class OpenTable {
  private:
   void GrowForOneMore() {
     if (2 * (used_ + 1) <= slots_.size()) return;
-    LargeArray<Slot> old = static_cast<LargeArray<Slot>&&>(slots_);
-    slots_ = LargeArray<Slot>(old.empty() ? kFirstSize : 2 * old.size());
+    Array old = std::move(slots_);
+    slots_ = Array(old.empty() ? kFirstSize : 2 * old.size());
     mask_ = slots_.size() - 1;
     used_ = 0;
     for (Slot& slot : old) {
@@ -144,7 +177,7 @@ class OpenTable {
     ++used_;
   }
 
-  LargeArray<Slot> slots_;
+  Array slots_;
   std::size_t mask_ = 0;
   std::size_t used_ = 0;
 };

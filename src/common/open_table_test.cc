@@ -81,6 +81,20 @@ TEST_F(OpenTableTest, GrowsAtHalfFullAndKeepsEveryEntry) {
   EXPECT_EQ(visited, 5000);
 }
 
+// Past the size where its slots take whole large pages, the table of the registry's kind keeps
+// what the plain one keeps.
+TEST_F(OpenTableTest, ATableInLargePagesKeepsEveryEntryToo) {
+  OpenTable<Entry, 64, true> table;
+  for (int key = 1; key <= 70000; ++key) table.Add({NameHash(key), key, -key});
+  EXPECT_GE(table.capacity() * sizeof(Entry), kLargePage);
+  for (int key = 1; key <= 70000; ++key) {
+    const Entry* e = table.Find(NameHash(key), Is(key));
+    ASSERT_NE(e, nullptr) << key;
+    ASSERT_EQ(e->value, -key);
+  }
+  EXPECT_EQ(table.Find(NameHash(70001), Is(70001)), nullptr);
+}
+
 // Keys whose hashes agree, or agree in the bits that pick the home slot, are told apart by the
 // match alone, across growth and across the end of the array.
 TEST_F(OpenTableTest, CollidingHashesAreToldApartByTheMatch) {

@@ -87,7 +87,7 @@ class Registry {
     bool Used() const { return node != nullptr; }
     std::uint64_t Hash() const { return hash; }
   };
-  OpenTable<Slot> slots_;
+  OpenTable<Slot, 64, true> slots_;
   // Files with many anchors get an index on their node, built once: a table of their texts by
   // hash, open addressing with linear probing, at most half full, each text's slot giving its
   // first anchor. A short list is walked.
