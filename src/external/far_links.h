@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/far_urls.h"
+#include "common/open_table.h"
 #include "external/far_url.h"
 
 namespace webtrawl::external {
@@ -48,7 +48,15 @@ class FarLinks final : public FarUrlSink {
   std::vector<Place> places_;
   std::vector<Target> targets_;
   std::vector<std::string> pages_;
-  std::unordered_map<std::string, std::uint32_t> target_index_;
+  // The targets by their URL's keyed hash (the pages name the URLs): a slot gives a target's
+  // index + 1.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t at = 0;  // 0: an empty slot
+    bool Used() const { return at != 0; }
+    std::uint64_t Hash() const { return hash; }
+  };
+  OpenTable<Slot> target_index_;
 };
 
 }  // namespace webtrawl::external

@@ -171,10 +171,6 @@ bool FileLayer::IdentifyFound(std::string_view name, FileIdentity& id) {
   return true;
 }
 
-void FileLayer::Foresee(std::string_view name, const struct stat& seen) {
-  if (features_ & kFindFeature) dos_.Foresee(std::string(name), seen);
-}
-
 void FileLayer::ShortGetTimeStamp(const FileRef& f, std::uint32_t& time) {
   last_dos_error_ = 0;
   time = 0;

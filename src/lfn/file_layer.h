@@ -157,10 +157,6 @@ class FileLayer {
   // the open are long-name, so that the open would reach the entry found; false otherwise, and
   // for an entry that is no regular file. Like Identify it leaves no code and reverts no entry.
   bool IdentifyFound(std::string_view name, FileIdentity& id);
-  // The next FindFirst, when it is of `name` and long-name, may take `seen` (a stat of the file
-  // that another thread made a moment ago) for its own look (DosServices::Foresee); any other
-  // call forgets it. Leaves no code.
-  void Foresee(std::string_view name, const struct stat& seen);
   void GetTimeStamp(const TextFile& f, std::uint32_t& time);
   // Sets the last-write time (date in the high half). Under long names by name (the file need
   // not be open), under short names on the handle.

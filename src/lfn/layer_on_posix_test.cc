@@ -1,7 +1,6 @@
 // The layer on the POSIX emulation, on a temporary tree that is the current directory.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -333,50 +332,6 @@ TEST_P(LayerOnPosix, IdentifyFoundIsTheIdentityOfTheOpenFile) {
   ASSERT_EQ(layer.LastDosError(), 0);
   layer.FindClose(rec);
   EXPECT_FALSE(layer.IdentifyFound(name, found));
-}
-
-// A stat given ahead answers the one search of its name that comes next, as the search's own
-// look would have answered (here a size the file does not have shows where the answer came
-// from); any other call, or a search of another name, forgets it, and a short-name search never
-// takes it.
-TEST_P(LayerOnPosix, AForeseenStatAnswersTheNextSearchOfItsNameOnly) {
-  const std::string name = "Long Directory\\long file name.html";
-  struct stat seen;
-  ASSERT_EQ(::stat("Long Directory/long file name.html", &seen), 0);
-  seen.st_size = 1234;
-  struct Case {
-    const char* what;
-    bool call_between;
-    const char* searched;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"the next search of the name", false, nullptr, true},
-      {"a call came in between", true, nullptr, false},
-      {"the search is of another name", false, "a.htm", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    layer_.Foresee(name, seen);
-    if (c.call_between) {
-      std::string current;
-      layer_.CurrentDir(0, current, std::string::npos);
-    }
-    FindRecord rec;
-    layer_.FindFirst(c.searched != nullptr ? c.searched : name, 0x37, rec);
-    ASSERT_EQ(layer_.LastDosError(), 0);
-    layer_.FindClose(rec);
-    EXPECT_EQ(rec.size == 1234, c.taken && LongNames());
-    // The search taken from the stat serves the open as its own does.
-    if (c.searched != nullptr || !LongNames()) continue;
-    FileIdentity found;
-    ASSERT_TRUE(layer_.IdentifyFound(name, found));
-    EXPECT_EQ(found.size, c.taken ? 1234u : 4u);
-    // Once taken, it is gone.
-    layer_.FindFirst(name, 0x37, rec);
-    layer_.FindClose(rec);
-    EXPECT_EQ(rec.size, 4u);
-  }
 }
 
 TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {

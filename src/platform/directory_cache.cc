@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "common/keyed_hash.h"
 #include "platform/dos_time.h"
 #include "platform/short_names.h"
 
@@ -29,8 +30,10 @@ DirectoryCache::DirectoryCache(Clock clock) : clock_(clock) {}
 DirectoryCache::DirectoryCache() : DirectoryCache(Now) {}
 
 std::size_t DirectoryListing::Find(const std::string& name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? names.size() : it->second;
+  const std::uint64_t hash = KeyedHash(name);
+  const Slot* slot =
+      index_.Find(hash, [&](const Slot& s) { return s.hash == hash && names[s.at - 1] == name; });
+  return slot == nullptr ? names.size() : slot->at - 1;
 }
 
 const DirectoryListing* DirectoryCache::Listing(const std::string& dir) {
@@ -51,7 +54,7 @@ const DirectoryListing* DirectoryCache::Listing(const std::string& dir) {
   ++listings_taken_;
   listing.short_names = ShortNames(listing.names);
   for (std::size_t i = 0; i < listing.names.size(); ++i)
-    listing.index_.emplace(listing.names[i], i);
+    listing.index_.Add({KeyedHash(listing.names[i]), i + 1});
   entry.mtime = st.st_mtim;
   entry.ctime = st.st_ctim;
   entry.listed_at = listed_at;

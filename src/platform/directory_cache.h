@@ -14,14 +14,14 @@
 #include <sys/types.h>
 #include <time.h>
 
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "common/keyed_hash.h"
+#include "common/open_table.h"
 
 namespace webtrawl::platform {
 
@@ -34,7 +34,14 @@ struct DirectoryListing {
 
  private:
   friend class DirectoryCache;
-  std::unordered_map<std::string, std::size_t, KeyedStringHash, std::equal_to<>> index_;
+  // The names by their keyed hash: a slot gives a name's position + 1.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t at = 0;  // 0: an empty slot
+    bool Used() const { return at != 0; }
+    std::uint64_t Hash() const { return hash; }
+  };
+  OpenTable<Slot> index_;
 };
 
 class DirectoryCache {

@@ -56,8 +56,6 @@
 
 #include "platform/dos_errors.h"
 
-struct stat;
-
 namespace webtrawl::platform {
 
 struct Regs {
@@ -102,15 +100,6 @@ class DosServices {
     (void)name;
     (void)info;
     return false;
-  }
-  // Beyond the services: `seen` is what a stat of the POSIX form of `name` gave a moment ago,
-  // made by a reader on another thread. The next call, when it is a long-name search (714Eh) of
-  // `name` itself without wildcards, may answer from it in place of a look of its own, exactly as
-  // it would answer from that look; any other call forgets it. Platforms that look otherwise
-  // ignore it (the default).
-  virtual void Foresee(const std::string& name, const struct stat& seen) {
-    (void)name;
-    (void)seen;
   }
 };
 

@@ -70,7 +70,6 @@ void PosixDos::OpenFile::Release() const {
 
 void PosixDos::Int21(Regs& r) {
   if (r.ax != 0x71A1) probe_fresh_ = std::exchange(probe_.ready, false);
-  foreseen_fresh_ = std::exchange(foreseen_.ready, false);
   DosBackEnd::Int21(r);
 }
 
@@ -277,12 +276,6 @@ void PosixDos::HandleInfo(Regs& r) {
   }
   FillFileInformation(static_cast<unsigned char*>(r.ds_dx), st);
   Succeed(r);
-}
-
-void PosixDos::Foresee(const std::string& name, const struct stat& seen) {
-  foreseen_.path = name;
-  foreseen_.st = seen;
-  foreseen_.ready = true;
 }
 
 bool PosixDos::FoundFileInformation(const std::string& name, unsigned char* info) {

@@ -103,8 +103,6 @@ class PosixDos : public DosBackEnd {
   void Int21(Regs& r) override;
   // From the stat of the search, which the open of the same name would use.
   bool FoundFileInformation(const std::string& name, unsigned char* info) override;
-  // Taken by the search of `name` that comes next, for its stat.
-  void Foresee(const std::string& name, const struct stat& seen) override;
 
   // On by default. A caller that never reads the short name field of 714Eh turns it off: the
   // alias of a name that is not 8.3 needs the directory looked at (one more system call a
@@ -151,9 +149,6 @@ class PosixDos : public DosBackEnd {
   };
   Probe probe_;
   bool probe_fresh_ = false;  // probe_ was made by the call before this one
-  // What Foresee gave (`path` the DOS name), for the one call after it.
-  Probe foreseen_;
-  bool foreseen_fresh_ = false;  // foreseen_ was given just before this call
   bool long_search_aliases_ = true;
 };
 

@@ -221,14 +221,11 @@ void PosixDos::FindLong(Regs& r) {
     found = NullDeviceEntry();
   } else if (!HasWildcards(component)) {
     // The checker's probe of every link comes here: one stat of the name as given (so "sub//"
-    // is the directory sub and "a.htm/" no file), or none when a reader that has just opened
-    // the file gave its stat (Foresee), and for the alias of a name that is not 8.3
+    // is the directory sub and "a.htm/" no file), and for the alias of a name that is not 8.3
     // (when aliases are wanted) the directory's listing, taken from the disk only when the
     // directory changed.
     if (pn.path.empty()) return Fail(r, kFileNotFound);
-    if (foreseen_fresh_ && foreseen_.path == name) {
-      found.st = foreseen_.st;
-    } else if (::stat(pn.path.c_str(), &found.st) != 0) {
+    if (::stat(pn.path.c_str(), &found.st) != 0) {
       return Fail(r, DosError(errno, pn.path));
     }
     probe_ = Probe{pn.path, found.st, true};

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
+#include <cstdint>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "common/keyed_hash.h"
+#include "common/open_table.h"
 #include "common/short_string.h"
 
 namespace webtrawl::platform {
@@ -23,6 +22,27 @@ bool Forbidden(char c) {
 
 bool ValidPart(std::string_view part, std::size_t max) {
   return !part.empty() && part.size() <= max && std::none_of(part.begin(), part.end(), Forbidden);
+}
+
+// An alias taken, or a stem with the next number it gives, by its keyed hash.
+struct Named {
+  std::uint64_t hash = 0;
+  std::string text;
+  std::size_t next = 0;
+  bool used = false;
+  bool Used() const { return used; }
+  std::uint64_t Hash() const { return hash; }
+};
+using NamedTable = OpenTable<Named>;
+
+// The entry of `text` in `table`, made (its next number 0) when there was none; `added` tells
+// which.
+Named& Entry(NamedTable& table, std::string_view text, bool& added) {
+  const std::uint64_t hash = KeyedHash(text);
+  Named& named = table.FindOrAdd(
+      hash, [&](const Named& n) { return n.hash == hash && n.text == text; }, added);
+  if (added) named = {hash, std::string(text), 0, true};
+  return named;
 }
 
 // One part of an alias: blanks, control characters and dots dropped, the rest of what DOS
@@ -69,18 +89,19 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(),
             [&names](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-  std::unordered_set<std::string, KeyedStringHash, std::equal_to<>> taken;
+  NamedTable taken;
+  bool added = false;
   for (std::size_t i : order) {
     if (IsValid83(names[i])) {
       shorts[i] = UpStr(names[i]);
-      taken.insert(shorts[i]);
+      Entry(taken, shorts[i], added);
     }
   }
   // The aliases NAME~N.EXT of one stem (the base as cut for N's number of digits) and one
   // extension are tried in the order of N, and a name once taken stays taken: the next number a
   // stem gives is kept, so a folder of thousands of names that share their first letters is
   // named in linear time, and every name still gets the smallest N that is free.
-  std::unordered_map<std::string, std::size_t, KeyedStringHash, std::equal_to<>> next;
+  NamedTable next;
   for (std::size_t i : order) {
     if (!shorts[i].empty()) continue;
     std::string_view name = names[i];
@@ -95,11 +116,12 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& names) {
       // whole.
       const std::size_t width = digits < 8 ? 7 - digits : std::string::npos;
       const std::string stem = base.substr(0, width);
-      std::size_t& n = next[stem + '.' + ext];
+      std::size_t& n = Entry(next, stem + '.' + ext, added).next;
       for (n = std::max(n, first); n < first * 10; ++n) {
         std::string alias = stem + "~" + std::to_string(n);
         if (!ext.empty()) alias += "." + ext;
-        if (taken.insert(alias).second) {
+        Entry(taken, alias, added);
+        if (added) {
           shorts[i] = std::move(alias);
           ++n;
           break;

@@ -533,54 +533,19 @@ std::uint64_t ReadAhead::HashOf(std::string_view name) {
   return KeyedHash(name);
 }
 
-std::size_t ReadAhead::Asked::Home(std::uint64_t hash) const {
-  // The low bits of a string hash may be weak; the high ones are folded in.
-  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
-}
-
 ReadAhead::Asked::Slot& ReadAhead::Asked::Insert(std::uint64_t hash, bool& before) {
   if (hash == 0) hash = 1;
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<std::size_t>(1024, 2 * slots_.size()));
-    old.swap(slots_);
-    used_ = 0;
-    bool ignored;
-    for (Slot& slot : old) {
-      if (slot.hash != 0) Insert(slot.hash, ignored).task = std::move(slot.task);
-    }
-  }
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.hash == hash || slot.hash == 0) {
-      before = slot.hash == hash;
-      if (!before) {
-        slot.hash = hash;
-        ++used_;
-      }
-      return slot;
-    }
-  }
+  bool added = false;
+  Slot& slot = slots_.FindOrAdd(
+      Home(hash), [&](const Slot& s) { return s.hash == hash; }, added);
+  before = !added;
+  if (added) slot.hash = hash;
+  return slot;
 }
 
 ReadAhead::Asked::Slot* ReadAhead::Asked::Find(std::uint64_t hash) {
   if (hash == 0) hash = 1;
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Home(hash);; i = (i + 1) & mask) {
-    if (slots_[i].hash == hash) return &slots_[i];
-    if (slots_[i].hash == 0) return nullptr;
-  }
-}
-
-void ReadAhead::Asked::Clear() {
-  std::fill(slots_.begin(), slots_.end(), Slot{});
-  used_ = 0;
-}
-
-void ReadAhead::Asked::Free() {
-  std::vector<Slot>().swap(slots_);
-  used_ = 0;
+  return slots_.Find(Home(hash), [&](const Slot& s) { return s.hash == hash; });
 }
 
 std::size_t ReadAhead::Successors(const RefList& links, std::string_view CRD,
@@ -829,58 +794,19 @@ void ReadAhead::ForgetTakenLocked(std::vector<TaskPtr>& forgotten) {
 }
 
 void ReadAhead::Ready::Put(Slot put) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<std::size_t>(256, 2 * slots_.size()));
-    old.swap(slots_);
-    used_ = 0;
-    for (Slot& one : old) {
-      if (one.task != nullptr) Put(std::move(one));
-    }
-  }
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = Home(put.hash);; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.task == nullptr || slot.hash == put.hash) {
-      if (slot.task == nullptr) ++used_;
-      slot = std::move(put);
-      return;
-    }
-  }
+  bool added = false;
+  Slot& slot = slots_.FindOrAdd(
+      Home(put.hash), [&](const Slot& s) { return s.hash == put.hash; }, added);
+  slot = std::move(put);
 }
 
 ReadAhead::TaskPtr ReadAhead::Ready::Take(std::uint64_t hash) {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = Home(hash);
-  for (;; i = (i + 1) & mask) {
-    if (slots_[i].task == nullptr) return nullptr;
-    if (slots_[i].hash == hash) break;
-  }
-  TaskPtr task = std::move(slots_[i].task);
-  --used_;
+  Slot* slot = slots_.Find(Home(hash), [&](const Slot& s) { return s.hash == hash; });
+  if (slot == nullptr) return nullptr;
+  TaskPtr task = std::move(slot->task);
   // Those after it that it kept from their home move back, so that no look stops short of them.
-  for (std::size_t j = (i + 1) & mask; slots_[j].task != nullptr; j = (j + 1) & mask) {
-    const std::size_t home = Home(slots_[j].hash);
-    if (((j - home) & mask) >= ((j - i) & mask)) {
-      slots_[i] = std::move(slots_[j]);
-      i = j;
-    }
-  }
+  slots_.Erase(*slot);
   return task;
-}
-
-void ReadAhead::Ready::Clear() {
-  std::fill(slots_.begin(), slots_.end(), Slot{});
-  used_ = 0;
-}
-
-void ReadAhead::Ready::Free() {
-  std::vector<Slot>().swap(slots_);
-  used_ = 0;
-}
-
-std::size_t ReadAhead::Ready::Home(std::uint64_t hash) const {
-  return (hash ^ (hash >> 29)) & (slots_.size() - 1);
 }
 
 void ReadAhead::SpinLock::lock() {

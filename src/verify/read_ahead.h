@@ -65,6 +65,7 @@
 #include <vector>
 
 #include "common/file_node.h"
+#include "common/open_table.h"
 #include "common/options.h"
 #include "common/ref_list.h"
 #include "lfn/file_layer.h"
@@ -337,6 +338,8 @@ class ReadAhead {
     struct Slot {
       std::uint64_t hash = 0;  // 0 is an empty slot; a hash of 0 is kept as 1
       TaskPtr task;
+      bool Used() const { return hash != 0; }
+      std::uint64_t Hash() const { return Home(hash); }
     };
     // The slot of `hash`, with `before` telling whether it was there; valid until the next
     // Insert.
@@ -344,23 +347,21 @@ class ReadAhead {
     // The slot of `hash`, or null.
     Slot* Find(std::uint64_t hash);
     // Asks for the home slot of `hash` to be brought into the cache ahead of an Insert or Find.
-    void Warm(std::uint64_t hash) const {
-      if (!slots_.empty()) __builtin_prefetch(&slots_[Home(hash == 0 ? 1 : hash)]);
-    }
-    void Clear();
+    void Warm(std::uint64_t hash) const { slots_.Warm(Home(hash == 0 ? 1 : hash)); }
+    void Clear() { slots_.Clear(); }
     // Clears and gives back the memory.
-    void Free();
+    void Free() { slots_.Free(); }
     template <typename F>
     void ForEachTask(F f) {
-      for (Slot& slot : slots_) {
+      slots_.ForEach([&](Slot& slot) {
         if (slot.task != nullptr) f(*slot.task);
-      }
+      });
     }
 
    private:
-    std::size_t Home(std::uint64_t hash) const;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    // The low bits of a string hash may be weak; the high ones are folded in.
+    static std::uint64_t Home(std::uint64_t hash) { return hash ^ (hash >> 29); }
+    OpenTable<Slot, 1024> slots_;
   };
   // The tasks done and not yet taken, as the walk has seen them arrive: only the walk looks in
   // it, so it takes no lock. Open addressing by the name's hash, at most half full; a task taken
@@ -372,17 +373,19 @@ class ReadAhead {
     struct Slot {
       std::uint64_t hash = 0;
       TaskPtr task;  // null: empty
+      bool Used() const { return task != nullptr; }
+      std::uint64_t Hash() const { return Home(hash); }
     };
     void Put(Slot slot);
     // The task of `hash`, taken out; null when there is none.
     TaskPtr Take(std::uint64_t hash);
-    void Clear();
-    void Free();
+    void Clear() { slots_.Clear(); }
+    void Free() { slots_.Free(); }
 
    private:
-    std::size_t Home(std::uint64_t hash) const;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    // The low bits of a string hash may be weak; the high ones are folded in.
+    static std::uint64_t Home(std::uint64_t hash) { return hash ^ (hash >> 29); }
+    OpenTable<Slot, 256> slots_;
   };
   // Held for a push or a swap only: a worker hands over a task done, the walk takes what has
   // come, and neither ever sleeps on it nor wakes the other.

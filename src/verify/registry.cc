@@ -13,26 +13,18 @@ std::size_t Registry::Hash(std::string_view text) {
 }
 
 FileNode* Registry::Find(std::string_view name, std::size_t hash) {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.node == nullptr) return nullptr;
-    if (slot.hash == hash && SameBytes(slot.node->name, name)) return slot.node;
-  }
+  const Slot* slot = slots_.Find(
+      hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); });
+  return slot == nullptr ? nullptr : slot->node;
 }
 
 void Registry::WarmSlot(std::size_t hash) const {
-  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  slots_.Warm(hash);
 }
 
 FileNode* Registry::Guess(std::size_t hash) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.node == nullptr || slot.hash == hash) return slot.node;
-  }
+  const Slot* slot = slots_.Find(hash, [&](const Slot& s) { return s.hash == hash; });
+  return slot == nullptr ? nullptr : slot->node;
 }
 
 FileNode& Registry::NewNode(std::string_view name) {
@@ -45,29 +37,12 @@ FileNode& Registry::NewNode(std::string_view name) {
   FileNode& node = block.nodes[block.used++];
   ++count_;
   node.name = name;
-  if (2 * (used_ + 1) > slots_.size()) {
-    LargeArray<Slot> old = std::move(slots_);
-    slots_ = LargeArray<Slot>(old.empty() ? 64 : 2 * old.size());
-    used_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.node != nullptr) Insert(slot.hash, slot.node);
-    }
-  }
-  Insert(Hash(node.name), &node);
+  slots_.Add(Slot{Hash(node.name), &node});
   return node;
 }
 
-void Registry::Insert(std::size_t hash, FileNode* node) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].node != nullptr) i = (i + 1) & mask;
-  slots_[i] = Slot{hash, node};
-  ++used_;
-}
-
 FileNode& Registry::ReplaceWith(std::string_view name) {
-  slots_ = {};
-  used_ = 0;
+  slots_.Free();
   first_ = count_;
   return NewNode(name);
 }

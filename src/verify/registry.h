@@ -14,6 +14,7 @@
 
 #include "common/file_node.h"
 #include "common/large_pages.h"
+#include "common/open_table.h"
 
 namespace webtrawl::verify {
 
@@ -78,16 +79,15 @@ class Registry {
   std::vector<Block> blocks_;
   std::size_t count_ = 0;  // nodes made
   std::size_t first_ = 0;  // nodes before this one were dropped by ReplaceWith
-  // The nodes by name: open addressing with linear probing in a table of a power of two slots,
-  // at most half full. A slot keeps the name's hash beside the node, so a probe touches the
+  // The nodes by name. A slot keeps the name's hash beside the node, so a probe touches the
   // name itself only when the hashes agree; the names are the nodes' own.
   struct Slot {
     std::size_t hash = 0;
     FileNode* node = nullptr;
+    bool Used() const { return node != nullptr; }
+    std::uint64_t Hash() const { return hash; }
   };
-  LargeArray<Slot> slots_;
-  std::size_t used_ = 0;
-  void Insert(std::size_t hash, FileNode* node);
+  OpenTable<Slot, 64, true> slots_;
   // Files with many anchors get an index on their node, built once: a table of their texts by
   // hash, open addressing with linear probing, at most half full, each text's slot giving its
   // first anchor. A short list is walked.
