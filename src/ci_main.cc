@@ -25,9 +25,9 @@
 #include "ci/plan.h"
 #include "ci/result.h"
 #include "ci/whole_file.h"
-#include "ci/write_out.h"
 #include "common/run_context.h"
 #include "common/terminal_sink.h"
+#include "common/write_all.h"
 #include "driver/command_line.h"
 #include "start/stop_signals.h"
 
@@ -55,19 +55,19 @@ constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
 int UsageError(const std::string& message) {
-  ci::WriteOut(kStandardError, "webtrawl-ci: " + message + "\n" + ci::kUsage);
+  webtrawl::WriteAll(kStandardError, "webtrawl-ci: " + message + "\n" + ci::kUsage);
   return 2;
 }
 
 int Error(const std::string& message) {
-  ci::WriteOut(kStandardError, "webtrawl-ci: " + message + "\n");
+  webtrawl::WriteAll(kStandardError, "webtrawl-ci: " + message + "\n");
   return 2;
 }
 
 // The help or the version on standard output: a text that does not get there is a failure (a
 // reader that has gone away needs no message, as with the report).
 int WriteText(const std::string& what, const std::string& text) {
-  if (const int error = ci::WriteOut(kStandardOutput, text); error != 0) {
+  if (const int error = webtrawl::WriteAll(kStandardOutput, text); error != 0) {
     return error == EPIPE ? 2 : Error("cannot write " + what + ": " + std::strerror(error));
   }
   return 0;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ci/write_out.h"
+#include "common/write_all.h"
 
 namespace webtrawl::ci {
 namespace {
@@ -44,7 +44,7 @@ bool CiSink::Write(std::string_view bytes) {
 bool CiSink::Flush() {
   if (buffer_.empty()) return true;
   for (const Target& target : targets_) {
-    if (const int error = WriteOut(target.fd, buffer_); error != 0) {
+    if (const int error = WriteAll(target.fd, buffer_); error != 0) {
       error_ = error;
       failed_name_ = target.name;
       break;
@@ -65,7 +65,7 @@ std::string CiSink::Fault() const {
 
 void CiSink::Exit(int status, std::string_view error_line) {
   const Ending ending = end_(status, error_line);
-  WriteOut(kStandardError, ending.error_text);
+  WriteAll(kStandardError, ending.error_text);
   terminal_.Exit(ending.status, "");
   // The compiler does not carry [[noreturn]] through a virtual call.
   std::abort();

@@ -6,7 +6,7 @@
 
 #include "ci/baseline.h"
 #include "ci/formats.h"
-#include "ci/write_out.h"
+#include "common/write_all.h"
 
 #ifndef WEBTRAWL_VERSION
 #define WEBTRAWL_VERSION "0"
@@ -125,7 +125,7 @@ CiSink::Ending Finish(FinishContext& context, int status, std::string_view error
     int error = 0;
     WriteFormat(context.outputs.stdout_format, context.outputs.colour, context, state, orphan_lines,
                 [&error](std::string_view piece) {
-                  error = WriteOut(kStandardOutput, piece);
+                  error = WriteAll(kStandardOutput, piece);
                   return error == 0;
                 });
     // A reader that has gone away needs no line, as with the help.
@@ -139,7 +139,7 @@ CiSink::Ending Finish(FinishContext& context, int status, std::string_view error
     int error = 0;
     WriteFormat(target->output.format, false, context, state, orphan_lines,
                 [&](std::string_view piece) {
-                  error = WriteOut(target->file.fd(), piece);
+                  error = WriteAll(target->file.fd(), piece);
                   return error == 0;
                 });
     const std::string where = "\"" + target->output.file + "\"";

@@ -1,5 +1,7 @@
 #include "ci/json.h"
 
+#include "ci/utf8.h"
+
 namespace webtrawl::ci {
 namespace {
 
@@ -8,38 +10,6 @@ void AppendEscapedByte(std::string& out, unsigned char byte) {
   out += "\\u00";
   out += kHex[byte >> 4];
   out += kHex[byte & 0xF];
-}
-
-bool IsContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence of two to four bytes at the start of `bytes`, or 0.
-std::size_t Utf8SequenceLength(std::string_view bytes) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = at(0);
-  std::size_t length = 0;
-  // The second byte's range rules out the overlong forms, the surrogates and what lies past
-  // U+10FFFF.
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!IsContinuation(at(i))) return 0;
-  }
-  return length;
 }
 
 }  // namespace

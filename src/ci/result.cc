@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "ci/json.h"
-#include "common/far_urls.h"
 #include "ci/record.h"
+#include "common/far_urls.h"
 #include "common/problem.h"
 #include "common/short_string.h"
 

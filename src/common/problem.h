@@ -69,7 +69,7 @@ struct Problem {
   // kDosError, kCaseDiffers: the name on disk that differs from the one looked up only in
   // letter case
   std::string_view on_disk{};
-  std::string_view detail{};     // kFarUnreachable: the reason; kFarRedirected: the target
+  std::string_view detail{};  // kFarUnreachable: the reason; kFarRedirected: the target
 };
 
 // Writes the line of `problem` and ends it with EndProblemIf(run, problem.stop). A control
