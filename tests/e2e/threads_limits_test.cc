@@ -143,7 +143,9 @@ TEST_F(ThreadsUnderLimits, MemoryLeavesTheResultOfCiWhole) {
 // With room for a handful of descriptors the walk opens every page it reaches: workers that
 // would hold the ones it needs do not start.
 TEST_F(ThreadsUnderLimits, FewDescriptorsGiveTheReportOfOneThread) {
-  if (Wrapped()) GTEST_SKIP() << "a memory checker holds descriptors of its own";
+  // A memory checker holds descriptors of its own, and the sanitizers' checks of memory open
+  // pipes, which so few descriptors do not leave them.
+  if (Wrapped() || kSanitized) GTEST_SKIP() << "a memory checker needs descriptors of its own";
   POSIX_ONLY("the limit is set on a POSIX process");
   Pages(300, 20);
   for (std::uint64_t descriptors : {8, 12, 20, 40}) {
