@@ -254,6 +254,22 @@ TEST_F(FarLinks, AReadOnlyCacheLeavesTheRunWhole) {
   EXPECT_EQ(exit_code_, 0);
 }
 
+// An --ignore pattern that matches a far URL as written leaves it unasked: no request, no line.
+TEST_F(FarLinks, CiAsksNoFarUrlAnIgnorePatternMatches) {
+  File("index.htm", "<a href=\"" + Url("a.test", "/gone404") + "\">\n<a href=\"" +
+                        Url("a.test", "/gone410") + "\">");
+  program_ = WEBTRAWL_CI_BINARY;
+  const std::string report = Run(
+      {"--classic", "--external", "--external-resolve=a.test:" + Port() + ":127.0.0.1",
+       "--external-resolved-only", "--external-cache=" + cache_, "--ignore", "*/gone404", "/V0"},
+      "", {.threads = "1"});
+  EXPECT_EQ(report,
+            Crlf("@ index.htm    2 \"" + Url("a.test", "/gone410") + "\": HTTP status 410\n"));
+  EXPECT_EQ(exit_code_, 1);
+  EXPECT_EQ(server_.Count("HEAD /gone404"), 0);
+  EXPECT_EQ(server_.Count("HEAD /gone410"), 1);
+}
+
 // webtrawl-ci --external: the far problems fail the run by default, and the result lists each
 // far URL with its answer, in a form the schema describes.
 TEST_F(FarLinks, CiReportsFarProblemsAndAnswers) {
