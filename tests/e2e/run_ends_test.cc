@@ -82,6 +82,16 @@ class RunEnds : public Site {
     return got;
   }
 
+  // Returns once the pipe whose reading end is `fd` holds 64 KiB (or after a minute), unread.
+  static void WaitForAFullPipe(int fd) {
+    int held = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held < 65536 && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_EQ(::ioctl(fd, FIONREAD, &held), 0);
+    }
+  }
+
   // The exit status, or -1 (with the signal in the failure) for a program a signal killed.
   static int Wait(pid_t pid) {
     int status = 0;
@@ -205,12 +215,7 @@ TEST_F(RunEnds, ASignalWhileTheReportWaitsEndsAfterAWholeLine) {
     ::unlink((root_ + "/list.txt").c_str());
     const Started run = Start(args, false, false, "1");
     // Until the pipe is full: the program then waits to write.
-    int held = 0;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (held < 65536 && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ASSERT_EQ(::ioctl(run.out, FIONREAD, &held), 0);
-    }
+    WaitForAFullPipe(run.out);
     ::kill(run.pid, signal);
     const std::string report = Drain(run.out, false);
     EXPECT_EQ(Wait(run.pid), 128 + signal);
@@ -234,12 +239,7 @@ TEST_F(RunEnds, ASignalEndsARunOfCiWithItsResultWhole) {
     SCOPED_TRACE(::strsignal(signal));
     const Started run = Start(args, false, false, "1");
     // Until the pipe is full: the program then waits to write, far from the end of its run.
-    int held = 0;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (held < 65536 && std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ASSERT_EQ(::ioctl(run.out, FIONREAD, &held), 0);
-    }
+    WaitForAFullPipe(run.out);
     ::kill(run.pid, signal);
     Drain(run.out, false);
     EXPECT_EQ(Wait(run.pid), 128 + signal);
