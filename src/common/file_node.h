@@ -3,6 +3,7 @@
 #ifndef WEBTRAWL_COMMON_FILE_NODE_H_
 #define WEBTRAWL_COMMON_FILE_NODE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ struct alignas(64) FileNode {
   std::uint8_t anchor_index_bits = 0;
   // Under /M, the file was read as a stylesheet (its links taken from its CSS, once).
   bool stylesheet = false;
+  // The walk has met the name (Registry::Adopt); a node other threads made for a name the walk
+  // has not reached yet is not known.
+  bool known = false;
   RefList anchors;  // in source order; kept to the end of the run
   std::unique_ptr<AnchorSlot[]> anchor_index;
   RefList links;  // in source order; emptied as they are verified
@@ -55,6 +59,7 @@ struct alignas(64) FileNode {
   FileNode* served = nullptr;
 };
 static_assert(sizeof(FileNode) <= 3 * 64, "a node takes three cache lines");
+static_assert(offsetof(FileNode, known) < 64, "a lookup reads the first line alone");
 
 // Whether a fragment found anchor `i` of `node`. Marked in the node for the anchors it sums up,
 // and for others by setting the anchor's line to 0 (recorded lines start at 1); a mark made before

@@ -91,7 +91,7 @@ class OpenTable {
 
   // Asks for the home slot of `hash` to be brought into the cache ahead of a lookup; a hint that
   // changes nothing.
-  void Warm(std::uint64_t hash) const {
+  [[gnu::always_inline]] void Warm(std::uint64_t hash) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
   }
 

@@ -90,7 +90,7 @@ class RefList {
 
   // Asks for the entries to be brought into the cache ahead of a look at them (SameText reads
   // no more of a short text); changes nothing, and reads nothing but the vector of entries.
-  void Warm() const {
+  [[gnu::always_inline]] void Warm() const {
     if (entries_.empty()) return;
     __builtin_prefetch(entries_.data());
     __builtin_prefetch(&entries_.back());

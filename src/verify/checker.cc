@@ -59,7 +59,11 @@ class FileBlocks : public scan::BlockSource {
 
 Checker::Checker(RunContext& run, lfn::FileLayer& files, void (*show_help)(RunContext&),
                  ReadAhead* ahead)
-    : run_(run), files_(files), show_help_(show_help), ahead_(ahead) {
+    : run_(run),
+      files_(files),
+      show_help_(show_help),
+      ahead_(ahead),
+      registry_(ahead != nullptr && ahead->NamesTargets()) {
   // A run that ends early (a tag too wide, a missing root, the help) still closes the list file,
   // so that every line written to it reaches it. Should the lines not reach it, the report says
   // so; the run is ending already, with the status of that end.
@@ -83,7 +87,7 @@ void Checker::RootPass(std::string_view root) {
   // lost to it, so a name that passes the HTML test is refused before anything is touched.
   if (IsHtmlName(options.BatFil)) ListFileError(platform::kAccessDenied);
   // The scans of this root are made with its options.
-  if (ahead_ != nullptr) ahead_->Begin(options);
+  if (ahead_ != nullptr) ahead_->Begin(options, registry_);
   files_.AssignText(list_, options.BatFil);
   files_.Rewrite(list_);
   CheckListFile();
@@ -155,7 +159,7 @@ FileNode* Checker::TestName(std::string_view LinkPrefix, std::string_view CRD,
 Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                                          std::string_view filePart, bool treble_dot,
                                          const LinkAt& link, std::uint32_t depth,
-                                         LinkLookahead::Ready* ready) {
+                                         FileNode* target) {
   Console& out = run_.console;
   const Options& options = run_.options;
   NameStep step;
@@ -171,11 +175,9 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
   }
   if (treble_dot) LinkProblem(link, ProblemKind::kTrebleDot);
   Resolution& resolved = resolved_;
-  std::string_view name;
-  std::size_t hash = 0;
-  if (ready != nullptr) {
-    name = ready->name;
-    hash = ready->hash;
+  FileNode* known = nullptr;
+  if (target != nullptr) {
+    known = target->known ? target : nullptr;
   } else {
     Resolve(CRD, filePart, resolved);
     if (options.Html5Mode && !link.file.empty() && AboveSiteRoot(CRD, resolved)) {
@@ -184,10 +186,9 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
       return step;
     }
     if (ClimbsOut(resolved)) Reenter(resolved, WorkingDirectory());
-    name = resolved.name;
-    hash = Registry::Hash(name);
+    known = registry_.Find(resolved.name, Registry::Hash(resolved.name));
   }
-  if (FileNode* known = registry_.Find(name, hash)) {
+  if (known != nullptr) {
     KnownFile(link, *known);
     step.node = known;
     // A file met before as something else is read as a stylesheet the first time one links it.
@@ -197,16 +198,16 @@ Checker::NameStep Checker::StartTestName(std::string_view LinkPrefix, std::strin
     return step;
   }
   step.new_name = true;
-  // Only the name was worked out ahead; a new one needs its parts, which are as the walk finds
+  // Only the node was worked out ahead; a new name needs its parts, which are as the walk finds
   // them.
-  if (ready != nullptr) Resolve(CRD, filePart, resolved);
+  if (target != nullptr) Resolve(CRD, filePart, resolved);
   if (options.Volubility >= 4) {
     out.Write("\r\n TestName \"");
     WriteShown(out, resolved.name);
     out.Write("\" ");
   }
   if (!resolved.name.empty()) {
-    Prepended made = Prepend(LinkPrefix, resolved, link, depth);
+    Prepended made = Prepend(LinkPrefix, resolved, link, depth, target);
     step.node = made.node;
     step.down = std::move(made.down);
   } else if (options.Html5Mode) {
@@ -293,7 +294,7 @@ void Checker::FinishTestName(const std::string& joined) {
 }
 
 Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolution& resolved,
-                                    const LinkAt& link, std::uint32_t depth) {
+                                    const LinkAt& link, std::uint32_t depth, FileNode* interned) {
   Console& out = run_.console;
   const Options& options = run_.options;
   Stats& stats = run_.stats;
@@ -301,7 +302,8 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   const std::string_view resolvedName = resolved.name;
   if (trace) out.Write(" Prepend ");
   Prepended made;
-  FileNode* const node = &registry_.NewNode(resolvedName);
+  FileNode* const node =
+      interned != nullptr ? &registry_.Adopt(*interned) : &registry_.NewNode(resolvedName);
   // A name the walk has reached is never read ahead again, and what was read of it and is not
   // used is let go.
   struct Forget {
@@ -447,11 +449,17 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       ahead->ReplayInto(report);
       level.LinkPrefix = ahead->LinkPrefix;
       level.CRD = ahead->CRD;
+      if (ahead->targets.Valid(registry_)) {
+        level.targets = std::move(ahead->targets);
+      } else {
+        FillTargets(level);
+      }
     } else {
       FileBlocks blocks(files_, file_);
       scan::FileScan file_scan{options, report, resolvedName, level.LinkPrefix, level.CRD};
       ScanFile(file_scan, blocks);
       read_error = blocks.error();
+      FillTargets(level);
       if (ahead_ != nullptr) {
         // What it links to is read ahead while the walk verifies it.
         ahead_->WantLinks(node->links, level.LinkPrefix, level.CRD, depth);
@@ -471,6 +479,14 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (read_error != 0)
     LinkProblem(link, ProblemKind::kDosError, true, "Read", read_error, resolvedName);
   return made;
+}
+
+void Checker::FillTargets(Level& level) {
+  const Options& options = run_.options;
+  // Every link of a file whose base is off the site is off it too.
+  if (options.Html5Mode && level.LinkPrefix == scan::kFarBase) return level.targets.Clear();
+  level.targets.Fill(level.node->links, level.CRD, options.Html5Mode,
+                     options.Html5Mode && !options.SiteRoot.empty(), registry_);
 }
 
 bool Checker::StylesheetToRead(const FileNode& node, std::uint32_t depth) const {
@@ -511,6 +527,7 @@ Checker::Level Checker::ReadStylesheet(FileNode& node, const LinkAt& link, std::
     scan::FileScan scan{run_.options, report, level.name, level.LinkPrefix, level.CRD};
     scan::ScanStyleText(scan, css, 1);
   }
+  FillTargets(level);
   if (blocks.error() != 0) LinkProblem(link, ProblemKind::kDosError, true, "Read", blocks.error());
   return level;
 }
@@ -544,7 +561,6 @@ void Checker::Walk(std::size_t bottom) {
       levels_.pop_back();
       if (levels_.size() > bottom) {
         Level& parent = levels_.back();
-        targets_.Forget();
         FinishTestName(parent.joined);
         const RefEntry& link = parent.node->links[parent.next_link];
         const scan::LinkParts parts = scan::SplitLink(link.text, run_.options.Html5Mode);
@@ -575,74 +591,36 @@ void Checker::Walk(std::size_t bottom) {
       WriteShown(out, parts.written);
       out.Write("\":");
     }
-    // Reached for every link, so that the links after it are worked out in turn.
-    LinkLookahead::Ready* ready =
-        lookahead_.Reach(*level.node, level.next_link, level.CRD, registry_, targets_, modern);
-    // A name resolved from the working directory is not the name a link to the site root gives.
-    if (modern && !run_.options.SiteRoot.empty()) ready = nullptr;
     // A link with no path of its own names the page's base, when that is another page; the name
     // lives in the level, which may move, so nothing below keeps it past this link.
     const bool of_base =
         filePart.empty() && modern && level.LinkPrefix.starts_with(scan::kBaseMark);
-    if (of_base) {
-      filePart = std::string_view(level.LinkPrefix).substr(scan::kBaseMark.size());
-      ready = nullptr;
-    }
+    if (of_base) filePart = std::string_view(level.LinkPrefix).substr(scan::kBaseMark.size());
     if (filePart.empty()) {
       SeekAnchor(at, fragment, level.node);
       level.next_link++;
       continue;
     }
-    // A link to a file an earlier link of this file reached reaches the node that one reached:
-    // the registry keeps one node a name for the whole walk. What the walk reports of a known file
-    // is reported again; the traces, which tell of each lookup, take the whole way.
-    const bool shortcut = run_.options.Volubility < 4 && !of_base;
-    PageTargets::Target known;
-    std::uint32_t part_hash = 0;
-    const bool same_as_last = shortcut && level.last_node != nullptr && filePart == level.last_part;
-    if (same_as_last) {
-      known = {level.last_node, level.last_treble_dot};
-    } else if (shortcut && targets_.Useful()) {
-      part_hash = PageTargets::Hash(filePart);
-      if (const PageTargets::Target* found = targets_.Find(*level.node, filePart, part_hash)) {
-        known = *found;
-      }
-    }
-    if (known.node != nullptr) {
-      if (!same_as_last) targets_.CountHit();
-    } else {
-      known.treble_dot = HasTrebleDot(filePart);
-      // A name worked out ahead that the registry knows needs no more of TestName than the
-      // lookup, unless the trace shows the name joined.
-      // (Nothing is worked out ahead while the page's table of targets is kept.)
-      if (ready != nullptr && ready->resolved && run_.options.Volubility < 5) {
-        known.node = registry_.Find(ready->name, ready->hash);
-      }
-    }
-    // A stylesheet still to be read goes the whole way, which reads it.
-    if (known.node != nullptr && at.stylesheet && StylesheetToRead(*known.node, level.depth)) {
-      known.node = nullptr;
-    }
-    if (known.node != nullptr) {
-      if (known.treble_dot) LinkProblem(at, ProblemKind::kTrebleDot);
-      KnownFile(at, *known.node);
-      SeekAnchor(at, fragment, known.node);
-      level.last_part = filePart;
-      level.last_node = known.node;
-      level.last_treble_dot = known.treble_dot;
+    // The targets of the next links lie anywhere in memory: asked for now, they are near when
+    // their turn comes.
+    level.targets.Warm(level.next_link);
+    FileNode* const target = of_base ? nullptr : level.targets.node(level.next_link);
+    const bool treble_dot =
+        target != nullptr ? level.targets.treble_dot(level.next_link) : HasTrebleDot(filePart);
+    // A file the walk knows needs no more of TestName than what it reports of a known file,
+    // unless the traces show the way; a stylesheet still to be read goes the whole way, which
+    // reads it.
+    if (target != nullptr && target->known && run_.options.Volubility < 4 &&
+        !(at.stylesheet && StylesheetToRead(*target, level.depth))) {
+      if (treble_dot) LinkProblem(at, ProblemKind::kTrebleDot);
+      KnownFile(at, *target);
+      SeekAnchor(at, fragment, target);
       level.next_link++;
       continue;
     }
-    const bool treble_dot = known.treble_dot;
-    NameStep step =
-        StartTestName(level.LinkPrefix, level.CRD, filePart, treble_dot, at, level.depth,
-                      ready != nullptr && ready->resolved ? ready : nullptr);
-    level.last_part = of_base ? std::string_view() : filePart;
-    level.last_node = of_base ? nullptr : step.node;
-    level.last_treble_dot = treble_dot;
-    if (shortcut && targets_.Useful()) {
-      targets_.Add(*level.node, filePart, part_hash, {step.node, treble_dot});
-    }
+    // The volubility 5 trace shows the name joined, which only the whole way makes.
+    NameStep step = StartTestName(level.LinkPrefix, level.CRD, filePart, treble_dot, at,
+                                  level.depth, run_.options.Volubility < 5 ? target : nullptr);
     if (step.down) {
       level.joined = std::move(step.joined);
       levels_.push_back(std::move(*step.down));  // `level` is not used past this point
@@ -664,8 +642,6 @@ void Checker::BeginVerify(Level& level) {
     out.Write(level.name);
     out.WriteLine("\" :-");
   }
-  lookahead_.Forget();
-  targets_.Forget();
   if (level.stylesheet) return;
   stats.FilesTested++;
   if (options.Volubility == 1 || options.Volubility == 2) {

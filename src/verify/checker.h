@@ -21,8 +21,7 @@
 #include "common/run_context.h"
 #include "lfn/file_layer.h"
 #include "verify/case_hint.h"
-#include "verify/lookahead.h"
-#include "verify/page_targets.h"
+#include "verify/link_targets.h"
 #include "verify/read_ahead.h"
 #include "verify/registry.h"
 #include "verify/resolve.h"
@@ -93,10 +92,8 @@ class Checker {
     bool last_treble_dot = false;
     std::size_t next_link = 0;  // the link being checked; its target may be read one level down
     std::string joined;         // the closing trace of its TestName
-    // The file part of the link checked last and the node it gave (null: none), so that a link
-    // to the same file as the one before it is not resolved and looked up again.
-    std::string_view last_part;
-    FileNode* last_node = nullptr;
+    // The nodes its links reach, as far as they were worked out when it was read.
+    LinkTargets targets;
     // A stylesheet's links are verified as a page's are, but it is not a page: it is not counted
     // as tested, has no progress line, no line in the list file and no anchors.
     bool stylesheet = false;
@@ -109,11 +106,11 @@ class Checker {
     std::optional<Level> down;  // the new file was read: the level that must now verify it
     std::string joined;         // CRD and file part as the trace shows them (Volubility 5 only)
   };
-  // `treble_dot` is HasTrebleDot(filePart); `ready`, when set, is `filePart` resolved from `CRD`
-  // already, with its hash.
+  // `treble_dot` is HasTrebleDot(filePart); `target`, when set, is the node that `filePart`
+  // resolved from `CRD` names (LinkTargets), known to the walk or not.
   NameStep StartTestName(std::string_view LinkPrefix, std::string_view CRD,
                          std::string_view filePart, bool treble_dot, const LinkAt& link,
-                         std::uint32_t depth, LinkLookahead::Ready* ready = nullptr);
+                         std::uint32_t depth, FileNode* target = nullptr);
   void FinishTestName(const std::string& joined);
   // The working directory as a "/"-separated path from the root of the file system, asked of the
   // layer the first time it is needed and kept; empty when it cannot be had.
@@ -127,8 +124,9 @@ class Checker {
   // the seek limits, with `LinkPrefix` and `resolved.crd` as the link prefix and CRD that its BASE
   // tags may change. `link` is what the problem lines about the name are about; `depth` is the
   // depth of the file that links to it.
+  // `interned`, when set, is the registry's node of the name, not known yet.
   Prepended Prepend(std::string_view LinkPrefix, const Resolution& resolved, const LinkAt& link,
-                    std::uint32_t depth);
+                    std::uint32_t depth, FileNode* interned = nullptr);
   // Resolves `filePart` from `CRD`; under /M a name that starts with "/" from the site root.
   void Resolve(std::string_view CRD, std::string_view filePart, Resolution& resolved);
   // Under /M: whether a link of a page in `CRD`, inside the site root, resolves to a name outside
@@ -153,6 +151,8 @@ class Checker {
   // The same for a stylesheet known already, opened here; none when it cannot be opened (which
   // is reported as Prepend reports an open that fails).
   std::optional<Level> OpenStylesheet(FileNode& node, const LinkAt& link, std::uint32_t depth);
+  // Works out the targets of the links of `level`, whose file was just read.
+  void FillTargets(Level& level);
   // Verifies levels until the one at `bottom` is done.
   void Walk(std::size_t bottom);
   void BeginVerify(Level& level);
@@ -186,9 +186,6 @@ class Checker {
   std::vector<Level> levels_;
   // The resolution of the name being tested, kept for its storage.
   Resolution resolved_;
-  LinkLookahead lookahead_;
-  // What the links of levels_.back() have reached since the walk came to it.
-  PageTargets targets_;
   std::optional<std::string> working_directory_;
   CaseHints case_hints_;  // under /M, the folders of missing names
   // Under /M with the check of unused anchors, the names among the anchors of each page that has

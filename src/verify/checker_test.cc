@@ -16,6 +16,13 @@
 namespace webtrawl::verify {
 namespace {
 
+// Where the workers name the files that links reach; shared by the tests, and by workers that may
+// outlive one.
+Registry& NamesRegistry() {
+  static Registry* registry = new Registry(true);
+  return *registry;
+}
+
 void NoHelp(RunContext&) {
   ADD_FAILURE() << "the help screen was shown";
 }
@@ -120,7 +127,7 @@ TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
         walk.sl.dos.Queue(0x71A6, identity);
       }
       ReadAhead ahead(1);
-      ahead.Begin(walk.run.options);
+      ahead.Begin(walk.run.options, NamesRegistry());
       ahead.Want("b.htm", "", "", 1);
       ahead.Settle();
       EXPECT_EQ(walk.Report(&ahead),

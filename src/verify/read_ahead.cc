@@ -143,6 +143,7 @@ void ScanRecord::Reset(std::string_view name, std::string_view link_prefix, std:
   problems_.clear();
   chars_.clear();
   lists_ = Lists();
+  targets.Clear();
   bytes_ = 0;
   max_bytes_ = 0;
   too_big_ = false;
@@ -472,9 +473,10 @@ bool ReadAhead::IsWritten(const lfn::FileIdentity& identity) const {
   return false;
 }
 
-void ReadAhead::Begin(const Options& options) {
+void ReadAhead::Begin(const Options& options, Registry& registry) {
   return Guarded([&]() -> void {
     WalkLock lock(*this);
+    registry_ = &registry;
     // With the same options the count limit, once reached, stays reached: the count is the run's.
     if (options == *options_) return;
     ++pass_;
@@ -926,6 +928,7 @@ void ReadAhead::Work() {
     task->state = State::kRunning;
     ++running_;
     const std::shared_ptr<const Options> options = options_;
+    Registry* const registry = registry_;
     const bool scan = !enough_;
     std::unique_ptr<ScanRecord> spare;
     if (!spares_.empty()) {
@@ -942,6 +945,17 @@ void ReadAhead::Work() {
     std::size_t next_count = 0;
     try {
       record = Read(*task, *options, std::move(spare), scan);
+      // Each link comes to the walk with its target's node (unless the file's links resolve
+      // from somewhere the walk alone knows).
+      if (record != nullptr && record->scanned() && names_targets_) {
+        const bool modern = options->Html5Mode;
+        if (modern && record->LinkPrefix == scan::kFarBase) {
+          record->targets.Clear();
+        } else {
+          record->targets.Fill(record->links(), record->CRD, modern,
+                               modern && !options->SiteRoot.empty(), *registry);
+        }
+      }
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
       if (record != nullptr && scan && task->depth + 1 < options->SeekDepth) {

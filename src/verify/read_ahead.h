@@ -73,7 +73,9 @@
 #include "scan/block_source.h"
 #include "scan/run_report.h"
 #include "scan/scan_report.h"
+#include "verify/link_targets.h"
 #include "verify/read_ahead_thread.h"
+#include "verify/registry.h"
 
 namespace webtrawl::verify {
 
@@ -136,6 +138,8 @@ class ScanRecord final : public scan::ScanReport {
   }
   // The file the worker read: compared with what the walk opens.
   lfn::FileIdentity identity;
+  // The nodes its links reach.
+  LinkTargets targets;
 
  private:
   enum class Kind : std::uint8_t {
@@ -236,7 +240,13 @@ class ReadAhead {
   // A root pass with `options` begins. When they are not those of the last pass, whatever it
   // asked for or left is dropped; when they are, what was read stands (the registry lives on
   // from one root to the next, and a name is reached for the first time only once).
-  void Begin(const Options& options);
+  // With NamesTargets(), the workers work out the targets of the links of what they read in
+  // `registry`, which must then be shared (Registry(true)) and outlive them.
+  void Begin(const Options& options, Registry& registry);
+  // Whether the workers name the files that links reach (LinkTargets). Not under a limit of
+  // memory: a node they made could not be given back when the walk runs short, and the run would
+  // end for want of memory sooner than on one thread.
+  bool NamesTargets() const { return names_targets_; }
 
   // Asks for the file `name` (resolved; not a directory), reached through `depth` links, to be
   // scanned from `LinkPrefix` and `CRD`. Ignored when the name was asked for or taken before in
@@ -497,6 +507,8 @@ class ReadAhead {
   // lock, so the walk reads it without.
   bool enough_ = false;
   std::shared_ptr<const Options> options_;
+  Registry* registry_ = nullptr;
+  const bool names_targets_ = !MemoryIsLimited();
   std::deque<TaskPtr> stack_;  // the back is the top
   Asked asked_;
   std::size_t waiting_bytes_ = 0;

@@ -31,6 +31,13 @@
 namespace webtrawl::verify {
 namespace {
 
+// Where the workers name the files that links reach; shared by the tests, and by workers that may
+// outlive one.
+Registry& NamesRegistry() {
+  static Registry* registry = new Registry(true);
+  return *registry;
+}
+
 namespace fs = std::filesystem;
 using webtrawl::testing::StringConsole;
 
@@ -310,7 +317,7 @@ class ReadAheadTest : public ::testing::Test {
   // A pass with the default options that asks for the root `name` (no link prefix, no CRD) and
   // waits until the workers have read all they can of it and what it links to.
   static void ReadFrom(ReadAhead& ahead, std::string_view name) {
-    ahead.Begin(Options{});
+    ahead.Begin(Options{}, NamesRegistry());
     ahead.Want(name, "", "", 0);
     ahead.Settle();
   }
@@ -429,18 +436,18 @@ TEST_F(ReadAheadTest, ReadsNothingMoreOnceTheWalkHasEnough) {
   File("c.htm", "");
   Options options;
   ReadAhead ahead(1);
-  ahead.Begin(options);
+  ahead.Begin(options, NamesRegistry());
   ahead.Want("a.htm", "", "", 0);
   ahead.Settle();
   ahead.Enough();
   EXPECT_EQ(ahead.Take("a.htm", "", ""), nullptr);
   EXPECT_EQ(ahead.Take("b.htm", "", ""), nullptr);
-  ahead.Begin(options);
+  ahead.Begin(options, NamesRegistry());
   ahead.Want("c.htm", "", "", 0);
   ahead.Settle();
   EXPECT_EQ(ahead.Take("c.htm", "", ""), nullptr);
   options.SeekCount = 10;
-  ahead.Begin(options);
+  ahead.Begin(options, NamesRegistry());
   ahead.Want("c.htm", "", "", 0);
   ahead.Settle();
   EXPECT_NE(ahead.Take("c.htm", "", ""), nullptr);
@@ -474,7 +481,7 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
   int opened_only = 0;
   for (int round = 0; round < 20; ++round) {
     ReadAhead ahead(1);
-    ahead.Begin(Options{});
+    ahead.Begin(Options{}, NamesRegistry());
     ahead.Want("b.htm", "", "", 0);
     ahead.Enough();
     ahead.Settle();
@@ -510,7 +517,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReadAhead ahead(1);
-    ahead.Begin(options);
+    ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
     EXPECT_EQ(ahead.Take("a.htm", c.prefix, c.crd) != nullptr, c.served);
@@ -518,7 +525,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
 
   {
     ReadAhead ahead(1);
-    ahead.Begin(options);
+    ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
     ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
@@ -530,16 +537,16 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
     // A pass with the same options keeps what the last one read: the registry still knows the
     // names it reached, so a name is reached for the first time in one pass or the other.
     ReadAhead ahead(1);
-    ahead.Begin(options);
+    ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
     ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
-    ahead.Begin(options);
+    ahead.Begin(options, NamesRegistry());
     EXPECT_NE(ahead.Take("b.htm", "", ""), nullptr);
     // Other options drop what the last pass read.
     Options other = options;
     other.Volubility = 4;
-    ahead.Begin(other);
+    ahead.Begin(other, NamesRegistry());
     EXPECT_EQ(ahead.Take("c.htm", "", ""), nullptr);
   }
 
@@ -547,7 +554,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
     Options shallow = options;
     shallow.SeekDepth = 1;
     ReadAhead ahead(1);
-    ahead.Begin(shallow);
+    ahead.Begin(shallow, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
     ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
@@ -574,7 +581,7 @@ TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.prefix + " " + c.crd);
     ReadAhead ahead(1);
-    ahead.Begin(Options{});
+    ahead.Begin(Options{}, NamesRegistry());
     ahead.Want(c.name, c.prefix, c.crd, 0);
     ahead.Settle();
     const std::unique_ptr<ScanRecord> record = ahead.Take(c.name, c.prefix, c.crd);
@@ -713,7 +720,7 @@ TEST_F(ReadAheadTest, MemoryThatRunsOutUnderTheLockEndsTheRun) {
       const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
       const rlimit limit{room, room};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
-      ahead.Begin(options);
+      ahead.Begin(options, NamesRegistry());
       ::_exit(ahead.workers() == 0 && ahead.Take("a.htm", "", "") == nullptr ? 20 : 21);
     }
     int status = 0;
@@ -730,7 +737,7 @@ TEST_F(ReadAheadTest, StoppedItReadsNothing) {
   File("a.htm", "");
   ReadAhead ahead(3);
   EXPECT_EQ(ahead.workers(), 3u);
-  ahead.Begin(Options{});
+  ahead.Begin(Options{}, NamesRegistry());
   ahead.Stop();
   ahead.Want("a.htm", "", "", 0);
   ahead.Settle();

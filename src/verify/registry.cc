@@ -13,37 +13,71 @@ std::size_t Registry::Hash(std::string_view text) {
 }
 
 FileNode* Registry::Find(std::string_view name, std::size_t hash) {
-  const Slot* slot = slots_.Find(
-      hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); });
-  return slot == nullptr ? nullptr : slot->node;
-}
-
-void Registry::WarmSlot(std::size_t hash) const {
-  slots_.Warm(hash);
-}
-
-FileNode* Registry::Guess(std::size_t hash) const {
-  const Slot* slot = slots_.Find(hash, [&](const Slot& s) { return s.hash == hash; });
-  return slot == nullptr ? nullptr : slot->node;
-}
-
-FileNode& Registry::NewNode(std::string_view name) {
-  if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
-    const std::size_t size =
-        blocks_.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * blocks_.back().size);
-    blocks_.push_back({LargeArray<FileNode>(size), size, 0});
+  Shard& shard = shards_[ShardOf(hash)];
+  FileNode* node = nullptr;
+  {
+    Locked locked(*this, shard);
+    const Slot* slot = shard.slots.Find(
+        hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); });
+    if (slot != nullptr) node = slot->node;
   }
-  Block& block = blocks_.back();
-  FileNode& node = block.nodes[block.used++];
-  ++count_;
+  return node != nullptr && node->known ? node : nullptr;
+}
+
+FileNode* Registry::Intern(std::string_view name, std::size_t hash) {
+  Shard& shard = shards_[ShardOf(hash)];
+  Locked locked(*this, shard);
+  if (const Slot* slot = shard.slots.Find(
+          hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); })) {
+    return slot->node;
+  }
+  return &MakeNode(shard, name, hash);
+}
+
+void Registry::InternMany(std::span<Naming> names) {
+  // Where other threads may change the tables only a lookup under the lock may read them.
+  if (!shared_) {
+    for (const Naming& n : names) shards_[ShardOf(n.hash)].slots.Warm(n.hash);
+  }
+  constexpr std::size_t kNodeAhead = 2;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!shared_ && i + kNodeAhead < names.size()) {
+      const std::size_t hash = names[i + kNodeAhead].hash;
+      const Slot* slot =
+          shards_[ShardOf(hash)].slots.Find(hash, [&](const Slot& s) { return s.hash == hash; });
+      if (slot != nullptr) __builtin_prefetch(slot->node);
+    }
+    names[i].node = Intern(names[i].name, names[i].hash);
+  }
+}
+
+FileNode& Registry::MakeNode(Shard& shard, std::string_view name, std::size_t hash) {
+  if (shard.blocks.empty() || shard.blocks.back().used == shard.blocks.back().size) {
+    const std::size_t size =
+        shard.blocks.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * shard.blocks.back().size);
+    shard.blocks.push_back({LargeArray<FileNode>(size), size, 0});
+  }
+  Block& block = shard.blocks.back();
+  FileNode& node = block.nodes[block.used];
   node.name = name;
-  slots_.Add(Slot{Hash(node.name), &node});
+  shard.slots.Add(Slot{hash, &node});
+  ++block.used;
+  return node;
+}
+
+FileNode& Registry::Adopt(FileNode& node) {
+  known_.push_back(&node);
+  node.known = true;
   return node;
 }
 
 FileNode& Registry::ReplaceWith(std::string_view name) {
-  slots_.Free();
-  first_ = count_;
+  for (Shard& shard : shards_) {
+    Locked locked(*this, shard);
+    shard.slots.Free();
+  }
+  known_.clear();
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   return NewNode(name);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace webtrawl::verify {
@@ -307,21 +308,74 @@ TEST(Registry, FindTellsApartNamesThatDifferInOneByteAnywhere) {
   EXPECT_EQ(hashes.size(), names.size());
 }
 
-// The hints point where a lookup will go, and a lookup with the hash is a lookup without it.
-TEST(Registry, HashedLookupAndHintsAgreeWithFind) {
+// A lookup with the hash is a lookup without it.
+TEST(Registry, HashedLookupAgreesWithFind) {
   Registry registry;
-  EXPECT_EQ(registry.Guess(Registry::Hash("a.htm")), nullptr);
-  registry.WarmSlot(Registry::Hash("a.htm"));  // no table yet: nothing to touch
   std::vector<FileNode*> made;
   for (int i = 0; i < 300; ++i) made.push_back(&registry.NewNode("d/p" + std::to_string(i)));
   for (int i = 0; i < 300; ++i) {
     const std::string name = "d/p" + std::to_string(i);
     const std::size_t hash = Registry::Hash(name);
-    registry.WarmSlot(hash);
-    EXPECT_EQ(registry.Guess(hash), made[i]) << name;
     EXPECT_EQ(registry.Find(name, hash), made[i]) << name;
+    EXPECT_EQ(registry.Find(name), made[i]) << name;
     EXPECT_EQ(registry.Find(name + "x", Registry::Hash(name + "x")), nullptr) << name;
   }
+}
+
+// A name other threads intern is one node, which the walk finds only once it has made it known,
+// and which the report then takes in the order the walk came to it, not the order it was named.
+TEST(Registry, InternedNamesBecomeKnownInTheWalksOrder) {
+  Registry registry(true);
+  FileNode* b = registry.Intern("b.htm", Registry::Hash("b.htm"));
+  FileNode* a = registry.Intern("a.htm", Registry::Hash("a.htm"));
+  ASSERT_NE(a, b);
+  EXPECT_EQ(registry.Intern("b.htm", Registry::Hash("b.htm")), b);
+  EXPECT_EQ(registry.Find("a.htm"), nullptr);
+  EXPECT_FALSE(a->known);
+  EXPECT_EQ(&registry.Adopt(*a), a);
+  EXPECT_EQ(registry.Find("a.htm"), a);
+  EXPECT_EQ(registry.Find("b.htm"), nullptr);
+  EXPECT_EQ(&registry.NewNode("b.htm"), b);  // the interned node, now known
+  std::vector<std::string> order;
+  registry.ForEachNewestFirst([&](FileNode& node) { order.push_back(node.name); });
+  EXPECT_EQ(order, (std::vector<std::string>{"b.htm", "a.htm"}));
+
+  const std::uint32_t before = registry.generation();
+  FileNode& job = registry.ReplaceWith("job.htm");
+  EXPECT_NE(registry.generation(), before);
+  EXPECT_EQ(registry.Find("a.htm"), nullptr);
+  EXPECT_NE(registry.Intern("a.htm", Registry::Hash("a.htm")), a);
+  order.clear();
+  registry.ForEachNewestFirst([&](FileNode& node) { order.push_back(node.name); });
+  EXPECT_EQ(order, (std::vector<std::string>{"job.htm"}));
+  EXPECT_EQ(registry.Find("job.htm"), &job);
+}
+
+// Threads that name the same files at once get one node a name.
+TEST(Registry, ThreadsInterningAtOnceGetOneNodeAName) {
+  Registry registry(true);
+  constexpr int kThreads = 4;
+  constexpr int kNames = 5000;
+  std::vector<std::vector<FileNode*>> got(kThreads, std::vector<FileNode*>(kNames));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kNames; ++i) {
+        // Each thread in its own order, so that they meet on the same names.
+        const int n = t % 2 == 0 ? i : kNames - 1 - i;
+        const std::string name = "f/" + std::to_string(n) + ".htm";
+        got[t][n] = registry.Intern(name, Registry::Hash(name));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<FileNode*> distinct;
+  for (int i = 0; i < kNames; ++i) {
+    for (int t = 1; t < kThreads; ++t) ASSERT_EQ(got[t][i], got[0][i]) << i;
+    EXPECT_EQ(got[0][i]->name, "f/" + std::to_string(i) + ".htm");
+    distinct.insert(got[0][i]);
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kNames));
 }
 
 // Each anchor is paired with the next one of the same text only, in a short file (compared pair
