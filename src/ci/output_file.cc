@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "ci/paths.h"
+#include "platform/output_name.h"
 #include "verify/resolve.h"
 
 #if defined(_WIN32)
@@ -20,10 +21,6 @@
 namespace webtrawl::ci {
 namespace fs = std::filesystem;
 namespace {
-
-bool IsPageName(const fs::path& path) {
-  return verify::IsHtmlName(NameOf(path.filename()));
-}
 
 int OpenNew(const fs::path& path, int mode) {
 #if defined(_WIN32)
@@ -53,22 +50,17 @@ int ProcessId() {
 }  // namespace
 
 std::string RefusedOutputName(const std::string& name) {
-  const fs::path path = PathOf(name);
-  if (IsPageName(path)) return "the name is a page's (it ends in .htm or html)";
-  std::error_code ec;
-  // Every name on the way through symbolic links counts, the last one above all.
-  fs::path hop = path;
-  for (int i = 0; i < 40 && fs::is_symlink(fs::symlink_status(hop, ec)); ++i) {
-    fs::path next = fs::read_symlink(hop, ec);
-    if (ec) break;
-    hop = next.is_absolute() ? next : hop.parent_path() / next;
-    if (IsPageName(hop)) {
-      return "it is a symbolic link to a page (\"" + NameOf(hop) + "\")";
-    }
-  }
-  const fs::file_status status = fs::status(path, ec);
-  if (!ec && fs::is_regular_file(status) && fs::hard_link_count(path, ec) > 1 && !ec) {
-    return "it has more than one hard link, and another name of it may be a page";
+  using Reason = platform::OutputRefusal::Reason;
+  const platform::OutputRefusal refusal = platform::OutputRefused(name, verify::IsHtmlName);
+  switch (refusal.reason) {
+    case Reason::kNone:
+      break;
+    case Reason::kPageName:
+      return "the name is a page's (it ends in .htm or html)";
+    case Reason::kLinkToPage:
+      return "it is a symbolic link to a page (\"" + NameOf(PathOf(refusal.target)) + "\")";
+    case Reason::kHardLinks:
+      return "it has more than one hard link, and another name of it may be a page";
   }
   return "";
 }

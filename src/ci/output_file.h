@@ -46,7 +46,8 @@ class OutputFile {
   std::filesystem::path temporary_;  // empty when writing to target_ directly
 };
 
-// Why `name` may not be an output file, by the rule above; empty when it may.
+// Why `name` may not be an output file, by the rule above (platform::OutputRefused), in the words
+// of webtrawl-ci's messages; empty when it may.
 std::string RefusedOutputName(const std::string& name);
 
 }  // namespace webtrawl::ci

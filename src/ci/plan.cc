@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "ci/paths.h"
+#include "common/keyed_hash.h"
 #include "driver/command_line.h"
 #include "verify/resolve.h"
 
@@ -109,7 +110,8 @@ std::vector<std::string> PagesUnder(const fs::path& root) {
 
 std::vector<std::string> Orphans(const std::vector<std::string>& pages,
                                  const std::vector<std::string>& tested) {
-  std::unordered_set<std::string> reached;
+  // Names of the site and of its links: hashed under the run's key.
+  std::unordered_set<std::string, KeyedStringHash, std::equal_to<>> reached;
   for (const std::string& name : tested) reached.insert(Comparable(name));
   std::vector<std::string> orphans;
   for (const std::string& page : pages) {

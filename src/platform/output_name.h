@@ -28,14 +28,33 @@ namespace webtrawl::platform {
 // for the checker, verify::IsHtmlName.
 using PageTest = bool (*)(std::string_view name);
 
-// True when an output file may not be written under `path`, by the rule above. `path` is a name
+// Whether, and by which part of the rule above, a name is refused.
+struct OutputRefusal {
+  enum class Reason {
+    kNone,        // the name may be written
+    kPageName,    // its last component passes the page test
+    kLinkToPage,  // a symbolic link stands under it that leads to a page name: `target`
+    kHardLinks,   // the regular file it names has more than one hard link
+  };
+  Reason reason = Reason::kNone;
+  // For kLinkToPage, the page name the links lead to, as the system reaches it: on POSIX the
+  // last link's target, read from that link's folder ("sub/page.htm" for a link "sub/near.lst"
+  // to "page.htm"), or absolute; on Windows the full name of the file the links end in
+  // ("C:\site\page.htm"). Empty otherwise.
+  std::string target;
+
+  // True when the name is refused.
+  explicit operator bool() const { return reason != Reason::kNone; }
+};
+
+// Whether an output file may not be written under `path`, by the rule above. `path` is a name
 // of this system (its bytes on POSIX, UTF-8 on Windows), relative to the current directory or
 // absolute. A null `is_page` takes no name for a page: only the hard-link rule is left.
-bool OutputRefused(const std::string& path, PageTest is_page);
+OutputRefusal OutputRefused(const std::string& path, PageTest is_page);
 
 #if defined(_WIN32)
 // The same for a wide path, in the form the Win32 back end uses ("\\?\C:\site\list.txt").
-bool OutputRefused(const std::wstring& path, PageTest is_page);
+OutputRefusal OutputRefused(const std::wstring& path, PageTest is_page);
 #endif
 
 }  // namespace webtrawl::platform

@@ -6,7 +6,8 @@
 namespace webtrawl::platform {
 namespace {
 
-// As many links as the system itself follows before it gives up (ELOOP).
+// As many links as the system itself follows before it gives up (ELOOP): a name further down
+// a chain cannot be opened through it.
 constexpr int kMaxLinks = 40;
 
 std::string_view LastComponent(std::string_view path) {
@@ -34,22 +35,22 @@ bool ReadLink(const std::string& path, std::string& target) {
 
 }  // namespace
 
-bool OutputRefused(const std::string& path, PageTest is_page) {
-  if (IsPage(path, is_page)) return true;
+OutputRefusal OutputRefused(const std::string& path, PageTest is_page) {
+  using Reason = OutputRefusal::Reason;
+  if (IsPage(path, is_page)) return {Reason::kPageName, ""};
   std::string at = path;
-  for (int links = 0; links <= kMaxLinks; ++links) {
+  for (int links = 0;; ++links) {
     struct stat st;
-    if (::lstat(at.c_str(), &st) != 0) return false;
-    if (S_ISREG(st.st_mode)) return st.st_nlink > 1;
-    if (!S_ISLNK(st.st_mode)) return false;
+    if (::lstat(at.c_str(), &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) return {st.st_nlink > 1 ? Reason::kHardLinks : Reason::kNone, ""};
+    if (!S_ISLNK(st.st_mode) || links == kMaxLinks) return {};
     std::string target;
-    if (!ReadLink(at, target) || target.empty()) return false;
-    if (IsPage(target, is_page)) return true;
+    if (!ReadLink(at, target) || target.empty()) return {};
     // A relative target is read from the folder of the link.
     if (target.front() != '/') target = at.substr(0, at.rfind('/') + 1) + target;
+    if (IsPage(target, is_page)) return {Reason::kLinkToPage, std::move(target)};
     at = std::move(target);
   }
-  return false;
 }
 
 }  // namespace webtrawl::platform

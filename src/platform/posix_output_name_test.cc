@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,44 +59,85 @@ class OutputNameTest : public ::testing::Test {
   std::string root_;
 };
 
+using Reason = OutputRefusal::Reason;
+
 TEST_F(OutputNameTest, ANameThatCouldEmptyAPageOrASecondNameIsRefused) {
   const struct {
     const char* name;
-    bool refused;
+    Reason reason;
+    const char* target;  // where the links lead, under the folder; "" when not by a link
   } cases[] = {
-      {"index.htm", true},          // a page itself
-      {"new.htm", true},            // a page name, even where nothing stands yet
-      {"list.txt", false},          // nothing there: a new file
-      {"notes.txt", false},         // a file with one name
-      {"tested.lst", true},         // a link to a page
-      {"notes.lst", false},         // a link to a file that is no page
-      {"chain.lst", true},          // a link to a link to a page
-      {"chain-notes.lst", false},   // a link to a link to no page
-      {"via-page.lst", true},       // through a page name that is a link itself
-      {"climb.lst", true},          // a target that climbs and comes back
-      {"sub/near.lst", true},       // a relative target, from the link's own folder
-      {"absolute.lst", true},       // an absolute target
-      {"dangling-page.lst", true},  // a link to a page name where nothing stands
-      {"dangling.lst", false},      // a link to nowhere, which the open refuses
-      {"loop.lst", false},          // a loop of links, which the open refuses
-      {"folder.lst", false},        // a link to a folder, which the open refuses
-      {"hard.lst", true},           // a second name of a page
-      {"shared.lst", true},         // a file with two names, neither of them a page
-      {"shared.txt", true},         // its other name
-      {"to-shared.lst", true},      // a link to one of them
-      {"sub", false},               // a folder, which the open refuses
+      {"index.htm", Reason::kPageName, ""},  // a page itself
+      {"new.htm", Reason::kPageName, ""},    // a page name, even where nothing stands yet
+      {"list.txt", Reason::kNone, ""},       // nothing there: a new file
+      {"notes.txt", Reason::kNone, ""},      // a file with one name
+      {"tested.lst", Reason::kLinkToPage, "index.htm"},  // a link to a page
+      {"notes.lst", Reason::kNone, ""},                  // a link to a file that is no page
+      {"chain.lst", Reason::kLinkToPage, "index.htm"},   // a link to a link to a page
+      {"chain-notes.lst", Reason::kNone, ""},            // a link to a link to no page
+      {"via-page.lst", Reason::kLinkToPage, "b.htm"},  // through a page name that is a link itself
+      {"climb.lst", Reason::kLinkToPage, "sub/../index.htm"},     // a target that climbs back
+      {"sub/near.lst", Reason::kLinkToPage, "sub/page.htm"},      // read from the link's own folder
+      {"sub/far.lst", Reason::kLinkToPage, "sub/page.htm"},       // and so at every link
+      {"absolute.lst", Reason::kLinkToPage, "index.htm"},         // an absolute target
+      {"dangling-page.lst", Reason::kLinkToPage, "missing.htm"},  // a page name, nothing there
+      {"dangling.lst", Reason::kNone, ""},        // a link to nowhere, which the open refuses
+      {"loop.lst", Reason::kNone, ""},            // a loop of links, which the open refuses
+      {"folder.lst", Reason::kNone, ""},          // a link to a folder, which the open refuses
+      {"hard.lst", Reason::kHardLinks, ""},       // a second name of a page
+      {"shared.lst", Reason::kHardLinks, ""},     // a file with two names, neither a page
+      {"shared.txt", Reason::kHardLinks, ""},     // its other name
+      {"to-shared.lst", Reason::kHardLinks, ""},  // a link to one of them
+      {"sub", Reason::kNone, ""},                 // a folder, which the open refuses
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(OutputRefused(At(c.name), EndsInHtm), c.refused);
+    const OutputRefusal refusal = OutputRefused(At(c.name), EndsInHtm);
+    EXPECT_EQ(refusal.reason, c.reason);
+    EXPECT_EQ(static_cast<bool>(refusal), c.reason != Reason::kNone);
+    EXPECT_EQ(refusal.target, *c.target != '\0' ? At(c.target) : "");
   }
-  // From the current directory too, as the checker names its list file.
+  // From the current directory too, as the checker names its list file: the target is named
+  // from there.
   const std::string cwd = std::filesystem::current_path();
   ASSERT_EQ(::chdir(root_.c_str()), 0);
-  EXPECT_TRUE(OutputRefused("sub/far.lst", EndsInHtm));
-  EXPECT_TRUE(OutputRefused("tested.lst", EndsInHtm));
-  EXPECT_FALSE(OutputRefused("notes.lst", EndsInHtm));
+  const OutputRefusal far = OutputRefused("sub/far.lst", EndsInHtm);
+  const OutputRefusal near = OutputRefused("./sub/near.lst", EndsInHtm);
+  const OutputRefusal tested = OutputRefused("tested.lst", EndsInHtm);
+  const OutputRefusal notes = OutputRefused("notes.lst", EndsInHtm);
   ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  EXPECT_EQ(far.reason, Reason::kLinkToPage);
+  EXPECT_EQ(far.target, "sub/page.htm");
+  EXPECT_EQ(near.target, "./sub/page.htm");
+  EXPECT_EQ(tested.target, "index.htm");
+  EXPECT_FALSE(notes);
+}
+
+// The links are followed as far as the system follows them when it opens the name, and no
+// further: a chain of 40 links is judged by where it ends; one of 41 is left to the open, which
+// fails for it.
+TEST_F(OutputNameTest, LinksAreFollowedAsFarAsTheOpenFollowsThem) {
+  const struct {
+    const char* end;  // what the chain's last link names
+    const char* prefix;
+    Reason within;  // the reason for a chain of 1 and of 40 links
+  } chains[] = {
+      {"index.htm", "page", Reason::kLinkToPage},
+      {"shared.txt", "shared", Reason::kHardLinks},
+      {"notes.txt", "notes", Reason::kNone},
+  };
+  for (const auto& c : chains) {
+    SCOPED_TRACE(c.prefix);
+    const auto name = [&](int i) { return std::string(c.prefix) + std::to_string(i) + ".lnk"; };
+    Link(c.end, name(1));
+    for (int i = 2; i <= 41; ++i) Link(name(i - 1), name(i));
+    EXPECT_EQ(OutputRefused(At(name(1)), EndsInHtm).reason, c.within);
+    EXPECT_EQ(OutputRefused(At(name(40)), EndsInHtm).reason, c.within);
+    EXPECT_EQ(OutputRefused(At(name(41)), EndsInHtm).reason, Reason::kNone);
+    const int fd = ::open(At(name(41)).c_str(), O_WRONLY | O_CLOEXEC);
+    EXPECT_EQ(fd < 0 ? errno : 0, ELOOP);
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 TEST_F(OutputNameTest, WithoutAPageTestOnlySecondNamesAreRefused) {
@@ -102,7 +145,7 @@ TEST_F(OutputNameTest, WithoutAPageTestOnlySecondNamesAreRefused) {
     EXPECT_FALSE(OutputRefused(At(name), nullptr)) << name;
   }
   for (const char* name : {"hard.lst", "shared.lst", "to-shared.lst"}) {
-    EXPECT_TRUE(OutputRefused(At(name), nullptr)) << name;
+    EXPECT_EQ(OutputRefused(At(name), nullptr).reason, Reason::kHardLinks) << name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/keyed_hash.h"
 #include "external/network/module.h"
 #include "tests/external/http_server.h"
 
@@ -212,6 +213,38 @@ TEST(Fetch, ManyHostsWithinTheLimits) {
   EXPECT_GE(server.MostAtOnce(), 3);  // the hosts are asked side by side
   EXPECT_TRUE(grew);
   EXPECT_EQ(last_done, requests.size());
+}
+
+// Hosts whose names fall on one home slot of the index of hosts (under a key fixed here) are
+// still told apart: each keeps its own limit, and they are asked side by side.
+TEST(Fetch, HostsOnOneHomeSlotAreKeptApart) {
+  const HashKey before = RunHashKey();
+  SetRunHashKey({0x0123456789abcdef, 0xfedcba9876543210});
+  HttpServer server("", "", 50);
+  ASSERT_TRUE(server.running());
+  std::vector<std::string> hosts;
+  const std::uint64_t home = KeyedHash(Base(server, "c0.test")) & 63;
+  for (int n = 0; hosts.size() < 10; ++n) {
+    const std::string host = "c" + std::to_string(n) + ".test";
+    if ((KeyedHash(Base(server, host)) & 63) == home) hosts.push_back(host);
+  }
+  std::vector<FetchRequest> requests;
+  for (const std::string& host : hosts) {
+    for (int i = 0; i < 3; ++i) {
+      requests.push_back(Get(Base(server, host) + "/ok?" + std::to_string(i)));
+    }
+  }
+  Settings settings = TestSettings(server, hosts);
+  settings.per_host = 1;
+  settings.connections = 10;
+  const auto answers = Fetch(requests, settings, {});
+  SetRunHashKey(before);
+  for (const FetchAnswer& a : answers) EXPECT_EQ(a.status, 200) << a.reason;
+  EXPECT_EQ(server.Count("HEAD /ok"), 30);
+  for (const std::string& host : hosts) {
+    EXPECT_EQ(server.MostAtOnce(host + ":" + std::to_string(server.port())), 1) << host;
+  }
+  EXPECT_GE(server.MostAtOnce(), 3);  // not taken for one host
 }
 
 // More hosts than connections: a place that a host's answer frees goes to that host's next URL,

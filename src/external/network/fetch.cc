@@ -13,6 +13,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/keyed_hash.h"
+#include "common/open_table.h"
+
 #ifndef WEBTRAWL_VERSION
 #define WEBTRAWL_VERSION "0"
 #endif
@@ -184,10 +187,18 @@ class Fetcher {
     for (const std::string& entry : s_.resolve)
       resolve_ = curl_slist_append(resolve_, entry.c_str());
     for (std::size_t i = 0; i < requests_.size(); ++i) {
-      auto [it, added] = host_index_.try_emplace(requests_[i].host, hosts_.size());
-      if (added) hosts_.emplace_back();
-      hosts_[it->second].queue.push_back(i);
-      host_of_.push_back(it->second);
+      const std::string& host = requests_[i].host;
+      const std::uint64_t hash = KeyedHash(host);
+      bool added = false;
+      HostSlot& slot = host_index_.FindOrAdd(
+          hash, [&](const HostSlot& s) { return s.hash == hash && hosts_[s.at - 1].name == host; },
+          added);
+      if (added) {
+        hosts_.emplace_back().name = host;
+        slot = {hash, hosts_.size()};
+      }
+      hosts_[slot.at - 1].queue.push_back(i);
+      host_of_.push_back(slot.at - 1);
     }
     progress_state_.total = requests_.size();
   }
@@ -239,6 +250,7 @@ class Fetcher {
 
  private:
   struct Host {
+    std::string name;
     std::deque<std::size_t> queue;
     std::uint32_t running = 0;
     std::uint32_t waiting = 0;
@@ -495,7 +507,14 @@ class Fetcher {
   curl_slist* resolve_ = nullptr;
   std::string agent_ = UserAgent();
   std::vector<Host> hosts_;
-  std::unordered_map<std::string, std::size_t> host_index_;
+  // The hosts by their name's keyed hash (the pages name them): a slot gives a host's index + 1.
+  struct HostSlot {
+    std::uint64_t hash = 0;
+    std::size_t at = 0;  // 0: an empty slot
+    bool Used() const { return at != 0; }
+    std::uint64_t Hash() const { return hash; }
+  };
+  OpenTable<HostSlot> host_index_;
   std::vector<std::size_t> host_of_;
   std::size_t cursor_ = 0;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> running_;
