@@ -215,7 +215,7 @@ void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads,
   threads = 1;
 #endif
   if (threads > 1) {
-    ahead.emplace(threads);
+    ahead.emplace(threads, files.services(), run.console);
     // No worker may be left reading when the program ends, whichever way it ends.
     run.console.AtEnd([&ahead] { ahead->Stop(); });
     // Memory the walk runs short of is first taken back from the workers.

@@ -34,6 +34,8 @@ class FileLayer {
  public:
   // Every entry short-name, LongNameFeatures 0, no command tail yet.
   FileLayer(platform::DosServices& dos, Console& console);
+  // The services the layer calls.
+  const platform::DosServices& services() const { return dos_; }
 
   // Run once, first. Asks INT 2Fh 160Ah: AX = 0 and BX at least 0395h (signed) mean long names:
   // LongNameFeatures becomes 00FFh and entries 0 to 18 are switched long, in order. Then takes

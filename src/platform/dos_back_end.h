@@ -78,6 +78,7 @@ class DosBackEnd : public DosServices {
   // existing file (3Ch, 716Ch with action 02h): a name the rule refuses fails with 5 and is left
   // as it was. Null, the default, takes no name for a page; the hard-link rule holds either way.
   void set_page_test(PageTest is_page) { page_test_ = is_page; }
+  PageTest page_test() const { return page_test_; }
 
  protected:
   // The file open actions of 716Ch's DX, as DOS combines them.

@@ -52,6 +52,7 @@
 #define WEBTRAWL_PLATFORM_DOS_SERVICES_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/dos_errors.h"
@@ -90,6 +91,11 @@ class DosServices {
   // The environment block: zero-terminated "NAME=value" strings, an empty string, a 16-bit count
   // (1, low byte first) and the program's own path, zero-terminated.
   virtual std::string EnvironmentBlock() const = 0;
+  // Beyond the services: services of their own for another thread, which answer every call as
+  // these would (the same files, the same settings), with handles and searches apart from these.
+  // Null where there are none (the default): the caller then makes every call here. Safe to call
+  // while no other thread uses these.
+  virtual std::unique_ptr<DosServices> ForAnotherThread() const { return nullptr; }
   // Beyond the services: the file information of 71A6h (52 bytes into `info`) of the regular
   // file that the call before, a long-name search (714Eh) of the name `name` without wildcards,
   // found, as an open of `name` would give it now, without opening anything; a search handle

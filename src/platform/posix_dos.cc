@@ -49,7 +49,7 @@ void FillFileInformation(unsigned char* info, const struct stat& st) {
 
 PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string program_path,
                    std::vector<std::string> environment)
-    : console_(console) {
+    : console_(console), program_path_(program_path) {
   std::string tail;
   for (const std::string& arg : args) {
     if (!tail.empty()) tail += ' ';
@@ -62,6 +62,14 @@ PosixDos::PosixDos(Console& console, std::vector<std::string> args, std::string 
   SetCommandTail(std::move(tail));
   for (const std::string& entry : environment) AddVariable(entry);
   EndEnvironment(ToDos(Absolute(program_path, CurrentDirectory())));
+}
+
+std::unique_ptr<DosServices> PosixDos::ForAnotherThread() const {
+  auto other = std::make_unique<PosixDos>(console_, std::vector<std::string>{}, program_path_,
+                                          std::vector<std::string>{});
+  other->long_search_aliases_ = long_search_aliases_;
+  other->set_page_test(page_test());
+  return other;
 }
 
 void PosixDos::OpenFile::Release() const {

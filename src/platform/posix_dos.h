@@ -99,6 +99,9 @@ class PosixDos : public DosBackEnd {
   PosixDos(const PosixDos&) = delete;
   PosixDos& operator=(const PosixDos&) = delete;
 
+  // The same program, arguments and environment aside (another thread asks no service that
+  // reads them), with the settings of these.
+  std::unique_ptr<DosServices> ForAnotherThread() const override;
   // Ends what the last direct search looked at, unless the call closes that search.
   void Int21(Regs& r) override;
   // From the stat of the search, which the open of the same name would use.
@@ -150,6 +153,7 @@ class PosixDos : public DosBackEnd {
   Probe probe_;
   bool probe_fresh_ = false;  // probe_ was made by the call before this one
   bool long_search_aliases_ = true;
+  std::string program_path_;
 };
 
 }  // namespace webtrawl::platform

@@ -53,12 +53,19 @@ bool LookUp(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 Win32Dos::Win32Dos(Console& console, const std::wstring& command_line, const wchar_t* environment,
                    const std::wstring& program_path)
-    : console_(console) {
+    : console_(console), program_path_(program_path) {
   SetCommandTail(Narrow(TailOf(command_line)));
   for (const wchar_t* e = environment; e != nullptr && *e != L'\0'; e += std::wcslen(e) + 1) {
     if (*e != L'=') AddVariable(Narrow(e));
   }
   EndEnvironment(Narrow(WithoutPrefix(program_path)));
+}
+
+std::unique_ptr<DosServices> Win32Dos::ForAnotherThread() const {
+  const wchar_t no_variables[] = {L'\0', L'\0'};
+  auto other = std::make_unique<Win32Dos>(console_, L"webtrawl", no_variables, program_path_);
+  other->set_page_test(page_test());
+  return other;
 }
 
 void Win32Dos::OpenFile::Release() const {

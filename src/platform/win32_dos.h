@@ -74,6 +74,10 @@ class Win32Dos : public DosBackEnd {
   Win32Dos(const Win32Dos&) = delete;
   Win32Dos& operator=(const Win32Dos&) = delete;
 
+  // The same program, command line and environment aside (another thread asks no service that
+  // reads them), with the settings of these.
+  std::unique_ptr<DosServices> ForAnotherThread() const override;
+
  private:
   using Kind = FileKind;
   struct OpenFile : OpenFileState {
@@ -102,6 +106,7 @@ class Win32Dos : public DosBackEnd {
   void PathForm(Regs& r) override;
 
   Console& console_;
+  std::wstring program_path_;
   OpenFiles<OpenFile> files_;  // closes every file still open at the end
 };
 

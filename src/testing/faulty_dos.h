@@ -48,6 +48,10 @@ class FaultyDos : public platform::DosServices {
   void Int2F(platform::Regs& r) override { base_.Int2F(r); }
   std::string CommandTail() const override { return base_.CommandTail(); }
   std::string EnvironmentBlock() const override { return base_.EnvironmentBlock(); }
+  // Another thread's calls are not counted, and never fail here: they are the wrapped services'.
+  std::unique_ptr<platform::DosServices> ForAnotherThread() const override {
+    return base_.ForAnotherThread();
+  }
 
   // The `index`-th INT 21h call (from 1) fails with `code`; a later FailCall replaces it.
   void FailCall(std::uint64_t index, std::uint16_t code);

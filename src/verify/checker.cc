@@ -11,14 +11,13 @@
 #include "scan/css_scan.h"
 #include "scan/run_report.h"
 #include "verify/case_hint.h"
+#include "verify/file_blocks.h"
 #include "verify/name_anchors.h"
+#include "verify/probe.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
 namespace {
-
-constexpr std::uint8_t kProbeMask = 0x37;  // all but volume labels
-constexpr std::uint8_t kDirectoryBit = 0x10;
 
 // HTML5 takes a fragment "top", in any case, to the top of the page when no anchor has its name.
 bool IsTop(std::string_view fragment) {
@@ -33,27 +32,6 @@ void WriteShown(Console& out, std::string_view text) {
   AppendShown(shown, text);
   out.Write(shown);
 }
-
-// The file being read, block by block through its handle. A read that fails ends the stream as
-// the end of the file does; its code is kept, so that the failure is reported and not taken for
-// the end.
-class FileBlocks : public scan::BlockSource {
- public:
-  FileBlocks(lfn::FileLayer& files, lfn::BinaryFile& file) : files_(files), file_(file) {}
-  std::size_t ReadBlock(char* dst, std::size_t max) override {
-    auto count = static_cast<std::uint16_t>(std::min<std::size_t>(max, 0xFFFF));
-    std::size_t got = files_.BlockRead(file_, dst, count);
-    if (got == 0) error_ = files_.IoResult();
-    return got;
-  }
-  // The code of the read that ended the stream; 0 when it ended at the end of the file.
-  int error() const { return error_; }
-
- private:
-  lfn::FileLayer& files_;
-  lfn::BinaryFile& file_;
-  int error_ = 0;
-};
 
 }  // namespace
 
@@ -319,9 +297,8 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (directory_expected) probe_name.remove_suffix(1);
   const bool html = IsHtmlName(resolved.baseName);
   const bool read = html && depth < options.SeekDepth && stats.FilesTested < options.SeekCount;
-  // A worker's scan serves only when the file it read is the one the walk would open, which the
-  // walk's own probe (or open) tells: a file that changed since the worker read it is read
-  // again.
+  // What a worker found of the name serves in place of the walk's own calls: it made them, in
+  // the walk's order, through services that answer as the walk's do.
   struct Taken {
     ReadAhead* ahead = nullptr;
     std::unique_ptr<ScanRecord> record;
@@ -341,11 +318,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
   if (trace) out.Write(" FindFirst ");
   std::string device_free;
   probe_name = PlatformFileName(probe_name, device_free);
-  int missing = platform::kFileNotFound;
-  if (!NamesNoFile(probe_name)) {
-    files_.FindFirst(probe_name, kProbeMask, find_);
-    missing = files_.LastDosError();
-  }
+  ProbeFacts& facts = ahead != nullptr ? ahead->facts : probed_;
+  if (ahead == nullptr) ProbeName(files_, probe_name, find_, facts);
+  const int missing = facts.find_error;
   if (missing != 0) {
     if (options.Html5Mode && options.CleanUrls && !directory_expected &&
         !resolved.baseName.empty() && resolved.baseName.find('.') == std::string::npos) {
@@ -367,17 +342,14 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     return made;
   }
   if (trace) out.Write("FF-OK ");
-  const bool is_directory = (find_.attribute & kDirectoryBit) != 0;
-  // Only the long-name search gives the name as it stands on disk.
-  const bool long_search = find_.search_handle != 0;
-  files_.FindClose(find_);
-  if (options.Html5Mode && long_search && !link.file.empty()) {
+  const bool is_directory = facts.IsDirectory();
+  if (options.Html5Mode && facts.long_search && !link.file.empty()) {
     const std::size_t slash = probe_name.rfind('/');
     const std::string_view base =
         slash == std::string_view::npos ? probe_name : probe_name.substr(slash + 1);
-    if (OtherCaseOnly(base, find_.name)) {
+    if (OtherCaseOnly(base, facts.disk_name)) {
       // Found here only because this system matches names in any case.
-      LinkProblem(link, ProblemKind::kCaseDiffers, true, {}, 0, resolvedName, find_.name);
+      LinkProblem(link, ProblemKind::kCaseDiffers, true, {}, 0, resolvedName, facts.disk_name);
     }
   }
   if (options.Html5Mode && is_directory) {
@@ -413,21 +385,18 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     return made;
   }
   if (trace) out.Write(" Opening ");
-  // When the search just made tells that the file is the one the worker read, it is not opened
-  // again: its open could show nothing the worker's did not, and the report says what it says of
-  // an opened file.
-  lfn::FileIdentity found;
-  const bool opened =
-      ahead == nullptr || !files_.IdentifyFound(probe_name, found) || found != ahead->identity;
+  // A file a worker read is not opened again: the worker's open is the one the walk would make.
+  const bool opened = ahead == nullptr;
   if (opened) {
     files_.AssignBinary(file_, probe_name);
     files_.OpenBinary(file_, 1);
-    if (int code = files_.IoResult(); code != 0) {
-      stats.Filenames.Missing++;
-      if (trace) out.LineEnd();
-      LinkProblem(link, ProblemKind::kDosError, true, "Open", code, resolvedName);
-      return made;
-    }
+    facts.open_error = files_.IoResult();
+  }
+  if (int code = facts.open_error; code != 0) {
+    stats.Filenames.Missing++;
+    if (trace) out.LineEnd();
+    LinkProblem(link, ProblemKind::kDosError, true, "Open", code, resolvedName);
+    return made;
   }
   stats.Filenames.Found++;
   node->exists = true;
@@ -443,10 +412,9 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
     level.CRD = resolved.crd;
     level.depth = depth + 1;
     scan::RunReport report(run_, *node);
-    lfn::FileIdentity identity;
-    if (ahead != nullptr &&
-        (!opened || (files_.Identify(file_, identity) && identity == ahead->identity))) {
+    if (ahead != nullptr) {
       ahead->ReplayInto(report);
+      read_error = facts.read_error;
       level.LinkPrefix = ahead->LinkPrefix;
       level.CRD = ahead->CRD;
       if (ahead->targets.Valid(registry_)) {

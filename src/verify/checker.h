@@ -22,6 +22,7 @@
 #include "lfn/file_layer.h"
 #include "verify/case_hint.h"
 #include "verify/link_targets.h"
+#include "verify/probe.h"
 #include "verify/read_ahead.h"
 #include "verify/registry.h"
 #include "verify/resolve.h"
@@ -181,6 +182,7 @@ class Checker {
   Registry registry_;
   lfn::BinaryFile file_;
   lfn::FindRecord find_;
+  ProbeFacts probed_;  // what the walk's own probe found
   lfn::TextFile list_;
   bool list_open_ = false;
   std::vector<Level> levels_;

@@ -9,6 +9,8 @@
 
 #include "platform/dos_layouts.h"
 #include "platform/dos_time.h"
+#include "platform/posix_dos.h"
+#include "testing/string_sink.h"
 
 #include "testing/program_end.h"
 #include "testing/scripted_layer.h"
@@ -88,65 +90,47 @@ TEST(Checker, ANameFoundInOtherCaseOnly) {
   }
 }
 
-#if !defined(_WIN32)  // nothing is read ahead there
-// A file read ahead serves the walk only when the file the walk would open is the one the worker
-// read: with the same identity the walk replays the worker's scan and reads nothing itself; with
-// another (the file changed in between) it reads the file itself. The identity comes from the
-// walk's own search when the platform gives it, and the file is then not opened at all; else from
-// the file the walk opened.
-TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
+#if !defined(_WIN32)
+// What a worker found of a file serves the walk in place of its own calls: the worker made them,
+// in the walk's order, through services of its own that answer as the walk's do. The walk asks
+// its own platform nothing about a file read ahead, whether the worker found it or not.
+TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
   namespace fs = std::filesystem;
   const fs::path old = fs::current_path();
   const fs::path dir =
       fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::current_path(dir);
-  std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n";
-  struct stat st {};
-  ASSERT_EQ(::stat("b.htm", &st), 0);
-  for (bool by_search : {true, false}) {
-    for (bool same : {true, false}) {
-      SCOPED_TRACE(std::string(by_search ? "by the search, " : "by the open, ") +
-                   (same ? "the same file" : "another file"));
-      ScriptedWalk walk(1);
-      walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
-      walk.Page("b.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
-      walk.sl.dos.Queue(0x714E, testing::Fail(2));
-      namespace info = platform::file_info;
-      std::string data(info::kSize, '\0');
-      platform::Put32(data.data() + info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
-      platform::Put32(data.data() + info::kIndexLow, static_cast<std::uint32_t>(st.st_ino));
-      platform::Put32(data.data() + info::kIndexHigh, static_cast<std::uint32_t>(st.st_ino >> 32));
-      platform::Put32(data.data() + info::kSizeLow, static_cast<std::uint32_t>(st.st_size + !same));
-      platform::Put64(data.data() + info::kLastWriteTime, platform::FileTimeOf(st.st_mtim));
-      if (by_search) {
-        walk.sl.dos.QueueFound(data);
-      } else {
-        testing::Answer identity;
-        identity.out = data;
-        walk.sl.dos.Queue(0x71A6, identity);
-      }
-      ReadAhead ahead(1);
-      ahead.Begin(walk.run.options, NamesRegistry());
-      ahead.Want("b.htm", "", "", 1);
-      ahead.Settle();
-      EXPECT_EQ(walk.Report(&ahead),
-                "Doing index.htm\r\n"
-                " LinkSeek   1,   1; index.htm\r\n"
-                " LinkSeek   2,   2; b.htm\r\n"
-                "@ b.htm    1 \"" +
-                    std::string(same ? "ahead.htm" : "walk.htm") + "\": file not found\r\n");
-      std::size_t opens = 0;
-      for (const testing::Call& call : walk.sl.dos.Calls()) {
-        opens += call.regs.ax == 0x716C && call.ds_si == "b.htm";
-      }
-      EXPECT_EQ(opens, by_search && same ? 0u : 1u);
-    }
+  std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n<a href=\"gone.htm\">\n";
+  testing::StringConsole console;
+  platform::PosixDos disk(console, {}, "/usr/bin/webtrawl", {});
+  disk.set_long_search_aliases(false);
+  ScriptedWalk walk(1);
+  // The walk's own platform serves only the root and the one name the worker is not asked for;
+  // were it asked for b.htm or gone.htm, it would answer with a page that links elsewhere.
+  walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+  walk.sl.dos.Queue(0x714E, testing::Fail(2));
+  walk.Page("walk.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
+  ReadAhead ahead(1, disk, console);
+  ASSERT_EQ(ahead.workers(), 1u);
+  ahead.Begin(walk.run.options, NamesRegistry());
+  ahead.Want("b.htm", "", "", 1);
+  ahead.Want("gone.htm", "", "", 2);
+  ahead.Settle();
+  EXPECT_EQ(walk.Report(&ahead),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            " LinkSeek   2,   2; b.htm\r\n"
+            "@ b.htm    1 \"ahead.htm\": file not found\r\n"
+            "@ b.htm    2 \"gone.htm\": file not found\r\n");
+  for (const testing::Call& call : walk.sl.dos.Calls()) {
+    EXPECT_NE(call.ds_dx, "b.htm");
+    EXPECT_NE(call.ds_si, "b.htm");
+    EXPECT_NE(call.ds_dx, "gone.htm");
   }
   fs::current_path(old);
   fs::remove_all(dir);
 }
-
 #endif
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.

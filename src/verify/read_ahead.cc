@@ -23,6 +23,7 @@
 #include "scan/classify_url.h"
 #include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"
+#include "verify/file_blocks.h"
 #include "verify/resolve.h"
 
 namespace webtrawl::verify {
@@ -31,53 +32,6 @@ namespace {
 // Thrown by a record's TagTooWide and caught by ScanInto alone: the scan's report may not return
 // from a tag too wide, and a worker may not end the run.
 struct TagTooWideUnwind {};
-
-#if !defined(_WIN32)
-// A file read through its descriptor, one system read per block, as the emulation reads it: a
-// short read is the end. A failed read, or a stop asked for, ends it as failed.
-class PlainBlocks : public scan::BlockSource {
- public:
-  PlainBlocks(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
-  std::size_t ReadBlock(char* dst, std::size_t max) override {
-    if (at_end_ || failed_) return 0;
-    if (stopping_.load(std::memory_order_relaxed)) {
-      failed_ = true;
-      return 0;
-    }
-    ssize_t n;
-    do {
-      n = ::read(fd_, dst, max);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      failed_ = true;
-      return 0;
-    }
-    const auto got = static_cast<std::size_t>(n);
-    if (got < max) at_end_ = true;
-    total_ += got;
-    return got;
-  }
-  bool failed() const { return failed_; }
-  std::uint64_t total() const { return total_; }
-
- private:
-  int fd_;
-  const std::atomic<bool>& stopping_;
-  bool at_end_ = false;
-  bool failed_ = false;
-  std::uint64_t total_ = 0;
-};
-
-lfn::FileIdentity IdentityOf(const struct stat& st) {
-  lfn::FileIdentity id;
-  id.volume = static_cast<std::uint32_t>(st.st_dev);
-  id.index = static_cast<std::uint64_t>(st.st_ino);
-  id.size = static_cast<std::uint64_t>(st.st_size);
-  id.last_write = platform::FileTimeOf(st.st_mtim);
-  return id;
-}
-
-#endif
 
 // A hint to the processor that this thread waits in a loop.
 void Pause() {
@@ -354,7 +308,8 @@ ReadAhead::Task::Task(std::string_view name, std::string_view LinkPrefix, std::s
   if (!crd_in_name) std::copy(CRD.begin(), CRD.end(), at);
 }
 
-ReadAhead::ReadAhead(unsigned workers, std::size_t max_waiting_bytes)
+ReadAhead::ReadAhead(unsigned workers, const platform::DosServices& services, Console& console,
+                     std::size_t max_waiting_bytes)
     : max_waiting_bytes_(max_waiting_bytes) {
   options_ = std::make_shared<const Options>();
   ShareOneHeapUnderALimit();
@@ -362,7 +317,16 @@ ReadAhead::ReadAhead(unsigned workers, std::size_t max_waiting_bytes)
   const unsigned wanted =
       WorkersInMemory(WorkerDescriptors(std::max(workers, 1u), kWalkDescriptors));
   threads_.reserve(wanted);
+  // Each worker reads through services and a file layer of its own, set as the walk's are.
   for (unsigned i = 0; i < wanted; ++i) {
+    std::unique_ptr<platform::DosServices> own = services.ForAnotherThread();
+    if (own == nullptr) break;
+    auto files = std::make_unique<lfn::FileLayer>(*own, console);
+    files->SelectBackEnd();
+    files->FileOpenMode = 0;
+    layers_.push_back({std::move(own), std::move(files)});
+  }
+  for (unsigned i = 0; i < layers_.size(); ++i) {
     // A system that gives no more threads (a limit on processes or on the address space) leaves
     // the work to those that started, or to the walk alone.
     auto thread = std::make_unique<WorkerThread>();
@@ -682,7 +646,7 @@ std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_v
   return Guarded([&]() -> std::unique_ptr<ScanRecord> {
     if (threads_.empty() || enough_) return nullptr;
     std::unique_ptr<ScanRecord> record = TakeAny(name);
-    if (record != nullptr && (!record->scanned() || record->start_prefix() != LinkPrefix ||
+    if (record != nullptr && (!record->Complete() || record->start_prefix() != LinkPrefix ||
                               record->start_crd() != CRD)) {
       Recycle(std::move(record));
     }
@@ -899,6 +863,7 @@ void ReadAhead::Release(std::size_t bytes) {
 }
 
 void ReadAhead::Work() {
+  lfn::FileLayer& files = *layers_[next_layer_.fetch_add(1)].files;
   // Kept from one file to the next, so that finding the successors takes no allocation once
   // they have grown.
   std::vector<Wanted> next;
@@ -944,7 +909,7 @@ void ReadAhead::Work() {
     std::unique_ptr<ScanRecord> record;
     std::size_t next_count = 0;
     try {
-      record = Read(*task, *options, std::move(spare), scan);
+      record = Read(*task, *options, std::move(spare), scan, files);
       // Each link comes to the walk with its target's node (unless the file's links resolve
       // from somewhere the walk alone knows).
       if (record != nullptr && record->scanned() && names_targets_) {
@@ -995,43 +960,45 @@ void ReadAhead::Work() {
   }
 }
 
-#if defined(_WIN32)
-// The workers read through POSIX calls; where there are none, nothing is read ahead and the walk
-// reads every file itself.
-std::unique_ptr<ScanRecord> ReadAhead::Read(const Task&, const Options&,
-                                            std::unique_ptr<ScanRecord>, bool) {
-  return nullptr;
-}
-#else
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
-                                            std::unique_ptr<ScanRecord> spare, bool scan) {
-  // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
-  struct stat st;
-  const std::string path = platform::ToPosix(task.name()).path;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+                                            std::unique_ptr<ScanRecord> spare, bool scan,
+                                            lfn::FileLayer& files) {
   std::unique_ptr<ScanRecord> record;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (spare != nullptr) {
-      record = std::move(spare);
-      record->Reset(task.name(), task.LinkPrefix(), task.CRD());
-    } else {
-      record = std::make_unique<ScanRecord>(
-          std::string(task.name()), std::string(task.LinkPrefix()), std::string(task.CRD()));
-    }
-    record->identity = IdentityOf(st);
-    PlainBlocks blocks(fd, stopping_);
-    // Only a failed read or a record too big is of no use; the walk checks that the file it
-    // opens is the one read here.
-    if (scan && (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed())) {
-      record.reset();
-    }
+  if (spare != nullptr) {
+    record = std::move(spare);
+    record->Reset(task.name(), task.LinkPrefix(), task.CRD());
+  } else {
+    record = std::make_unique<ScanRecord>(std::string(task.name()), std::string(task.LinkPrefix()),
+                                          std::string(task.CRD()));
   }
-  ::close(fd);
+  // The calls the walk would make, in its order, through services of this thread's own.
+  ProbeFacts& facts = record->facts;
+  std::string device_free;
+  const std::string_view probe_name = PlatformFileName(task.name(), device_free);
+  thread_local lfn::FindRecord find;
+  ProbeName(files, probe_name, find, facts);
+  if (facts.find_error != 0 || facts.IsDirectory()) return record;
+  thread_local lfn::BinaryFile file;
+  files.AssignBinary(file, probe_name);
+  files.OpenBinary(file, 1);
+  facts.open_error = files.IoResult();
+  if (facts.open_error != 0) return record;
+  struct Closing {
+    lfn::FileLayer& files;
+    lfn::BinaryFile& file;
+    ~Closing() {
+      files.CloseBinary(file);
+      files.IoResult();
+    }
+  } closing{files, file};
+  if (!files.Identify(file, record->identity)) return nullptr;
+  if (!scan) return record;
+  FileBlocks blocks(files, file, &stopping_);
+  // A record too big is of no use; nor is a read that a stop cut short.
+  if (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.stopped()) return nullptr;
+  facts.read_error = blocks.error();
   return record;
 }
-#endif
 
 // --- The setting ---
 

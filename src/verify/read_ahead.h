@@ -74,6 +74,7 @@
 #include "scan/run_report.h"
 #include "scan/scan_report.h"
 #include "verify/link_targets.h"
+#include "verify/probe.h"
 #include "verify/read_ahead_thread.h"
 #include "verify/registry.h"
 
@@ -140,6 +141,14 @@ class ScanRecord final : public scan::ScanReport {
   lfn::FileIdentity identity;
   // The nodes its links reach.
   LinkTargets targets;
+  // What the worker's calls found of the file, as the walk's own would have: when the file was
+  // found, opened and read, the rest of the record holds its scan (scanned()).
+  ProbeFacts facts;
+  // Whether the record holds all that the walk reads of the file: its scan, or what made it no
+  // file to read.
+  bool Complete() const {
+    return scanned_ || facts.find_error != 0 || facts.IsDirectory() || facts.open_error != 0;
+  }
 
  private:
   enum class Kind : std::uint8_t {
@@ -229,7 +238,11 @@ class ReadAhead {
 
   // Starts `workers` threads (at least 1; fewer when the system gives no more, or descriptors
   // for no more: perhaps none). Records waiting to be taken hold at most `max_waiting_bytes`.
-  explicit ReadAhead(unsigned workers, std::size_t max_waiting_bytes = kMaxWaitingBytes);
+  // Each worker reads through services of its own that `services` make (ForAnotherThread); where
+  // they make none, no worker starts. `console` serves the workers' file layers, which write
+  // nothing.
+  ReadAhead(unsigned workers, const platform::DosServices& services, Console& console,
+            std::size_t max_waiting_bytes = kMaxWaitingBytes);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -455,10 +468,12 @@ class ReadAhead {
   }
   // Whether `identity` is of a file the run writes.
   bool IsWritten(const lfn::FileIdentity& identity) const;
-  // Reads and scans `task`'s file into `spare` (or a new record when null), or, unless `scan`,
-  // only opens it; null when it cannot be opened, or read whole.
+  // Probes, opens, reads and scans `task`'s file through `files` into `spare` (or a new record
+  // when null), or, unless `scan`, only probes and opens it, as the walk would; null when the
+  // record would be of no use (too big, cut short by a stop).
   std::unique_ptr<ScanRecord> Read(const Task& task, const Options& options,
-                                   std::unique_ptr<ScanRecord> spare, bool scan);
+                                   std::unique_ptr<ScanRecord> spare, bool scan,
+                                   lfn::FileLayer& files);
   // Take's and TakeOpened's: the record of `name`, whatever its start, waiting for a worker
   // that is on it; null when there is none or it is not begun. The name is not asked for again.
   // Never a record of a file the run writes.
@@ -508,6 +523,13 @@ class ReadAhead {
   bool enough_ = false;
   std::shared_ptr<const Options> options_;
   Registry* registry_ = nullptr;
+  // The workers' services and file layers, one each, taken in turn as they start.
+  struct Layer {
+    std::unique_ptr<platform::DosServices> services;
+    std::unique_ptr<lfn::FileLayer> files;
+  };
+  std::vector<Layer> layers_;
+  std::atomic<std::size_t> next_layer_{0};
   const bool names_targets_ = !MemoryIsLimited();
   std::deque<TaskPtr> stack_;  // the back is the top
   Asked asked_;

@@ -22,7 +22,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_time.h"
+#include "platform/posix_dos.h"
 #include "scan/memory_source.h"
 #include "scan/run_report.h"
 #include "testing/program_end.h"
@@ -30,6 +32,21 @@
 
 namespace webtrawl::verify {
 namespace {
+
+// The console of the workers' file layers, which write nothing.
+Console& DiskConsole() {
+  static testing::StringConsole* console = new testing::StringConsole;
+  return *console;
+}
+// The services the workers read through, as the program's are set.
+const platform::DosServices& Disk() {
+  static platform::PosixDos* disk = [] {
+    auto* dos = new platform::PosixDos(DiskConsole(), {}, "/usr/bin/webtrawl", {});
+    dos->set_long_search_aliases(false);
+    return dos;
+  }();
+  return *disk;
+}
 
 // Where the workers name the files that links reach; shared by the tests, and by workers that may
 // outlive one.
@@ -342,7 +359,7 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
   File("sub/b.htm", "<a name=\"x\"><a href=\"c.htm\">");
   File("sub/c.htm", "<a href=\"../a.htm\">");
   File("d.htm", "<a href=\"sub/b.htm\">");
-  ReadAhead ahead(2);
+  ReadAhead ahead(2, Disk(), DiskConsole());
   ReadFrom(ahead, "a.htm");
   std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
   ASSERT_NE(a, nullptr);
@@ -368,7 +385,7 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
 TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
   const std::string links = EmptyPages(4500);
   File("a.htm", links + links);
-  ReadAhead ahead(2);
+  ReadAhead ahead(2, Disk(), DiskConsole());
   ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
   for (int i = 0; i < 4500; ++i) {
@@ -382,7 +399,7 @@ TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
 TEST_F(ReadAheadTest, HandsEachNameItsOwnRecordInAnyOrder) {
   constexpr int kPages = 3000;
   File("a.htm", EmptyPages(kPages));
-  ReadAhead ahead(4);
+  ReadAhead ahead(4, Disk(), DiskConsole());
   ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
   const auto name = [](int i) { return "p" + std::to_string(i) + ".htm"; };
@@ -411,7 +428,7 @@ TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
   File(long_name, "<a href=\"b.htm\">");
   File("b.htm", "");
   File("c.htm", "");
-  ReadAhead ahead(1);
+  ReadAhead ahead(1, Disk(), DiskConsole());
   ReadFrom(ahead, long_name);
   std::unique_ptr<ScanRecord> a = ahead.Take(long_name, "", "");
   ASSERT_NE(a, nullptr);
@@ -435,7 +452,7 @@ TEST_F(ReadAheadTest, ReadsNothingMoreOnceTheWalkHasEnough) {
   File("b.htm", "");
   File("c.htm", "");
   Options options;
-  ReadAhead ahead(1);
+  ReadAhead ahead(1, Disk(), DiskConsole());
   ahead.Begin(options, NamesRegistry());
   ahead.Want("a.htm", "", "", 0);
   ahead.Settle();
@@ -462,7 +479,7 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
   File("pic.png", "");
   File("b.htm", "<a href=\"a.htm\">");
   {
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ReadFrom(ahead, "a.htm");
     ahead.Enough();
     for (int i = 0; i < 20; ++i) {
@@ -480,7 +497,7 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
   // The limit comes as soon as the file is asked for: mostly before a worker begins on it.
   int opened_only = 0;
   for (int round = 0; round < 20; ++round) {
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ahead.Begin(Options{}, NamesRegistry());
     ahead.Want("b.htm", "", "", 0);
     ahead.Enough();
@@ -516,7 +533,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -524,7 +541,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   }
 
   {
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -536,7 +553,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   {
     // A pass with the same options keeps what the last one read: the registry still knows the
     // names it reached, so a name is reached for the first time in one pass or the other.
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -553,7 +570,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   {
     Options shallow = options;
     shallow.SeekDepth = 1;
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ahead.Begin(shallow, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -580,7 +597,7 @@ TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.prefix + " " + c.crd);
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ahead.Begin(Options{}, NamesRegistry());
     ahead.Want(c.name, c.prefix, c.crd, 0);
     ahead.Settle();
@@ -595,15 +612,24 @@ TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
   }
 }
 
-// What the workers cannot read is no record: a missing file, a directory.
-TEST_F(ReadAheadTest, GivesNoRecordOfWhatItCannotRead) {
+// What the workers cannot read they hand over as their probe found it, as the walk's own would:
+// a missing file, a directory.
+TEST_F(ReadAheadTest, HandsOverWhatItsProbeFoundOfWhatItCannotRead) {
   fs::create_directories("dir.htm");
-  ReadAhead ahead(1);
+  ReadAhead ahead(1, Disk(), DiskConsole());
   ReadFrom(ahead, "missing.htm");
-  EXPECT_EQ(ahead.Take("missing.htm", "", ""), nullptr);
+  std::unique_ptr<ScanRecord> missing = ahead.Take("missing.htm", "", "");
+  ASSERT_NE(missing, nullptr);
+  EXPECT_FALSE(missing->scanned());
+  EXPECT_EQ(missing->facts.find_error, platform::kFileNotFound);
   ahead.Want("dir.htm", "", "", 0);
   ahead.Settle();
-  EXPECT_EQ(ahead.Take("dir.htm", "", ""), nullptr);
+  std::unique_ptr<ScanRecord> dir = ahead.Take("dir.htm", "", "");
+  ASSERT_NE(dir, nullptr);
+  EXPECT_FALSE(dir->scanned());
+  EXPECT_EQ(dir->facts.find_error, 0);
+  EXPECT_TRUE(dir->facts.IsDirectory());
+  EXPECT_EQ(dir->facts.disk_name, "dir.htm");
 }
 
 // Ends the test process, failing, should the test not be done within a minute: a wait that
@@ -641,7 +667,7 @@ class Watchdog {
 TEST_F(ReadAheadTest, SettlesWhenOnlyNamesTheWalkTookAreLeft) {
   File("a.htm", "");
   for (const char* name : {"b.htm", "c.htm", "d.htm"}) File(name, "");
-  ReadAhead ahead(1, /*max_waiting_bytes=*/1);
+  ReadAhead ahead(1, Disk(), DiskConsole(), /*max_waiting_bytes=*/1);
   Watchdog watchdog("Settle");
   ReadFrom(ahead, "a.htm");
   for (const char* name : {"b.htm", "c.htm", "d.htm"}) ahead.Want(name, "", "", 0);
@@ -674,7 +700,7 @@ TEST_F(ReadAheadTest, HandsOutNoRecordOfAFileTheRunWrites) {
     File("z.htm", "<a href=\"a.htm\">");
     File("a.htm", "");
     c.make();
-    ReadAhead ahead(1);
+    ReadAhead ahead(1, Disk(), DiskConsole());
     ReadFrom(ahead, "z.htm");
     ahead.Written(std::string_view(c.how) == std::string_view("the page itself") ? "z.htm"
                                                                                  : "list.txt");
@@ -700,7 +726,7 @@ TEST_F(ReadAheadTest, MemoryThatRunsOutUnderTheLockEndsTheRun) {
       ::alarm(20);
       Options options;
       options.BatCmd.assign(std::size_t{64} << 20, 'x');
-      ReadAhead ahead(4);
+      ReadAhead ahead(4, Disk(), DiskConsole());
       ending = &ahead;
       // The program's end, as far as the read-ahead sees it.
       std::set_new_handler([] {
@@ -735,7 +761,7 @@ TEST_F(ReadAheadTest, MemoryThatRunsOutUnderTheLockEndsTheRun) {
 // Stopped, it answers as if nothing were read ahead; stopping twice is harmless.
 TEST_F(ReadAheadTest, StoppedItReadsNothing) {
   File("a.htm", "");
-  ReadAhead ahead(3);
+  ReadAhead ahead(3, Disk(), DiskConsole());
   EXPECT_EQ(ahead.workers(), 3u);
   ahead.Begin(Options{}, NamesRegistry());
   ahead.Stop();
