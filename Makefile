@@ -3,8 +3,8 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test asan tsan valgrind bench fuzz fuzz-build install uninstall deb \
-	check-install windows windows-test format clean
+.PHONY: all deps build run test asan tsan thread-safety valgrind bench fuzz fuzz-build install \
+	uninstall deb check-install windows windows-test format clean
 
 all: build
 
@@ -40,6 +40,18 @@ tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON -DWEBTRAWL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target webtrawl webtrawl_tests
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" ctest --test-dir build/tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' </dev/null
+
+# The locking of the threads checked as it is compiled: the whole tree built with clang's
+# thread-safety analysis (the locks, what they guard and the functions that need them are marked
+# in the code: common/thread_annotations.h), every warning an error. It is only built: no code
+# runs, so it needs no optimising and no debugging information. First, the analysis must report
+# every misuse in tests/thread_safety/annotations_check.cc, and nothing else there (clang's
+# -verify), so that a check that sees nothing cannot pass for a clean tree.
+THREAD_SAFETY_CXX ?= $(shell command -v clang++-14 || command -v clang++ || echo clang++)
+thread-safety: deps
+	$(THREAD_SAFETY_CXX) -std=c++20 -fsyntax-only -Wthread-safety -Isrc -Xclang -verify tests/thread_safety/annotations_check.cc
+	cmake -S . -B build/thread-safety -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=$(THREAD_SAFETY_CXX) -DCMAKE_CXX_FLAGS=-Wthread-safety -DWEBTRAWL_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build/thread-safety -j $(JOBS)
 
 # Every test again, with each run of the program in the end-to-end tests under memcheck: a memory
 # error or a definite or indirect leak makes that run fail its test.

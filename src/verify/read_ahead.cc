@@ -40,15 +40,10 @@ void Pause() {
 #endif
 }
 
-// Takes `lock`'s mutex, trying for a while before sleeping on it: it is held for a few
-// microseconds at a time, and a thread that sleeps on it costs the one that lets it go a wake.
-void LockSoon(std::unique_lock<std::mutex>& lock) {
-  for (int i = 0; i < 256; ++i) {
-    if (lock.try_lock()) return;
-    Pause();
-  }
-  lock.lock();
-}
+// How often a thread tries for mutex_ before it sleeps on it (MutexLock::LockSoon): it is held for
+// a few microseconds at a time, and a thread that sleeps on it costs the one that lets it go a
+// wake.
+constexpr int kTriesBeforeSleeping = 256;
 
 // How long the walk looks at a worker's task before it sleeps until the worker is done.
 constexpr std::chrono::microseconds kLookBeforeSleeping{50};
@@ -339,9 +334,21 @@ ReadAhead::~ReadAhead() {
   Stop();
 }
 
-ReadAhead::WalkLock::WalkLock(ReadAhead& a) : ahead(a), lock(a.mutex_, std::defer_lock) {
-  ahead.LockForWalk(lock);
-  ahead.walk_lock_ = &lock;
+ReadAhead::WalkLock::WalkLock(ReadAhead& a) : ahead_(a), lock_(a.mutex_, std::defer_lock) {
+  Lock();
+  ahead_.walk_lock_ = this;
+}
+
+void ReadAhead::WalkLock::Lock() {
+  ahead_.walk_locking_.store(true, std::memory_order_relaxed);
+  lock_.LockSoon(kTriesBeforeSleeping, Pause);
+  ahead_.walk_locking_.store(false, std::memory_order_relaxed);
+}
+
+// The analysis knows the lock as held only in the calls that took it; this one lets it go from
+// Stop, which the end of the program calls from the middle of such a call.
+void ReadAhead::WalkLock::UnlockAtTheEnd() NO_THREAD_SAFETY_ANALYSIS {
+  lock_.unlock();
 }
 
 namespace {
@@ -389,23 +396,26 @@ void ReadAhead::Stop() {
     // The end of the program has come while the walk holds the lock (memory ran out there): the
     // walk never goes on from that point, and the workers need the lock to stop.
     stopping_ = true;
-    walk_lock_->unlock();
+    walk_lock_->UnlockAtTheEnd();
     walk_lock_ = nullptr;
   } else {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
   work_.notify_all();
   for (std::unique_ptr<WorkerThread>& t : threads_) t->Join();
   // Freeing takes no memory: the workers' part of it may be what the walk is short of.
   std::vector<std::unique_ptr<WorkerThread>>().swap(threads_);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   stack_.clear();
   asked_.Free();
   waiting_bytes_ = 0;
   DropArrivedLocked();
   ready_.Free();
-  std::vector<Ready::Slot>().swap(arrived_);
+  {
+    LockGuard arrived(arrived_lock_);
+    std::vector<Ready::Slot>().swap(arrived_);
+  }
   std::vector<Ready::Slot>().swap(arrivals_);
   std::vector<TaskPtr>().swap(taken_);
   std::vector<std::unique_ptr<ScanRecord>>().swap(spares_);
@@ -450,8 +460,13 @@ void ReadAhead::Begin(const Options& options, Registry& registry) {
   });
 }
 
+bool ReadAhead::EnoughForWalk() const NO_THREAD_SAFETY_ANALYSIS {
+  // Only the walk writes it, so the walk sees its own last write without the lock.
+  return enough_;
+}
+
 void ReadAhead::Enough() {
-  if (threads_.empty() || enough_) return;
+  if (threads_.empty() || EnoughForWalk()) return;
   Inside inside(*this);
   WalkLock lock(*this);
   // What is asked for already is still opened, for the walk's look at the names it reaches
@@ -473,7 +488,7 @@ void ReadAhead::CancelLocked() {
 
 void ReadAhead::DropArrivedLocked() {
   {
-    std::lock_guard arrived(arrived_lock_);
+    LockGuard arrived(arrived_lock_);
     arrived_.clear();
   }
   ready_.Clear();
@@ -644,7 +659,7 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
   return Guarded([&]() -> std::unique_ptr<ScanRecord> {
-    if (threads_.empty() || enough_) return nullptr;
+    if (threads_.empty() || EnoughForWalk()) return nullptr;
     std::unique_ptr<ScanRecord> record = TakeAny(name);
     if (record != nullptr && (!record->Complete() || record->start_prefix() != LinkPrefix ||
                               record->start_crd() != CRD)) {
@@ -676,7 +691,6 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAnyOfAnyFile(std::string_view name) {
   std::vector<std::unique_ptr<ScanRecord>> unused;
   std::vector<TaskPtr> forgotten;
   WalkLock walk(*this);
-  std::unique_lock<std::mutex>& lock = walk.lock;
   ReturnSparesLocked(unused);
   ForgetTakenLocked(forgotten);
   bool before;
@@ -691,16 +705,16 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAnyOfAnyFile(std::string_view name) {
   if (task->state == State::kRunning) {
     // A worker on it is most often near its end: looking for a while costs less than sleeping
     // and being woken, which on a site of a link a page would be most of what a file takes.
-    lock.unlock();
+    walk.Unlock();
     const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
     while (task->state.load(std::memory_order_relaxed) == State::kRunning &&
            std::chrono::steady_clock::now() < until) {
       for (int i = 0; i < 32; ++i) Pause();
     }
-    LockForWalk(lock);
+    walk.Lock();
   }
   walk_waiting_ = true;
-  done_.wait(lock, [&] { return task->state != State::kRunning; });
+  done_.wait(walk.native(), [&] { return task->state != State::kRunning; });
   walk_waiting_ = false;
   if (task->state == State::kDone) {
     // Done since the walk last looked: what arrived of it is no longer of use.
@@ -741,7 +755,7 @@ bool ReadAhead::TakeReady(std::string_view name, std::uint64_t hash,
 
 void ReadAhead::TakeArrivals() {
   {
-    std::lock_guard arrived(arrived_lock_);
+    LockGuard arrived(arrived_lock_);
     arrivals_.swap(arrived_);
   }
   for (Ready::Slot& slot : arrivals_) ready_.Put(std::move(slot));
@@ -779,12 +793,6 @@ void ReadAhead::SpinLock::lock() {
   while (flag_.test_and_set(std::memory_order_acquire)) {
     while (flag_.test(std::memory_order_relaxed)) Pause();
   }
-}
-
-void ReadAhead::LockForWalk(std::unique_lock<std::mutex>& lock) {
-  walk_locking_.store(true, std::memory_order_relaxed);
-  LockSoon(lock);
-  walk_locking_.store(false, std::memory_order_relaxed);
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
@@ -845,7 +853,7 @@ void ReadAhead::Settle() {
   WalkLock walk(*this);
   ForgetTakenLocked(forgotten);
   walk_waiting_ = true;
-  done_.wait(walk.lock, [&] {
+  done_.wait(walk.native(), [&]() REQUIRES(mutex_) {
     return threads_.empty() ||
            ((stack_.empty() || waiting_bytes_ >= max_waiting_bytes_) && running_ == 0);
   });
@@ -868,12 +876,12 @@ void ReadAhead::Work() {
   // they have grown.
   std::vector<Wanted> next;
   std::string prefix;
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
     // The walk may be waiting for the workers to be done (Settle), or for this one.
     if (walk_waiting_) done_.notify_one();
     ++idle_;
-    work_.wait(lock, [&] {
+    work_.wait(lock.native(), [&]() REQUIRES(mutex_) {
       return stopping_ || (!stack_.empty() && waiting_bytes_ < max_waiting_bytes_);
     });
     --idle_;
@@ -936,7 +944,7 @@ void ReadAhead::Work() {
     for (int i = 0; i < kYieldToWalk && walk_locking_.load(std::memory_order_relaxed); ++i) {
       Pause();
     }
-    LockSoon(lock);
+    lock.LockSoon(kTriesBeforeSleeping, Pause);
     --running_;
     if (task->state == State::kRunning && task->pass == pass_) {
       task->state = State::kDone;
@@ -947,7 +955,7 @@ void ReadAhead::Work() {
       // could not be made the walk reads itself.
       try {
         {
-          std::lock_guard arrived(arrived_lock_);
+          LockGuard arrived(arrived_lock_);
           arrived_.push_back({task->hash, task});
         }
         QueueLocked(next, next_count, prefix, task->depth + 1, true);

@@ -68,6 +68,7 @@
 #include "common/open_table.h"
 #include "common/options.h"
 #include "common/ref_list.h"
+#include "common/thread_annotations.h"
 #include "lfn/file_layer.h"
 #include "lfn/files.h"
 #include "scan/block_source.h"
@@ -299,7 +300,8 @@ class ReadAhead {
 
   // Stops and joins the workers and frees what they read; afterwards every call answers as if
   // nothing were read ahead. Safe from the program's end wherever the walk stands (in a call of
-  // this class that holds its lock, say, where memory ran out).
+  // this class that holds its lock, say, where memory ran out); so it is not marked
+  // EXCLUDES(mutex_), though every other caller calls it without the lock.
   void Stop();
 
   // The file `name` (a name of the run, as the walk opens it) is one the run writes, such as the
@@ -412,10 +414,10 @@ class ReadAhead {
   };
   // Held for a push or a swap only: a worker hands over a task done, the walk takes what has
   // come, and neither ever sleeps on it nor wakes the other.
-  class SpinLock {
+  class CAPABILITY("spin lock") SpinLock {
    public:
-    void lock();
-    void unlock() { flag_.clear(std::memory_order_release); }
+    void lock() ACQUIRE();
+    void unlock() RELEASE() { flag_.clear(std::memory_order_release); }
 
    private:
     std::atomic_flag flag_;
@@ -436,11 +438,22 @@ class ReadAhead {
   // The new-handler of GiveWayWhenMemoryRunsOut.
   static void OnShortage();
   // The walk's hold on mutex_, which Stop knows of: the end may come while the walk holds it.
-  struct WalkLock {
-    explicit WalkLock(ReadAhead& ahead);
-    ~WalkLock() { ahead.walk_lock_ = nullptr; }
-    ReadAhead& ahead;
-    std::unique_lock<std::mutex> lock;
+  class SCOPED_CAPABILITY WalkLock {
+   public:
+    explicit WalkLock(ReadAhead& ahead) ACQUIRE(ahead.mutex_);
+    ~WalkLock() RELEASE() { ahead_.walk_lock_ = nullptr; }
+    // The walk's way to take the lock again: workers about to take it let the walk go first.
+    void Lock() ACQUIRE();
+    void Unlock() RELEASE() { lock_.unlock(); }
+    // What the walk waits on done_ with.
+    std::unique_lock<std::mutex>& native() { return lock_.native(); }
+    // Stop's, at the end of the program: whether the walk holds the lock, and letting it go.
+    bool owns_lock() const { return lock_.owns_lock(); }
+    void UnlockAtTheEnd();
+
+   private:
+    ReadAhead& ahead_;
+    MutexLock lock_;
   };
   // The walk is in a call of this class while one of these lives: memory that runs out then is
   // not given back by stopping the workers, since the call goes on with what they share.
@@ -479,35 +492,34 @@ class ReadAhead {
   // Never a record of a file the run writes.
   std::unique_ptr<ScanRecord> TakeAny(std::string_view name);
   // TakeAny's, of whatever file.
-  std::unique_ptr<ScanRecord> TakeAnyOfAnyFile(std::string_view name);
+  std::unique_ptr<ScanRecord> TakeAnyOfAnyFile(std::string_view name) EXCLUDES(mutex_);
   // With mutex_ held: queues those of the first `count` of `wanted` not asked for before and
   // with a path to open, the first on top; `worker` when the caller is a worker, which goes on
   // to the top task itself.
   void QueueLocked(std::vector<Wanted>& wanted, std::size_t count, std::string_view LinkPrefix,
-                   std::uint32_t depth, bool worker);
+                   std::uint32_t depth, bool worker) REQUIRES(mutex_);
   // With mutex_ held: the records given back since the last call become spares, as far as there
   // is room; those beyond it go to `unused`, to be freed without the lock.
-  void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused);
+  void ReturnSparesLocked(std::vector<std::unique_ptr<ScanRecord>>& unused) REQUIRES(mutex_);
   // With mutex_ held: every task of the pass is dropped.
-  void CancelLocked();
+  void CancelLocked() REQUIRES(mutex_);
   // The walk's, with mutex_ held: what has arrived or was taken is dropped with the pass.
-  void DropArrivedLocked();
+  void DropArrivedLocked() REQUIRES(mutex_) EXCLUDES(arrived_lock_);
   // The walk's: the record of `name` (hash `hash`) when a worker is done with it and it has
   // arrived, taken without mutex_; false when it has not, and the walk asks under mutex_.
-  bool TakeReady(std::string_view name, std::uint64_t hash, std::unique_ptr<ScanRecord>& record);
+  bool TakeReady(std::string_view name, std::uint64_t hash, std::unique_ptr<ScanRecord>& record)
+      EXCLUDES(mutex_);
   // The walk's: what has arrived goes to ready_.
-  void TakeArrivals();
+  void TakeArrivals() EXCLUDES(arrived_lock_);
   // The walk's, with mutex_ held: what it took without the lock leaves the names asked for and
   // the waiting records; the tasks go to `forgotten`, to be freed without the lock.
-  void ForgetTakenLocked(std::vector<TaskPtr>& forgotten);
-  // The walk's way to take the lock: workers about to take it let the walk go first.
-  void LockForWalk(std::unique_lock<std::mutex>& lock);
+  void ForgetTakenLocked(std::vector<TaskPtr>& forgotten) REQUIRES(mutex_);
   // With mutex_ held: records of `bytes` leave the waiting ones.
-  void Release(std::size_t bytes);
+  void Release(std::size_t bytes) REQUIRES(mutex_);
 
-  std::mutex mutex_;
+  Mutex mutex_;
   // Set while the walk holds mutex_ through a WalkLock.
-  std::unique_lock<std::mutex>* walk_lock_ = nullptr;
+  WalkLock* walk_lock_ = nullptr;
   // The walk's: how deep it is in calls of this class.
   int inside_ = 0;
   // The walk's: the volume and index of each file the run writes.
@@ -517,13 +529,15 @@ class ReadAhead {
   std::condition_variable done_;  // a task is done
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> walk_locking_ = false;  // the walk is taking the lock
-  std::uint64_t pass_ = 0;
+  std::uint64_t pass_ GUARDED_BY(mutex_) = 0;
   // Set by Enough, cleared by a pass with other options; written only by the walk, under the
-  // lock, so the walk reads it without.
-  bool enough_ = false;
-  std::shared_ptr<const Options> options_;
-  Registry* registry_ = nullptr;
-  // The workers' services and file layers, one each, taken in turn as they start.
+  // lock, so the walk reads it without (EnoughForWalk).
+  bool enough_ GUARDED_BY(mutex_) = false;
+  bool EnoughForWalk() const;
+  std::shared_ptr<const Options> options_ GUARDED_BY(mutex_);
+  Registry* registry_ GUARDED_BY(mutex_) = nullptr;
+  // The workers' services and file layers, one each, taken in turn as they start; made before
+  // any worker starts and not changed after.
   struct Layer {
     std::unique_ptr<platform::DosServices> services;
     std::unique_ptr<lfn::FileLayer> files;
@@ -531,25 +545,26 @@ class ReadAhead {
   std::vector<Layer> layers_;
   std::atomic<std::size_t> next_layer_{0};
   const bool names_targets_ = !MemoryIsLimited();
-  std::deque<TaskPtr> stack_;  // the back is the top
-  Asked asked_;
-  std::size_t waiting_bytes_ = 0;
+  std::deque<TaskPtr> stack_ GUARDED_BY(mutex_);  // the back is the top
+  Asked asked_ GUARDED_BY(mutex_);
+  std::size_t waiting_bytes_ GUARDED_BY(mutex_) = 0;
   // Records given back, to be used again: none that grew big, and at most kMaxSparesBytes of
   // them, enough for the records that wait to be taken in the usual run.
-  std::vector<std::unique_ptr<ScanRecord>> spares_;
+  std::vector<std::unique_ptr<ScanRecord>> spares_ GUARDED_BY(mutex_);
   std::vector<std::unique_ptr<ScanRecord>> returned_;  // by Recycle, not yet spares; the walk's
-  std::size_t spares_bytes_ = 0;
+  std::size_t spares_bytes_ GUARDED_BY(mutex_) = 0;
   static constexpr std::size_t kMaxSpareBytes = std::size_t{1} << 20;
   // The successors a worker keeps room for from one file to the next.
   static constexpr std::size_t kKeptSuccessors = 4096;
   static constexpr std::size_t kMaxSparesBytes = std::size_t{16} << 20;
-  unsigned idle_ = 0;          // workers waiting on work_
-  unsigned running_ = 0;       // workers reading
-  bool walk_waiting_ = false;  // the walk waits on done_
-  bool room_wake_ = false;     // a worker is woken for room the walk made, and passes it on
+  unsigned idle_ GUARDED_BY(mutex_) = 0;          // workers waiting on work_
+  unsigned running_ GUARDED_BY(mutex_) = 0;       // workers reading
+  bool walk_waiting_ GUARDED_BY(mutex_) = false;  // the walk waits on done_
+  // A worker is woken for room the walk made, and passes it on.
+  bool room_wake_ GUARDED_BY(mutex_) = false;
   // Tasks done since the walk last looked, each once, under arrived_lock_.
   SpinLock arrived_lock_;
-  std::vector<Ready::Slot> arrived_;
+  std::vector<Ready::Slot> arrived_ GUARDED_BY(arrived_lock_);
   // The walk's alone: what has arrived, the vector it swaps with arrived_, and what it took
   // without mutex_ (with the bytes of their records) that mutex_'s side has still to forget.
   Ready ready_;
@@ -559,6 +574,8 @@ class ReadAhead {
   // How many the walk takes without mutex_ before it tells: the room the records free is given
   // back to the workers at the latest then.
   static constexpr std::size_t kTakenBeforeTelling = 64;
+  // Made by the constructor and emptied by Stop once the workers are joined: it never changes
+  // while a worker runs, so it needs no lock.
   std::vector<std::unique_ptr<WorkerThread>> threads_;
 };
 

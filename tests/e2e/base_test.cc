@@ -28,7 +28,7 @@ struct BaseCase {
 };
 
 const std::string kBaseLine = " <BASE HREF= ...> not (yet?) fully handled OK ?\r\n";
-constexpr Counts kOneLink = {.files = 2, .cites = 1, .name_found = 1};
+const Counts kOneLink = {.files = 2, .cites = 1, .name_found = 1};
 
 std::string Reached(const std::string& root, const std::string& page) {
   return Crlf(" LinkSeek   1,   1; " + root + "\n LinkSeek   2,   2; " + page + "\n");

@@ -113,7 +113,7 @@ std::string At(int line, const std::string& rest) {
 }
 
 // A link to x.gif, found and not read.
-constexpr Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
+const Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
 
 TEST_F(Html5, TagsInAOneFileSite) {
   File("x.gif", "GIF89a");

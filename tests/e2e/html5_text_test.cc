@@ -15,7 +15,7 @@ namespace {
 class Html5Text : public Site {};
 
 // A link to x.gif, found and not read.
-constexpr Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
+const Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
 
 // The link inside each element is text (gone.gif would be "file not found"); the one after its
 // end tag is read.

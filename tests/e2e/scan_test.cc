@@ -31,7 +31,7 @@ struct TagCase {
 };
 
 // A link to the picture x.gif, found and not read.
-constexpr Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
+const Counts kGif = {.cites = 1, .name_found = 1, .not_htm = 1};
 
 Counts Plus(Counts c, int unquoted, int anchors = 0) {
   c.unquoted = std::to_string(unquoted);

@@ -67,23 +67,23 @@ HttpServer::HttpServer(const std::string& cert, const std::string& key, int dela
   const auto html = [](httplib::Response& res, const std::string& body) {
     res.set_content(body, "text/html; charset=utf-8");
   };
-  s.Get("/ok", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/ok", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     html(res, "<p>ok</p>");
   });
-  s.Get("/page.htm", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/page.htm", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     html(res, kPage);
   });
-  s.Get("/plain.txt", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/plain.txt", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     res.set_content("id=\"here\"", "text/plain");
   });
-  s.Get("/gone404", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/gone404", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     res.status = 404;
   });
-  s.Get("/gone410", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/gone410", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     res.status = 410;
   });
@@ -101,7 +101,7 @@ HttpServer::HttpServer(const std::string& cert, const std::string& key, int dela
   redirect("/loop", 302, "/loop");
   redirect("/ftp", 301, "ftp://127.0.0.1/file");
   redirect("/topage", 301, "/page.htm");
-  s.Get("/nohead", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/nohead", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     if (req.method == "HEAD") {
       res.status = 405;
@@ -126,7 +126,7 @@ HttpServer::HttpServer(const std::string& cert, const std::string& key, int dela
       html(res, "<p>up</p>");
     }
   });
-  s.Get("/down", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/down", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     res.status = 503;
   });
@@ -154,7 +154,7 @@ HttpServer::HttpServer(const std::string& cert, const std::string& key, int dela
           return sink.write(chunk.data(), chunk.size());
         });
   });
-  s.Get("/tagged", [=, this](const httplib::Request& req, httplib::Response& res) {
+  s.Get("/tagged", [=](const httplib::Request& req, httplib::Response& res) {
     note(req);
     res.set_header("ETag", "\"v1\"");
     res.set_header("Last-Modified", "Mon, 04 Jan 2027 10:00:00 GMT");
