@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "common/thread_annotations.h"
+
 namespace webtrawl {
 
 // A hint to the processor that this thread waits in a loop.
@@ -16,9 +18,9 @@ inline void SpinPause() {
 #endif
 }
 
-class SpinLock {
+class CAPABILITY("spin lock") SpinLock {
  public:
-  void lock() {
+  void lock() ACQUIRE() {
     for (int spins = 0; flag_.test_and_set(std::memory_order_acquire);) {
       while (flag_.test(std::memory_order_relaxed)) {
         if (++spins < kSpinsBeforeYield) {
@@ -29,8 +31,8 @@ class SpinLock {
       }
     }
   }
-  bool try_lock() { return !flag_.test_and_set(std::memory_order_acquire); }
-  void unlock() { flag_.clear(std::memory_order_release); }
+  bool try_lock() TRY_ACQUIRE(true) { return !flag_.test_and_set(std::memory_order_acquire); }
+  void unlock() RELEASE() { flag_.clear(std::memory_order_release); }
 
  private:
   static constexpr int kSpinsBeforeYield = 256;

@@ -33,11 +33,8 @@ namespace {
 // from a tag too wide, and a worker may not end the run.
 struct TagTooWideUnwind {};
 
-// A hint to the processor that this thread waits in a loop.
 void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
+  SpinPause();
 }
 
 // How often a thread tries for mutex_ before it sleeps on it (MutexLock::LockSoon): it is held for
@@ -787,12 +784,6 @@ ReadAhead::TaskPtr ReadAhead::Ready::Take(std::uint64_t hash) {
   // Those after it that it kept from their home move back, so that no look stops short of them.
   slots_.Erase(*slot);
   return task;
-}
-
-void ReadAhead::SpinLock::lock() {
-  while (flag_.test_and_set(std::memory_order_acquire)) {
-    while (flag_.test(std::memory_order_relaxed)) Pause();
-  }
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {

@@ -68,6 +68,7 @@
 #include "common/open_table.h"
 #include "common/options.h"
 #include "common/ref_list.h"
+#include "common/spin_lock.h"
 #include "common/thread_annotations.h"
 #include "lfn/file_layer.h"
 #include "lfn/files.h"
@@ -412,16 +413,6 @@ class ReadAhead {
     static std::uint64_t Home(std::uint64_t hash) { return hash ^ (hash >> 29); }
     OpenTable<Slot, 256> slots_;
   };
-  // Held for a push or a swap only: a worker hands over a task done, the walk takes what has
-  // come, and neither ever sleeps on it nor wakes the other.
-  class CAPABILITY("spin lock") SpinLock {
-   public:
-    void lock() ACQUIRE();
-    void unlock() RELEASE() { flag_.clear(std::memory_order_release); }
-
-   private:
-    std::atomic_flag flag_;
-  };
   static std::uint64_t HashOf(std::string_view name);
   // Whether `name` is one that may be read ahead at all: a file, not a directory, named as HTML.
   static bool Askable(std::string_view name);
@@ -562,7 +553,9 @@ class ReadAhead {
   bool walk_waiting_ GUARDED_BY(mutex_) = false;  // the walk waits on done_
   // A worker is woken for room the walk made, and passes it on.
   bool room_wake_ GUARDED_BY(mutex_) = false;
-  // Tasks done since the walk last looked, each once, under arrived_lock_.
+  // Tasks done since the walk last looked, each once, under arrived_lock_, which is held for a
+  // push or a swap only: a worker hands over a task done, the walk takes what has come, and
+  // neither ever sleeps on it nor wakes the other.
   SpinLock arrived_lock_;
   std::vector<Ready::Slot> arrived_ GUARDED_BY(arrived_lock_);
   // The walk's alone: what has arrived, the vector it swaps with arrived_, and what it took

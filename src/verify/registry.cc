@@ -37,14 +37,14 @@ FileNode* Registry::Intern(std::string_view name, std::size_t hash) {
 void Registry::InternMany(std::span<Naming> names) {
   // Where other threads may change the tables only a lookup under the lock may read them.
   if (!shared_) {
-    for (const Naming& n : names) shards_[ShardOf(n.hash)].slots.Warm(n.hash);
+    for (const Naming& n : names) UnsharedSlots(n.hash).Warm(n.hash);
   }
   constexpr std::size_t kNodeAhead = 2;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!shared_ && i + kNodeAhead < names.size()) {
       const std::size_t hash = names[i + kNodeAhead].hash;
       const Slot* slot =
-          shards_[ShardOf(hash)].slots.Find(hash, [&](const Slot& s) { return s.hash == hash; });
+          UnsharedSlots(hash).Find(hash, [&](const Slot& s) { return s.hash == hash; });
       if (slot != nullptr) __builtin_prefetch(slot->node);
     }
     names[i].node = Intern(names[i].name, names[i].hash);

@@ -111,24 +111,30 @@ class Registry {
   };
   struct alignas(64) Shard {
     SpinLock lock;
-    OpenTable<Slot, 64, true> slots;
-    std::vector<Block> blocks;
+    OpenTable<Slot, 64, true> slots GUARDED_BY(lock);
+    std::vector<Block> blocks GUARDED_BY(lock);
   };
   // One thread files every name in one shard, whose nodes then lie side by side in the order they
   // were made, in few large pages.
   std::size_t ShardOf(std::size_t hash) const { return shared_ ? hash >> (64 - kShardBits) : 0; }
-  // Takes a shard's lock only where other threads may hold it.
-  struct Locked {
-    Locked(const Registry& registry, Shard& shard)
+  // Takes a shard's lock only where other threads may hold it: for the analysis of the locks it
+  // holds the lock, which no other thread could hold otherwise.
+  struct SCOPED_CAPABILITY Locked {
+    Locked(const Registry& registry, Shard& shard) ACQUIRE(shard.lock) NO_THREAD_SAFETY_ANALYSIS
         : lock(registry.shared_ ? &shard.lock : nullptr) {
       if (lock != nullptr) lock->lock();
     }
-    ~Locked() {
+    ~Locked() RELEASE() NO_THREAD_SAFETY_ANALYSIS {
       if (lock != nullptr) lock->unlock();
     }
     SpinLock* lock;
   };
-  static FileNode& MakeNode(Shard& shard, std::string_view name, std::size_t hash);
+  // The table for `hash` of a registry that one thread alone uses, which needs no lock.
+  const OpenTable<Slot, 64, true>& UnsharedSlots(std::size_t hash) const NO_THREAD_SAFETY_ANALYSIS {
+    return shards_[ShardOf(hash)].slots;
+  }
+  static FileNode& MakeNode(Shard& shard, std::string_view name, std::size_t hash)
+      REQUIRES(shard.lock);
 
   const bool shared_;
   std::array<Shard, std::size_t{1} << kShardBits> shards_;
