@@ -1006,7 +1006,7 @@ unsigned ThreadsFromSetting(std::string_view value, unsigned cores) {
   const char* end = value.data() + value.size();
   auto [at, error] = std::from_chars(value.data(), end, n);
   if (!value.empty() && error == std::errc() && at == end && n >= 1) return std::min(n, 64u);
-  return std::clamp(cores, 1u, 8u);
+  return std::clamp(cores, 1u, kMostThreadsByDefault);
 }
 
 unsigned AvailableCores() {

@@ -573,7 +573,8 @@ class ReadAhead {
 };
 
 // The number of threads the setting `value` of WEBTRAWL_THREADS asks for: a whole number from 1
-// up (at most 64); empty or anything else gives `cores`, at most 8, at least 1.
+// up (at most 64); empty or anything else gives `cores`, at most kMostThreadsByDefault, at least 1.
+inline constexpr unsigned kMostThreadsByDefault = 16;
 unsigned ThreadsFromSetting(std::string_view value, unsigned cores);
 // The cores this process may run on.
 unsigned AvailableCores();

@@ -779,7 +779,8 @@ TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseTheCores) {
     unsigned cores;
     unsigned threads;
   } cases[] = {
-      {"", 15, 8},
+      {"", 15, 15},
+      {"", 32, 16},
       {"", 4, 4},
       {"", 0, 1},
       {"1", 15, 1},
@@ -790,7 +791,7 @@ TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseTheCores) {
       {"-2", 4, 4},
       {"2x", 4, 4},
       {" 2", 4, 4},
-      {"abc", 15, 8},
+      {"abc", 40, 16},
       {"99999999999999", 4, 4},
   };
   for (const Case& c : cases) {

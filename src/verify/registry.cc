@@ -16,7 +16,7 @@ FileNode* Registry::Find(std::string_view name, std::size_t hash) {
   Shard& shard = shards_[ShardOf(hash)];
   FileNode* node = nullptr;
   {
-    Locked locked(*this, shard);
+    Locked locked(*this, shard.lock);
     const Slot* slot = shard.slots.Find(
         hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); });
     if (slot != nullptr) node = slot->node;
@@ -26,7 +26,7 @@ FileNode* Registry::Find(std::string_view name, std::size_t hash) {
 
 FileNode* Registry::Intern(std::string_view name, std::size_t hash) {
   Shard& shard = shards_[ShardOf(hash)];
-  Locked locked(*this, shard);
+  Locked locked(*this, shard.lock);
   if (const Slot* slot = shard.slots.Find(
           hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); })) {
     return slot->node;
@@ -52,17 +52,22 @@ void Registry::InternMany(std::span<Naming> names) {
 }
 
 FileNode& Registry::MakeNode(Shard& shard, std::string_view name, std::size_t hash) {
-  if (shard.blocks.empty() || shard.blocks.back().used == shard.blocks.back().size) {
-    const std::size_t size =
-        shard.blocks.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * shard.blocks.back().size);
-    shard.blocks.push_back({LargeArray<FileNode>(size), size, 0});
-  }
-  Block& block = shard.blocks.back();
-  FileNode& node = block.nodes[block.used];
+  FileNode& node = NodeMemory();
   node.name = name;
   shard.slots.Add(Slot{hash, &node});
-  ++block.used;
   return node;
+}
+
+FileNode& Registry::NodeMemory() {
+  Locked locked(*this, nodes_.lock);
+  std::vector<Block>& blocks = nodes_.blocks;
+  if (blocks.empty() || blocks.back().used == blocks.back().size) {
+    const std::size_t size =
+        blocks.empty() ? kFirstBlock : std::min(kLargestBlock, 2 * blocks.back().size);
+    blocks.push_back({LargeArray<FileNode>(size), size, 0});
+  }
+  Block& block = blocks.back();
+  return block.nodes[block.used++];
 }
 
 FileNode& Registry::Adopt(FileNode& node) {
@@ -73,7 +78,7 @@ FileNode& Registry::Adopt(FileNode& node) {
 
 FileNode& Registry::ReplaceWith(std::string_view name) {
   for (Shard& shard : shards_) {
-    Locked locked(*this, shard);
+    Locked locked(*this, shard.lock);
     shard.slots.Free();
   }
   known_.clear();

@@ -93,7 +93,8 @@ class Registry {
   // hash, each with its lock, its table and its nodes, so that threads naming files seldom meet.
   static constexpr unsigned kShardBits = 6;
   // The nodes, in blocks that never move, each twice the one before up to a size at which the
-  // allocations no longer count. The largest blocks fill a large page each.
+  // allocations no longer count. The largest blocks fill a large page each; nodes made one after
+  // the other lie side by side.
   struct Block {
     LargeArray<FileNode> nodes;
     std::size_t size = 0;
@@ -112,6 +113,12 @@ class Registry {
   struct alignas(64) Shard {
     SpinLock lock;
     OpenTable<Slot, 64, true> slots GUARDED_BY(lock);
+  };
+  // The blocks of nodes, one set for all shards, so that the nodes fill large pages whatever
+  // their shard: a walk that reads nodes all over them would otherwise miss in the address
+  // translation at most of them.
+  struct alignas(64) Nodes {
+    SpinLock lock;
     std::vector<Block> blocks GUARDED_BY(lock);
   };
   // One thread files every name in one shard, whose nodes then lie side by side in the order they
@@ -120,8 +127,8 @@ class Registry {
   // Takes a shard's lock only where other threads may hold it: for the analysis of the locks it
   // holds the lock, which no other thread could hold otherwise.
   struct SCOPED_CAPABILITY Locked {
-    Locked(const Registry& registry, Shard& shard) ACQUIRE(shard.lock) NO_THREAD_SAFETY_ANALYSIS
-        : lock(registry.shared_ ? &shard.lock : nullptr) {
+    Locked(const Registry& registry, SpinLock& held) ACQUIRE(held) NO_THREAD_SAFETY_ANALYSIS
+        : lock(registry.shared_ ? &held : nullptr) {
       if (lock != nullptr) lock->lock();
     }
     ~Locked() RELEASE() NO_THREAD_SAFETY_ANALYSIS {
@@ -133,11 +140,13 @@ class Registry {
   const OpenTable<Slot, 64, true>& UnsharedSlots(std::size_t hash) const NO_THREAD_SAFETY_ANALYSIS {
     return shards_[ShardOf(hash)].slots;
   }
-  static FileNode& MakeNode(Shard& shard, std::string_view name, std::size_t hash)
-      REQUIRES(shard.lock);
+  FileNode& MakeNode(Shard& shard, std::string_view name, std::size_t hash) REQUIRES(shard.lock);
+  // A node's memory, made as FileNode() is.
+  FileNode& NodeMemory() EXCLUDES(nodes_.lock);
 
   const bool shared_;
   std::array<Shard, std::size_t{1} << kShardBits> shards_;
+  Nodes nodes_;
   std::vector<FileNode*> known_;  // in the order they became known
   std::atomic<std::uint32_t> generation_{0};
   // Files with many anchors get an index on their node, built once: a table of their texts by
