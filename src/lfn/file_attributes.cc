@@ -162,15 +162,6 @@ bool FileLayer::Identify(const BinaryFile& f, FileIdentity& id) {
   return true;
 }
 
-bool FileLayer::IdentifyFound(std::string_view name, FileIdentity& id) {
-  // Only when an open would hand the platform the very name that was sought.
-  if (!(features_ & kFindFeature) || !IsLong(kAssignBinary) || !IsLong(kOpenBinary)) return false;
-  std::array<unsigned char, platform::file_info::kSize> data{};
-  if (!dos_.FoundFileInformation(std::string(name), data.data())) return false;
-  id = IdentityIn(data.data());
-  return true;
-}
-
 void FileLayer::ShortGetTimeStamp(const FileRef& f, std::uint32_t& time) {
   last_dos_error_ = 0;
   time = 0;

@@ -153,12 +153,6 @@ class FileLayer {
   // long-name services, a failure): no error code is left and no entry falls back, so nothing
   // the run reports depends on the call.
   bool Identify(const BinaryFile& f, FileIdentity& id);
-  // The identity that Identify would give of `name` bound and opened now, when the call just
-  // before was the FindFirst of `name` that found it, without opening it: the platform answers
-  // from that search (DosServices::FoundFileInformation). Only while the search, the binding and
-  // the open are long-name, so that the open would reach the entry found; false otherwise, and
-  // for an entry that is no regular file. Like Identify it leaves no code and reverts no entry.
-  bool IdentifyFound(std::string_view name, FileIdentity& id);
   void GetTimeStamp(const TextFile& f, std::uint32_t& time);
   // Sets the last-write time (date in the high half). Under long names by name (the file need
   // not be open), under short names on the handle.

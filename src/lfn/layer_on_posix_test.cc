@@ -296,44 +296,6 @@ TEST_P(LayerOnPosix, FindFirstOnAFileADirectoryAndAMissingName) {
   EXPECT_EQ(rec.time, before.time);
 }
 
-// The identity of what a search found is the one the open of that name gives, without the open;
-// only where the search and the open are both long-name, and right after the search.
-TEST_P(LayerOnPosix, IdentifyFoundIsTheIdentityOfTheOpenFile) {
-  const std::string name = "Long Directory\\long file name.html";
-  FindRecord rec;
-  layer_.FindFirst(name, 0x37, rec);
-  layer_.FindClose(rec);
-  FileIdentity found;
-  const bool given = layer_.IdentifyFound(name, found);
-  EXPECT_EQ(given, LongNames());
-  BinaryFile f;
-  layer_.AssignBinary(f, name);
-  layer_.OpenBinary(f, 1);
-  ASSERT_EQ(layer_.IoResult(), 0);
-  FileIdentity opened;
-  ASSERT_TRUE(layer_.Identify(f, opened));
-  if (given) {
-    EXPECT_EQ(found, opened);
-  }
-  EXPECT_FALSE(layer_.IdentifyFound(name, found)) << "the open came in between";
-  layer_.CloseBinary(f);
-  if (!LongNames()) return;
-
-  // A short-name open would reach the entry by another name.
-  layer_.RevertToShortName(kOpenBinary);
-  layer_.FindFirst(name, 0x37, rec);
-  layer_.FindClose(rec);
-  EXPECT_FALSE(layer_.IdentifyFound(name, found));
-  // A platform that keeps nothing of its searches gives nothing.
-  WithoutService other(dos_, 0x1234, 0);
-  FileLayer layer(other, console_);
-  layer.SelectBackEnd();
-  layer.FindFirst(name, 0x37, rec);
-  ASSERT_EQ(layer.LastDosError(), 0);
-  layer.FindClose(rec);
-  EXPECT_FALSE(layer.IdentifyFound(name, found));
-}
-
 TEST(LayerOnPosixPaths, ShortPathAndLongPathGiveEachOtherBack) {
   char pattern[] = "/tmp/wtXXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);

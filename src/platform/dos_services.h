@@ -96,17 +96,6 @@ class DosServices {
   // Null where there are none (the default): the caller then makes every call here. Safe to call
   // while no other thread uses these.
   virtual std::unique_ptr<DosServices> ForAnotherThread() const { return nullptr; }
-  // Beyond the services: the file information of 71A6h (52 bytes into `info`) of the regular
-  // file that the call before, a long-name search (714Eh) of the name `name` without wildcards,
-  // found, as an open of `name` would give it now, without opening anything; a search handle
-  // closed since (71A1h) is no call between. False, and `info` untouched, when the platform keeps
-  // no such thing (the default), when another call came in between, for another name, or for an
-  // entry that is no regular file. It changes nothing: no code, no handle, no freshness.
-  virtual bool FoundFileInformation(const std::string& name, unsigned char* info) {
-    (void)name;
-    (void)info;
-    return false;
-  }
 };
 
 }  // namespace webtrawl::platform

@@ -286,14 +286,6 @@ void PosixDos::HandleInfo(Regs& r) {
   Succeed(r);
 }
 
-bool PosixDos::FoundFileInformation(const std::string& name, unsigned char* info) {
-  if (!probe_.ready || info == nullptr || !S_ISREG(probe_.st.st_mode)) return false;
-  const PosixName pn = ToPosix(name);
-  if (pn.error != 0 || pn.null_device || pn.path != probe_.path) return false;
-  FillFileInformation(info, probe_.st);
-  return true;
-}
-
 void PosixDos::FileTimeConvert(Regs& r) {
   ConvertFileTime(
       r, [](std::uint64_t file_time) { return DosStampOf(TimespecOfFileTime(file_time)); },

@@ -104,8 +104,6 @@ class PosixDos : public DosBackEnd {
   std::unique_ptr<DosServices> ForAnotherThread() const override;
   // Ends what the last direct search looked at, unless the call closes that search.
   void Int21(Regs& r) override;
-  // From the stat of the search, which the open of the same name would use.
-  bool FoundFileInformation(const std::string& name, unsigned char* info) override;
 
   // On by default. A caller that never reads the short name field of 714Eh turns it off: the
   // alias of a name that is not 8.3 needs the directory looked at (one more system call a

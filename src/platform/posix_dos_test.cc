@@ -897,57 +897,6 @@ TEST_F(PosixDosTest, TimeStampsRoundTrip) {
   EXPECT_EQ(Error(Handle(0x5700, 9)), 6);
 }
 
-// What the search just made found stands for the open of the same name: the information is the
-// one 71A6h gives once the file is open, and it is given only right after the search (its handle
-// closed since), only for that name, and only for a regular file.
-TEST_F(PosixDosTest, FoundFileInformationIsTheOpenFilesAfterItsSearch) {
-  unsigned char data[find_data::kSize];
-  unsigned char found[file_info::kSize];
-  unsigned char opened[file_info::kSize];
-  ASSERT_FALSE(FindLongAndClose("sub\\b.htm", data).carry);
-  ASSERT_TRUE(dos_.FoundFileInformation("sub\\b.htm", found));
-  const Regs h = Call(0x3D00, "sub\\b.htm");
-  Regs i;
-  i.ds_dx = opened;
-  ASSERT_FALSE(Handle(0x71A6, h.ax, i).carry);
-  // The access time is the only field an open may change.
-  for (std::size_t at : {file_info::kVolumeSerial, file_info::kIndexLow, file_info::kIndexHigh,
-                         file_info::kSizeLow, file_info::kSizeHigh, file_info::kAttributes}) {
-    EXPECT_EQ(Get32(found + at), Get32(opened + at)) << at;
-  }
-  EXPECT_EQ(Get64(found + file_info::kLastWriteTime), Get64(opened + file_info::kLastWriteTime));
-  // The open came in between.
-  EXPECT_FALSE(dos_.FoundFileInformation("sub\\b.htm", found));
-  Handle(0x3E00, h.ax);
-
-  struct Case {
-    const char* sought;
-    const char* asked;
-    bool given;
-  } cases[] = {
-      {"index.htm", "index.htm", true},
-      {"index.htm", "./index.htm", false},  // another name, though the same file
-      {"index.htm", "Page.html", false},
-      {"sub", "sub", false},    // a directory
-      {"fifo", "fifo", false},  // no regular file
-      {"*.html", "Page.html", false},
-      {"missing.htm", "missing.htm", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sought);
-    std::memset(found, 0xAB, sizeof found);
-    FindLongAndClose(c.sought, data);
-    EXPECT_EQ(dos_.FoundFileInformation(c.asked, found), c.given);
-    if (!c.given) {
-      EXPECT_EQ(found[0], 0xAB) << "untouched";
-    }
-  }
-  // Any other call in between, even one that touches no file.
-  FindLongAndClose("index.htm", data);
-  Call(0x1900, "");
-  EXPECT_FALSE(dos_.FoundFileInformation("index.htm", found));
-}
-
 TEST_F(PosixDosTest, LongFindFirst) {
   ASSERT_EQ(::chmod("sub/b.htm", 0444), 0);
   struct Case {

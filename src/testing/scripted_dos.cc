@@ -216,13 +216,6 @@ void ScriptedDos::Queue(std::uint16_t service, Answer answer) {
   queues_[service].push_back(std::move(answer));
 }
 
-bool ScriptedDos::FoundFileInformation(const std::string&, unsigned char* info) {
-  if (found_.empty()) return false;
-  std::copy(found_.front().begin(), found_.front().end(), info);
-  found_.pop_front();
-  return true;
-}
-
 void ScriptedDos::SetDefault(std::uint16_t service, Answer answer) {
   defaults_[service] = std::move(answer);
 }

@@ -93,14 +93,10 @@ class ScriptedDos : public platform::DosServices {
   void Int2F(platform::Regs& r) override;
   std::string CommandTail() const override { return tail_; }
   std::string EnvironmentBlock() const override { return environment_; }
-  // The answers queued with QueueFound, in order, whatever the name; then false.
-  bool FoundFileInformation(const std::string& name, unsigned char* info) override;
 
   // Service numbers as in Log(): 0x3D, 0x716C, 0x4400, 0x160A (INT 2Fh).
   void Queue(std::uint16_t service, Answer answer);
   void SetDefault(std::uint16_t service, Answer answer);
-  // The next FoundFileInformation gives `info` (the 52 bytes of 71A6h).
-  void QueueFound(std::string info) { found_.push_back(std::move(info)); }
   // INT 2Fh 160Ah answers AX = 0 and BX = `version`: Windows runs.
   void Windows(std::uint16_t version = 0x0400);
 
@@ -142,7 +138,6 @@ class ScriptedDos : public platform::DosServices {
   std::set<std::uint16_t> open_handles_, open_searches_;
 
   std::map<std::uint16_t, std::deque<Answer>> queues_;
-  std::deque<std::string> found_;
   std::map<std::uint16_t, Answer> defaults_;
   std::map<std::uint16_t, std::string> content_;
   std::map<std::uint16_t, std::size_t> read_pos_;
