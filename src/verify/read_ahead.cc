@@ -583,7 +583,7 @@ void ReadAhead::Want(std::string_view name, std::string_view LinkPrefix, std::st
 
 void ReadAhead::WantLinks(const RefList& links, std::string_view LinkPrefix, std::string_view CRD,
                           std::uint32_t depth) {
-  if (threads_.empty() || links.empty()) return;
+  if (threads_.empty() || links.empty() || lean_.load(std::memory_order_relaxed)) return;
   // Only the walk's own memory is taken until the lock: memory that runs out there may still be
   // given back by the workers.
   std::vector<Wanted> wanted;
@@ -656,7 +656,7 @@ void ReadAhead::QueueLocked(std::vector<Wanted>& wanted, std::size_t count,
 std::unique_ptr<ScanRecord> ReadAhead::Take(std::string_view name, std::string_view LinkPrefix,
                                             std::string_view CRD) {
   return Guarded([&]() -> std::unique_ptr<ScanRecord> {
-    if (threads_.empty() || EnoughForWalk()) return nullptr;
+    if (threads_.empty() || EnoughForWalk() || Lean()) return nullptr;
     std::unique_ptr<ScanRecord> record = TakeAny(name);
     if (record != nullptr && (!record->Complete() || record->start_prefix() != LinkPrefix ||
                               record->start_crd() != CRD)) {
@@ -700,6 +700,7 @@ std::unique_ptr<ScanRecord> ReadAhead::TakeAnyOfAnyFile(std::string_view name) {
     return nullptr;
   }
   if (task->state == State::kRunning) {
+    ++waits_;
     // A worker on it is most often near its end: looking for a while costs less than sleeping
     // and being woken, which on a site of a link a page would be most of what a file takes.
     walk.Unlock();
@@ -784,6 +785,20 @@ ReadAhead::TaskPtr ReadAhead::Ready::Take(std::uint64_t hash) {
   // Those after it that it kept from their home move back, so that no look stops short of them.
   slots_.Erase(*slot);
   return task;
+}
+
+bool ReadAhead::Lean() {
+  if (lean_left_ > 0) {
+    if (--lean_left_ == 0) lean_.store(false, std::memory_order_relaxed);
+    return true;
+  }
+  if (++takes_ < kTakesMeasured) return false;
+  if (waits_ >= kWaitsForLean) {
+    lean_left_ = kLeanFiles;
+    lean_.store(true, std::memory_order_relaxed);
+  }
+  takes_ = waits_ = 0;
+  return false;
 }
 
 void ReadAhead::Recycle(std::unique_ptr<ScanRecord> record) {
@@ -922,7 +937,8 @@ void ReadAhead::Work() {
       }
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.
-      if (record != nullptr && scan && task->depth + 1 < options->SeekDepth) {
+      if (record != nullptr && scan && task->depth + 1 < options->SeekDepth &&
+          !lean_.load(std::memory_order_relaxed)) {
         next_count = Successors(record->links(), record->CRD, next);
         prefix.assign(record->LinkPrefix);
       }

@@ -1,23 +1,24 @@
-// Reading ahead of the walk. Worker threads open, read and scan the HTML files that the walk is
-// about to reach, while the walk, still one thread and still depth first, takes each file's scan
-// in its own order and replays it into the run. The report, the list file, every count and every
-// pause come out as with one thread, because:
+// Reading ahead of the walk. Worker threads probe, open, read and scan the HTML files that the
+// walk is about to reach, and work out the targets of their links (LinkTargets), while the walk,
+// still one thread and still depth first, takes each file's record in its own order and replays
+// it into the run. The report, the list file, every count and every pause come out as with one
+// thread, because:
 //
-// - Only the walk writes, counts, pauses and touches the registry, the console and the file
-//   layer. A worker reads through plain POSIX calls on the path that the emulation makes of the
-//   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
-//   scan in order; the walk replays the record into its own report, so the lines, counts and
-//   pauses come in the order the scan made them. The links and anchors go only to the file's
+// - Only the walk writes, counts, pauses and makes a node known. A worker reads through DOS
+//   services and a file layer of its own, which answer as the walk's do (ForAnotherThread), and
+//   makes the calls the walk would make of the name, in the walk's order (verify/probe.h): the
+//   search, the open, the reads, the close. What they gave (ProbeFacts) comes with the record,
+//   and the walk takes it in place of its own calls, for a file read, a name not found, a folder
+//   or a file that does not open alike. Its scan reports to a ScanRecord, which keeps every call
+//   of the scan in order; the walk replays the record into its own report, so the lines, counts
+//   and pauses come in the order the scan made them. The links and anchors go only to the file's
 //   node and to counters that only the summary shows: the walk takes them whole, as the worker
-//   made them, before the rest.
-// - The walk still probes every file through the layer, so what the report shows about a missing
-//   or odd name is its own. The walk uses a record only when the worker read the very file that
-//   the walk would open (the same volume, index, size and last-write time): when its own probe
-//   gives that identity (FileLayer::IdentifyFound) the walk does not open the file at all, since
-//   the open could show nothing the worker's did not; otherwise it opens the file and asks the
-//   identity of what it opened. A file that differs, or that the worker could not read whole, the
-//   walk reads and scans itself, through the layer, as with one thread. No record is handed out
-//   of a file the run writes itself (Written): what it holds changes as the run goes on.
+//   made them, before the rest. A file is probed and read once, by whichever thread comes to it.
+//   No record is handed out of a file the run writes itself (Written): what it holds changes as
+//   the run goes on.
+// - The targets of a file's links are interned in the registry the threads share; the walk alone
+//   makes them known, in its order. Under a limit of memory the workers intern nothing (a node
+//   could not be given back when the walk runs short), and the walk works the targets out itself.
 // - A scan depends on the options of the root pass (they change between roots) and on the link
 //   prefix and CRD the file starts with. A root pass with other options than the last drops
 //   everything of the last one; a record is handed out only for the link prefix and CRD it was
@@ -31,8 +32,8 @@
 //   HTML, that are beyond the depth limit, that climb out of the working directory or that were
 //   asked for before are left out. The count limit is the walk's alone: a file read beyond it is
 //   simply never taken, and costs no output. Once the walk has reached it, what is asked for is
-//   only opened: the walk still probes and opens every new name, and the record of a worker's
-//   open (TakeOpened) serves that as a scan's record does.
+//   only probed and opened, and the record of that (TakeOpened) serves the walk's look at the
+//   names it reaches without reading them.
 // - Memory: records waiting to be taken hold at most the cap given (kMaxWaitingBytes); a worker
 //   waits before it starts on another file while they are full, and drops a record that would
 //   grow beyond kMaxRecordBytes by itself. Memory that runs out in a worker drops that file's
@@ -527,6 +528,19 @@ class ReadAhead {
   bool EnoughForWalk() const;
   std::shared_ptr<const Options> options_ GUARDED_BY(mutex_);
   Registry* registry_ GUARDED_BY(mutex_) = nullptr;
+  // Where nothing can be read ahead (a chain of pages, each linking to the next), the walk would
+  // only wait for each file in turn, which costs more than reading it: when the walk waited for
+  // nearly every file of the last kTakesMeasured, it reads the next kLeanFiles itself, with no
+  // worker reading or asking for anything (lean_), then looks again. The walk's alone but for
+  // lean_, which the workers read.
+  static constexpr std::uint32_t kTakesMeasured = 64;
+  static constexpr std::uint32_t kWaitsForLean = 56;
+  static constexpr std::uint32_t kLeanFiles = 4096;
+  bool Lean();
+  std::atomic<bool> lean_{false};
+  std::uint32_t takes_ = 0;
+  std::uint32_t waits_ = 0;
+  std::uint32_t lean_left_ = 0;
   // The workers' services and file layers, one each, taken in turn as they start; made before
   // any worker starts and not changed after.
   struct Layer {
