@@ -602,6 +602,7 @@ void Checker::Walk(std::size_t bottom) {
 }
 
 void Checker::BeginVerify(Level& level) {
+  level.targets.WarmFirst();
   Console& out = run_.console;
   const Options& options = run_.options;
   Stats& stats = run_.stats;

@@ -55,6 +55,15 @@ class LinkTargets {
       next->anchors.Warm();
     }
   }
+  // The same for the first links, whose turn comes before Warm reaches them: their nodes.
+  [[gnu::always_inline]] void WarmFirst() const {
+    for (std::size_t i = 0; i < kNodeAhead; ++i) {
+      if (const FileNode* first = node(i)) {
+        __builtin_prefetch(first);
+        __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
+      }
+    }
+  }
   // Whether the nodes are `registry`'s, and still are (none that Intern gave before a
   // ReplaceWith).
   bool Valid(const Registry& registry) const {
