@@ -1,14 +1,13 @@
 #include "verify/checker.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/dos_layouts.h"
-#include "platform/dos_time.h"
+#include "platform/read_only_file.h"
 
 #include "testing/program_end.h"
 #include "testing/scripted_layer.h"
@@ -81,7 +80,6 @@ TEST(Checker, ANameFoundInOtherCaseOnly) {
   }
 }
 
-#if !defined(_WIN32)  // nothing is read ahead there
 // A file read ahead serves the walk only when the file the walk would open is the one the worker
 // read: with the same identity the walk replays the worker's scan and reads nothing itself; with
 // another (the file changed in between) it reads the file itself. The identity comes from the
@@ -91,12 +89,12 @@ TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
   namespace fs = std::filesystem;
   const fs::path old = fs::current_path();
   const fs::path dir =
-      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(::getpid()));
+      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(std::random_device()()));
   fs::create_directories(dir);
   fs::current_path(dir);
   std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n";
-  struct stat st {};
-  ASSERT_EQ(::stat("b.htm", &st), 0);
+  platform::FileIdentity st;
+  ASSERT_TRUE(platform::IdentifyName("b.htm", st));
   for (bool by_search : {true, false}) {
     for (bool same : {true, false}) {
       SCOPED_TRACE(std::string(by_search ? "by the search, " : "by the open, ") +
@@ -107,11 +105,12 @@ TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
       walk.sl.dos.Queue(0x714E, testing::Fail(2));
       namespace info = platform::file_info;
       std::string data(info::kSize, '\0');
-      platform::Put32(data.data() + info::kVolumeSerial, static_cast<std::uint32_t>(st.st_dev));
-      platform::Put32(data.data() + info::kIndexLow, static_cast<std::uint32_t>(st.st_ino));
-      platform::Put32(data.data() + info::kIndexHigh, static_cast<std::uint32_t>(st.st_ino >> 32));
-      platform::Put32(data.data() + info::kSizeLow, static_cast<std::uint32_t>(st.st_size + !same));
-      platform::Put64(data.data() + info::kLastWriteTime, platform::FileTimeOf(st.st_mtim));
+      platform::Put32(data.data() + info::kVolumeSerial, st.volume);
+      platform::Put32(data.data() + info::kIndexLow, static_cast<std::uint32_t>(st.index));
+      platform::Put32(data.data() + info::kIndexHigh, static_cast<std::uint32_t>(st.index >> 32));
+      platform::Put32(data.data() + info::kSizeLow, static_cast<std::uint32_t>(st.size + !same));
+      platform::Put32(data.data() + info::kSizeHigh, static_cast<std::uint32_t>(st.size >> 32));
+      platform::Put64(data.data() + info::kLastWriteTime, st.last_write);
       if (by_search) {
         walk.sl.dos.QueueFound(data);
       } else {
@@ -139,8 +138,6 @@ TEST(Checker, UsesAFileReadAheadOnlyWhenItOpensThatFile) {
   fs::current_path(old);
   fs::remove_all(dir);
 }
-
-#endif
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.
 TEST(Checker, TheEndOfTheFileIsNoFailure) {

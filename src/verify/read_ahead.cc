@@ -3,23 +3,16 @@
 #include <chrono>
 #include <thread>
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <new>
 #include <system_error>
 
 #include "common/keyed_hash.h"
 #include "platform/dos_path.h"
-#include "platform/dos_time.h"
+#include "platform/process_limits.h"
+#include "platform/read_only_file.h"
 #include "scan/classify_url.h"
 #include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"
@@ -32,22 +25,19 @@ namespace {
 // from a tag too wide, and a worker may not end the run.
 struct TagTooWideUnwind {};
 
-#if !defined(_WIN32)
-// A file read through its descriptor, one system read per block, as the emulation reads it: a
-// short read is the end. A failed read, or a stop asked for, ends it as failed.
+// A file read one system read per block, as the emulation reads it: a short read is the end.
+// A failed read, or a stop asked for, ends it as failed.
 class PlainBlocks : public scan::BlockSource {
  public:
-  PlainBlocks(int fd, const std::atomic<bool>& stopping) : fd_(fd), stopping_(stopping) {}
+  PlainBlocks(platform::ReadOnlyFile& file, const std::atomic<bool>& stopping)
+      : file_(file), stopping_(stopping) {}
   std::size_t ReadBlock(char* dst, std::size_t max) override {
     if (at_end_ || failed_) return 0;
     if (stopping_.load(std::memory_order_relaxed)) {
       failed_ = true;
       return 0;
     }
-    ssize_t n;
-    do {
-      n = ::read(fd_, dst, max);
-    } while (n < 0 && errno == EINTR);
+    const std::ptrdiff_t n = file_.Read(dst, max);
     if (n < 0) {
       failed_ = true;
       return 0;
@@ -61,23 +51,21 @@ class PlainBlocks : public scan::BlockSource {
   std::uint64_t total() const { return total_; }
 
  private:
-  int fd_;
+  platform::ReadOnlyFile& file_;
   const std::atomic<bool>& stopping_;
   bool at_end_ = false;
   bool failed_ = false;
   std::uint64_t total_ = 0;
 };
 
-lfn::FileIdentity IdentityOf(const struct stat& st) {
+lfn::FileIdentity IdentityOf(const platform::FileIdentity& file) {
   lfn::FileIdentity id;
-  id.volume = static_cast<std::uint32_t>(st.st_dev);
-  id.index = static_cast<std::uint64_t>(st.st_ino);
-  id.size = static_cast<std::uint64_t>(st.st_size);
-  id.last_write = platform::FileTimeOf(st.st_mtim);
+  id.volume = file.volume;
+  id.index = file.index;
+  id.size = file.size;
+  id.last_write = file.last_write;
   return id;
 }
-
-#endif
 
 // A hint to the processor that this thread waits in a loop.
 void Pause() {
@@ -450,18 +438,13 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Written(std::string_view name) {
   return Guarded([&]() -> void {
-#if !defined(_WIN32)
-    if (threads_.empty() || platform::IsNullDevice(name)) return;
-    struct stat st;
-    if (::stat(platform::ToPosix(name).path.c_str(), &st) != 0) return;
-    const std::pair<std::uint32_t, std::uint64_t> file{static_cast<std::uint32_t>(st.st_dev),
-                                                       static_cast<std::uint64_t>(st.st_ino)};
+    if (threads_.empty()) return;
+    platform::FileIdentity id;
+    if (!platform::IdentifyName(name, id)) return;
+    const std::pair<std::uint32_t, std::uint64_t> file{id.volume, id.index};
     if (std::find(written_.begin(), written_.end(), file) == written_.end()) {
       written_.push_back(file);
     }
-#else
-    (void)name;
-#endif
   });
 }
 
@@ -981,43 +964,29 @@ void ReadAhead::Work() {
   }
 }
 
-#if defined(_WIN32)
-// The workers read through POSIX calls; where there are none, nothing is read ahead and the walk
-// reads every file itself.
-std::unique_ptr<ScanRecord> ReadAhead::Read(const Task&, const Options&,
-                                            std::unique_ptr<ScanRecord>, bool) {
-  return nullptr;
-}
-#else
 std::unique_ptr<ScanRecord> ReadAhead::Read(const Task& task, const Options& options,
                                             std::unique_ptr<ScanRecord> spare, bool scan) {
-  // Look before opening, as the emulation does: opening a FIFO or a device could wait or act.
-  struct stat st;
-  const std::string path = platform::ToPosix(task.name()).path;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  // Opened only when it is a regular file, as the emulation opens it: opening a FIFO or a device
+  // could wait or act.
+  platform::ReadOnlyFile file;
+  if (!file.Open(task.name())) return nullptr;
   std::unique_ptr<ScanRecord> record;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (spare != nullptr) {
-      record = std::move(spare);
-      record->Reset(task.name(), task.LinkPrefix(), task.CRD());
-    } else {
-      record = std::make_unique<ScanRecord>(
-          std::string(task.name()), std::string(task.LinkPrefix()), std::string(task.CRD()));
-    }
-    record->identity = IdentityOf(st);
-    PlainBlocks blocks(fd, stopping_);
-    // Only a failed read or a record too big is of no use; the walk checks that the file it
-    // opens is the one read here.
-    if (scan && (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed())) {
-      record.reset();
-    }
+  if (spare != nullptr) {
+    record = std::move(spare);
+    record->Reset(task.name(), task.LinkPrefix(), task.CRD());
+  } else {
+    record = std::make_unique<ScanRecord>(std::string(task.name()), std::string(task.LinkPrefix()),
+                                          std::string(task.CRD()));
   }
-  ::close(fd);
+  record->identity = IdentityOf(file.identity());
+  PlainBlocks blocks(file, stopping_);
+  // Only a failed read or a record too big is of no use; the walk checks that the file it
+  // opens is the one read here.
+  if (scan && (!record->ScanInto(options, blocks, kMaxRecordBytes) || blocks.failed())) {
+    record.reset();
+  }
   return record;
 }
-#endif
 
 // --- The setting ---
 
@@ -1030,14 +999,7 @@ unsigned ThreadsFromSetting(std::string_view value, unsigned cores) {
 }
 
 unsigned AvailableCores() {
-#if !defined(_WIN32)
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-#endif
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+  return platform::AvailableCores();
 }
 
 }  // namespace webtrawl::verify
