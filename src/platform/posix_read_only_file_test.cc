@@ -26,6 +26,7 @@ TEST(PosixReadOnlyFile, RefusesSpecialFilesAndMapsNamesAsTheEmulation) {
   fs::create_directories(root);
   fs::current_path(root);
   std::ofstream("page.htm") << "<p>";
+  std::ofstream("nul.htm") << "<p>";
   ASSERT_EQ(::mkfifo("fifo.htm", 0600), 0);
   fs::create_symlink("page.htm", "link.htm");
   fs::create_symlink("fifo.htm", "fifo_link.htm");
@@ -50,6 +51,9 @@ TEST(PosixReadOnlyFile, RefusesSpecialFilesAndMapsNamesAsTheEmulation) {
       EXPECT_EQ(file.identity().volume, page.identity().volume);
     }
   }
+  // Only "NUL" itself is the null device: "nul.htm" is a page like any other.
+  ReadOnlyFile nul;
+  EXPECT_TRUE(nul.Open("nul.htm"));
   // The descriptor goes with the file, and is not handed to a program the run starts.
   page.Close();
   {

@@ -135,7 +135,6 @@ TEST_F(ReadOnlyFileTest, ReadsTheFileInBlocks) {
 TEST_F(ReadOnlyFileTest, OpensOnlyARegularFileUnderAName) {
   File("index.htm", "<p>");
   File("sub/b.htm", "<p>");
-  File("nul.htm", "<p>");
   struct Case {
     std::string name;
     bool opens;
@@ -144,7 +143,6 @@ TEST_F(ReadOnlyFileTest, OpensOnlyARegularFileUnderAName) {
       {"sub\\b.htm", true},
       {"sub/b.htm", true},
       {"sub/../index.htm", true},
-      {"nul.htm", true},
       {"missing.htm", false},
       {"sub", false},
       {"sub\\", false},

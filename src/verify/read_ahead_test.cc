@@ -644,21 +644,39 @@ TEST_F(ReadAheadTest, SettlesWhenOnlyNamesTheWalkTookAreLeft) {
 TEST_F(ReadAheadTest, HandsOutNoRecordOfAFileTheRunWrites) {
   struct Case {
     const char* how;
-    std::function<void()> make;  // makes "list.txt" a name of the page z.htm, or not
+    // Makes "list.txt" a name of the page z.htm, or not; false where the system cannot (no
+    // symbolic links under wine).
+    std::function<bool()> make;
     bool refused;
   };
   const Case cases[] = {
-      {"the page itself", [] {}, true},
-      {"a symbolic link to the page", [] { fs::create_symlink("z.htm", "list.txt"); }, true},
-      {"a hard link to the page", [] { fs::create_hard_link("z.htm", "list.txt"); }, true},
-      {"another file", [] { std::ofstream("list.txt") << ""; }, false},
+      {"the page itself", [] { return true; }, true},
+      {"a symbolic link to the page",
+       [] {
+         std::error_code error;
+         fs::create_symlink("z.htm", "list.txt", error);
+         return !error;
+       },
+       true},
+      {"a hard link to the page",
+       [] {
+         fs::create_hard_link("z.htm", "list.txt");
+         return true;
+       },
+       true},
+      {"another file",
+       [] {
+         std::ofstream("list.txt") << "";
+         return true;
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     fs::remove("list.txt");
     File("z.htm", "<a href=\"a.htm\">");
     File("a.htm", "");
-    c.make();
+    if (!c.make()) continue;
     ReadAhead ahead(1);
     ReadFrom(ahead, "z.htm");
     ahead.Written(std::string_view(c.how) == std::string_view("the page itself") ? "z.htm"
