@@ -15,6 +15,15 @@ namespace {
 
 thread_local bool own_descriptors = false;
 
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
+constexpr bool kTablesOfTheirOwn = true;
+#else
+// The race detector knows a descriptor by its number, in one table for the process: two threads
+// that each open number 4 in a table of their own would look to it like one descriptor used by
+// both out of order.
+constexpr bool kTablesOfTheirOwn = false;
+#endif
+
 struct Trampoline {
   void (*body)(void*);
   void* arg;
@@ -25,7 +34,9 @@ void* Run(void* trampoline) {
   const Trampoline t = *static_cast<Trampoline*>(trampoline);
   delete static_cast<Trampoline*>(trampoline);
 #if defined(__linux__)
-  if (t.own == OwnDescriptors::kYes) own_descriptors = ::unshare(CLONE_FILES) == 0;
+  if (kTablesOfTheirOwn && t.own == OwnDescriptors::kYes) {
+    own_descriptors = ::unshare(CLONE_FILES) == 0;
+  }
 #endif
   t.body(t.arg);
   return nullptr;

@@ -82,6 +82,8 @@ void OpenAndLeave(void* arg) {
 TEST(PosixWorkerThread, ATableOfItsOwnKeepsItsDescriptorsFromTheProcess) {
 #if !defined(__linux__)
   GTEST_SKIP() << "only Linux gives a thread a table of its own";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the race detector takes the descriptors for one table";
 #endif
   for (OwnDescriptors own : {OwnDescriptors::kYes, OwnDescriptors::kNo}) {
     SCOPED_TRACE(own == OwnDescriptors::kYes ? "a table of its own" : "the process's table");

@@ -6,7 +6,8 @@
 // descriptors of its own at its start: a copy of the process's table as it is then. What it opens
 // afterwards takes no number of the process's table (nor its lock, which threads that open and
 // close many files would otherwise contend for), and goes when the thread ends. Where the system
-// refuses the copy, the thread shares the process's table like any other.
+// refuses the copy, the thread shares the process's table like any other, and so it does in a
+// build with the race detector, which takes the descriptors for one table.
 #ifndef WEBTRAWL_PLATFORM_WORKER_THREAD_H_
 #define WEBTRAWL_PLATFORM_WORKER_THREAD_H_
 

@@ -4,12 +4,12 @@
 // pause come out as with one thread, because:
 //
 // - Only the walk writes, counts, pauses and touches the registry, the console and the file
-//   layer. A worker reads through plain POSIX calls on the path that the emulation makes of the
-//   name (platform::ToPosix), and its scan reports to a ScanRecord, which keeps every call of the
-//   scan in order; the walk replays the record into its own report, so the lines, counts and
-//   pauses come in the order the scan made them. The links and anchors go only to the file's
-//   node and to counters that only the summary shows: the walk takes them whole, as the worker
-//   made them, before the rest.
+//   layer. A worker reads through platform::ReadOnlyFile, which opens the file that the layer's
+//   back end would open under the name, and its scan reports to a ScanRecord, which keeps every
+//   call of the scan in order; the walk replays the record into its own report, so the lines,
+//   counts and pauses come in the order the scan made them. The links and anchors go only to the
+//   file's node and to counters that only the summary shows: the walk takes them whole, as the
+//   worker made them, before the rest.
 // - The walk still probes every file through the layer, so what the report shows about a missing
 //   or odd name is its own. The walk uses a record only when the worker read the very file that
 //   the walk would open (the same volume, index, size and last-write time): when its own probe
