@@ -28,6 +28,7 @@ struct Trampoline {
   void (*body)(void*);
   void* arg;
   OwnDescriptors own;
+  std::atomic<bool>* copied;
 };
 
 void* Run(void* trampoline) {
@@ -36,6 +37,8 @@ void* Run(void* trampoline) {
 #if defined(__linux__)
   if (kTablesOfTheirOwn && t.own == OwnDescriptors::kYes) {
     own_descriptors = ::unshare(CLONE_FILES) == 0;
+    t.copied->store(true);
+    t.copied->notify_one();
   }
 #endif
   t.body(t.arg);
@@ -69,7 +72,8 @@ bool WorkerThread::Start(void (*body)(void*), void* arg, std::size_t stack_bytes
   pthread_attr_t attr;
   bool ok = ::pthread_attr_init(&attr) == 0;
   ok = ok && ::pthread_attr_setstack(&attr, static_cast<char*>(mapped) + page, size) == 0;
-  auto* trampoline = new (std::nothrow) Trampoline{body, arg, own};
+  copied_ = false;
+  auto* trampoline = new (std::nothrow) Trampoline{body, arg, own, &copied_};
   ok = ok && trampoline != nullptr &&
        ::pthread_create(&AsThread(thread_), &attr, Run, trampoline) == 0;
   ::pthread_attr_destroy(&attr);
@@ -81,6 +85,7 @@ bool WorkerThread::Start(void (*body)(void*), void* arg, std::size_t stack_bytes
   started_ = true;
   stack_ = mapped;
   mapped_ = size + page;
+  if (kTablesOfTheirOwn && own == OwnDescriptors::kYes) copied_.wait(false);
   return true;
 }
 

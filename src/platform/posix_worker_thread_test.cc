@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
 
 #include "platform/worker_thread.h"
 
@@ -99,6 +101,39 @@ TEST(PosixWorkerThread, ATableOfItsOwnKeepsItsDescriptorsFromTheProcess) {
       EXPECT_NE(::fcntl(opened.fd, F_GETFD), -1);
       ::close(opened.fd);
     }
+  }
+}
+
+// What the process opens once Start has returned is not in the worker's table: a pipe whose write
+// end the process closes reaches its end for the reader, whatever the worker does.
+struct Later {
+  std::atomic<int> fd{-1};
+  int seen = 0;  // what fcntl gives of the number in the worker
+};
+
+void LookLater(void* arg) {
+  auto* later = static_cast<Later*>(arg);
+  while (later->fd.load() < 0) std::this_thread::yield();
+  later->seen = ::fcntl(later->fd.load(), F_GETFD);
+}
+
+TEST(PosixWorkerThread, ItsTableIsTheProcessesWhenStartReturns) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "only Linux gives a thread a table of its own";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the race detector takes the descriptors for one table";
+#endif
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Later later;
+    WorkerThread thread;
+    ASSERT_TRUE(thread.Start(&LookLater, &later, std::size_t{1} << 20, OwnDescriptors::kYes));
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    later.fd = fd;
+    thread.Join();
+    ::close(fd);
+    EXPECT_EQ(later.seen, -1);
   }
 }
 

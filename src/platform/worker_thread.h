@@ -3,7 +3,9 @@
 // it fault). The stack is the program's own memory, given back when the thread is joined.
 //
 // A thread started with OwnDescriptors::kYes gets, where the system has them (Linux), a table of
-// descriptors of its own at its start: a copy of the process's table as it is then. What it opens
+// descriptors of its own: a copy of the process's table as it is when Start returns (Start waits
+// for the copy), so that it holds nothing the process opens later, such as a pipe whose end the
+// process closes to tell the other side it is done. What it opens
 // afterwards takes no number of the process's table (nor its lock, which threads that open and
 // close many files would otherwise contend for), and goes when the thread ends. Where the system
 // refuses the copy, the thread shares the process's table like any other, and so it does in a
@@ -11,6 +13,7 @@
 #ifndef WEBTRAWL_PLATFORM_WORKER_THREAD_H_
 #define WEBTRAWL_PLATFORM_WORKER_THREAD_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +40,7 @@ class WorkerThread {
   std::uintptr_t thread_ = 0;  // a pthread_t on POSIX, a HANDLE on Windows
   void* stack_ = nullptr;
   std::size_t mapped_ = 0;
+  std::atomic<bool> copied_{false};  // the thread has its table (or was refused one)
 };
 
 // Whether the calling thread has a table of descriptors of its own (a WorkerThread that asked for
