@@ -210,10 +210,6 @@ void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads,
   files.SelectBackEnd();
   files.FileOpenMode = 0;
   std::optional<verify::ReadAhead> ahead;
-#if defined(_WIN32)
-  // The workers read only through POSIX calls: here the walk reads everything itself.
-  threads = 1;
-#endif
   if (threads > 1) {
     ahead.emplace(threads, files.services(), run.console);
     // No worker may be left reading when the program ends, whichever way it ends.

@@ -1,12 +1,9 @@
 #include "verify/case_hint.h"
 
-#if !defined(_WIN32)
-#include <dirent.h>
-#endif
-
 #include <algorithm>
 
 #include "common/short_string.h"
+#include "platform/folder_names.h"
 
 namespace webtrawl::verify {
 
@@ -15,10 +12,7 @@ bool OtherCaseOnly(std::string_view written, std::string_view on_disk) {
 }
 
 std::string CaseHints::NameInOtherCase(std::string_view name) {
-#if defined(_WIN32)
-  (void)name;
-  return {};
-#else
+  if (platform::NamesMatchInAnyCase()) return {};
   const std::size_t slash = name.rfind('/');
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
@@ -26,12 +20,9 @@ std::string CaseHints::NameInOtherCase(std::string_view name) {
   auto known = folders_.find(folder);
   if (known == folders_.end()) {
     Entries entries;
-    const std::string path = folder.empty() ? std::string(".") : std::string(folder);
-    if (DIR* dir = ::opendir(path.c_str())) {
-      while (const dirent* entry = ::readdir(dir)) {
-        entries.emplace_back(UpStr(entry->d_name), entry->d_name);
-      }
-      ::closedir(dir);
+    for (std::string& entry : platform::FolderNames(folder)) {
+      std::string key = UpStr(entry);
+      entries.emplace_back(std::move(key), std::move(entry));
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -46,7 +37,6 @@ std::string CaseHints::NameInOtherCase(std::string_view name) {
     if (it->second != base) return it->second;
   }
   return {};
-#endif
 }
 
 }  // namespace webtrawl::verify

@@ -1,15 +1,14 @@
 #include "verify/checker.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/dos_layouts.h"
 #include "platform/dos_time.h"
-#include "platform/posix_dos.h"
+#include "testing/native_dos.h"
 #include "testing/string_sink.h"
 
 #include "testing/program_end.h"
@@ -90,7 +89,6 @@ TEST(Checker, ANameFoundInOtherCaseOnly) {
   }
 }
 
-#if !defined(_WIN32)
 // What a worker found of a file serves the walk in place of its own calls: the worker made them,
 // in the walk's order, through services of its own that answer as the walk's do. The walk asks
 // its own platform nothing about a file read ahead, whether the worker found it or not.
@@ -98,20 +96,19 @@ TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
   namespace fs = std::filesystem;
   const fs::path old = fs::current_path();
   const fs::path dir =
-      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(::getpid()));
+      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(std::random_device()()));
   fs::create_directories(dir);
   fs::current_path(dir);
   std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n<a href=\"gone.htm\">\n";
   testing::StringConsole console;
-  platform::PosixDos disk(console, {}, "/usr/bin/webtrawl", {});
-  disk.set_long_search_aliases(false);
+  const std::unique_ptr<platform::DosServices> disk = testing::NativeDos(console);
   ScriptedWalk walk(1);
   // The walk's own platform serves only the root and the one name the worker is not asked for;
   // were it asked for b.htm or gone.htm, it would answer with a page that links elsewhere.
   walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
   walk.sl.dos.Queue(0x714E, testing::Fail(2));
   walk.Page("walk.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
-  ReadAhead ahead(1, disk, console);
+  ReadAhead ahead(1, *disk, console);
   ASSERT_EQ(ahead.workers(), 1u);
   ahead.Begin(walk.run.options, NamesRegistry());
   ahead.Want("b.htm", "", "", 1);
@@ -131,7 +128,6 @@ TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
   fs::current_path(old);
   fs::remove_all(dir);
 }
-#endif
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.
 TEST(Checker, TheEndOfTheFileIsNoFailure) {

@@ -3,23 +3,16 @@
 #include <chrono>
 #include <thread>
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <new>
 #include <system_error>
 
 #include "common/keyed_hash.h"
 #include "platform/dos_path.h"
-#include "platform/dos_time.h"
+#include "platform/process_limits.h"
+#include "platform/read_only_file.h"
 #include "scan/classify_url.h"
 #include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"
@@ -422,18 +415,13 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Written(std::string_view name) {
   return Guarded([&]() -> void {
-#if !defined(_WIN32)
-    if (threads_.empty() || platform::IsNullDevice(name)) return;
-    struct stat st;
-    if (::stat(platform::ToPosix(name).path.c_str(), &st) != 0) return;
-    const std::pair<std::uint32_t, std::uint64_t> file{static_cast<std::uint32_t>(st.st_dev),
-                                                       static_cast<std::uint64_t>(st.st_ino)};
+    if (threads_.empty()) return;
+    platform::FileIdentity id;
+    if (!platform::IdentifyName(name, id)) return;
+    const std::pair<std::uint32_t, std::uint64_t> file{id.volume, id.index};
     if (std::find(written_.begin(), written_.end(), file) == written_.end()) {
       written_.push_back(file);
     }
-#else
-    (void)name;
-#endif
   });
 }
 
@@ -1026,14 +1014,7 @@ unsigned ThreadsFromSetting(std::string_view value, unsigned cores) {
 }
 
 unsigned AvailableCores() {
-#if !defined(_WIN32)
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    return static_cast<unsigned>(CPU_COUNT(&set));
-  }
-#endif
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+  return platform::AvailableCores();
 }
 
 }  // namespace webtrawl::verify

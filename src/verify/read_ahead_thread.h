@@ -1,17 +1,13 @@
 // The threads that read ahead, and what they may take of the process. A worker runs on a stack
-// of its own size, kWorkerStackBytes, whatever the stack limit of the process (a thread made
-// the usual way takes that limit for its stack, and a small one makes it fault); its stack is
-// the program's own memory, given back when the thread is joined.
+// of its own size, kWorkerStackBytes, whatever the stack limit of the process, and opens its files
+// in a table of descriptors of its own where the system gives one (platform/worker_thread.h).
 #ifndef WEBTRAWL_VERIFY_READ_AHEAD_THREAD_H_
 #define WEBTRAWL_VERIFY_READ_AHEAD_THREAD_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
-#if !defined(_WIN32)
-#include <pthread.h>
-#endif
+#include "platform/worker_thread.h"
 
 namespace webtrawl::verify {
 
@@ -23,28 +19,20 @@ inline constexpr std::size_t kWorkerStackBytes = std::size_t{8} << 20;
 inline constexpr std::size_t kWorkerStackBytes = std::size_t{1} << 20;
 #endif
 
+// Joins a thread still running when it goes.
 class WorkerThread {
  public:
-  WorkerThread() = default;
-  ~WorkerThread();  // joins a thread still running
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
-
-  // Runs `body(arg)` on a new thread with a stack of `stack_bytes`. False when the system gives
-  // no thread or no memory for its stack; nothing is then started.
-  bool Start(void (*body)(void*), void* arg, std::size_t stack_bytes = kWorkerStackBytes);
+  // Runs `body(arg)` on a new thread with a stack of `stack_bytes`, and a table of descriptors
+  // of its own where the system gives one. False when the system gives no thread or no memory
+  // for its stack; nothing is then started.
+  bool Start(void (*body)(void*), void* arg, std::size_t stack_bytes = kWorkerStackBytes) {
+    return thread_.Start(body, arg, stack_bytes, platform::OwnDescriptors::kYes);
+  }
   // Waits for the thread to end and gives back its stack. Nothing when none was started.
-  void Join();
+  void Join() { thread_.Join(); }
 
  private:
-#if defined(_WIN32)
-  std::thread thread_;
-#else
-  bool started_ = false;
-  pthread_t thread_{};
-  void* stack_ = nullptr;
-  std::size_t mapped_ = 0;
-#endif
+  platform::WorkerThread thread_;
 };
 
 // What the process may take: whether its address space or its data is limited (ulimit -v, -d).
@@ -57,7 +45,9 @@ void ShareOneHeapUnderALimit();
 
 // How many descriptors the workers may hold open at once, so that the walk's own opens never
 // fail for theirs: the numbers the process may still open (below its limit) less `kept` for the
-// walk; 0 when that leaves none. `wanted` when there is no limit to speak of.
+// walk; 0 when that leaves none. `wanted` when there is no limit to speak of. A worker with a
+// table of its own takes no number of the walk's, but one the system refused a table shares the
+// walk's, and the count holds for it.
 unsigned WorkerDescriptors(unsigned wanted, unsigned kept);
 
 // How many workers a limit of the address space or of data leaves room for: none below

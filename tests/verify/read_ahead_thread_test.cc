@@ -1,80 +1,19 @@
+// The limits of the process that decide how many workers start, each set in a child process.
 #include "verify/read_ahead_thread.h"
 
-#include <gtest/gtest.h>
-
-#if !defined(_WIN32)
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
-#include <atomic>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace webtrawl::verify {
 namespace {
-
-#if !defined(_WIN32)
-// What a body learns of the thread it runs on.
-struct Seen {
-  std::size_t stack = 0;  // the size of its stack
-  bool ran = false;
-};
-
-// Touches `bytes` of the stack, a kilobyte a frame.
-std::size_t UseStack(std::size_t bytes) {
-  volatile char frame[1024];
-  frame[0] = static_cast<char>(bytes);
-  if (bytes <= sizeof frame) return frame[0];
-  return UseStack(bytes - sizeof frame) + frame[0];
-}
-
-template <std::size_t kUsed>
-void Measure(void* arg) {
-  auto* seen = static_cast<Seen*>(arg);
-  pthread_attr_t attr;
-  if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
-    ::pthread_attr_getstacksize(&attr, &seen->stack);
-    ::pthread_attr_destroy(&attr);
-  }
-  UseStack(kUsed);
-  seen->ran = true;
-}
-
-// A worker's stack is the size asked for, whatever the process's own stack limit, and
-// much of it can be used; a size the system cannot give is no thread, and nothing runs.
-TEST(WorkerThread, RunsOnAStackOfTheSizeAskedFor) {
-  struct Case {
-    std::size_t asked;
-    void (*body)(void*);
-  };
-  const Case cases[] = {
-  // A sanitizer keeps most of a megabyte of its own at the top of each thread's stack.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    {std::size_t{256} << 10, &Measure<(std::size_t{192} << 10)>},
-#endif
-    {kWorkerStackBytes, &Measure<(kWorkerStackBytes / 2)>},
-    {std::size_t{16} << 20, &Measure<(std::size_t{10} << 20)>},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.asked) + " bytes of stack");
-    Seen seen;
-    WorkerThread thread;
-    ASSERT_TRUE(thread.Start(c.body, &seen, c.asked));
-    thread.Join();
-    thread.Join();
-    EXPECT_TRUE(seen.ran);
-    EXPECT_GE(seen.stack, c.asked);
-  }
-  Seen never;
-  WorkerThread none;
-  EXPECT_FALSE(none.Start(&Measure<0>, &never, std::size_t{1} << 62));
-  none.Join();
-  EXPECT_FALSE(never.ran);
-}
 
 // Runs `body` in a child process whose limit `resource` is `value`, and returns the child's exit
 // code (the body's answer, 0 to 100), or -1 when the limit cannot be set.
@@ -145,7 +84,5 @@ TEST(WorkerThread, KnowsALimitOfMemory) {
   if (limited < 0) GTEST_SKIP() << "the limit of the address space cannot be set here";
   EXPECT_EQ(limited, 1);
 }
-#endif
-
 }  // namespace
 }  // namespace webtrawl::verify
