@@ -12,7 +12,7 @@
 #include "common/keyed_hash.h"
 #include "platform/dos_path.h"
 #include "platform/process_limits.h"
-#include "platform/read_only_file.h"
+#include "platform/file_identity.h"
 #include "scan/classify_url.h"
 #include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"

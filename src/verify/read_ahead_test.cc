@@ -19,7 +19,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_time.h"
-#include "platform/read_only_file.h"
+#include "platform/file_identity.h"
 #include "scan/memory_source.h"
 #include "scan/run_report.h"
 #include "testing/native_dos.h"
