@@ -11,10 +11,6 @@ namespace webtrawl::platform {
 
 namespace {
 
-HANDLE AsHandle(std::intptr_t h) {
-  return reinterpret_cast<HANDLE>(h);
-}
-
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   FileIdentity id;
   id.volume = info.dwVolumeSerialNumber;
@@ -22,13 +18,6 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   id.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
   id.last_write = ValueOf(info.ftLastWriteTime);
   return id;
-}
-
-// The path the services would open for `name`, "" for a name that names no file to open.
-std::wstring PathOf(std::string_view name) {
-  WinName wn = ToWin32(name);
-  if (wn.error != 0 || wn.null_device || wn.empty || wn.names_a_directory) return {};
-  return std::move(wn.path);
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
