@@ -207,6 +207,23 @@ TEST_F(Threads, APageTheRunWritesIsReadAsTheWalkFindsIt) {
   }
 }
 
+// A chain of pages, each linking to the next and back to the one before, with a fragment each
+// way and a missing page now and then: nothing can be read ahead, so the walk, waiting for nearly
+// every page, goes on by itself for long stretches and looks again; whatever the workers had
+// read or begun by then, the run on eight threads is the run on one.
+TEST_F(Threads, AChainOfPagesGivesTheRunOfOneThread) {
+  constexpr int kChain = 3000;
+  for (int i = 0; i < kChain; ++i) {
+    std::string page = "<h2 id=\"s\">" + std::to_string(i) + "</h2>\n";
+    if (i + 1 < kChain) page += "<a href=\"p" + std::to_string(i + 1) + ".htm#s\">next</a>\n";
+    if (i > 0) page += "<a href=\"p" + std::to_string(i - 1) + ".htm#t\">back</a>\n";
+    if (i % 97 == 0) page += "<a href=\"gone" + std::to_string(i) + ".htm\">gone</a>\n";
+    File("p" + std::to_string(i) + ".htm", page);
+  }
+  const std::string report = Run({"/V1", "/L0", "/C0", "/Jlist.txt", "p0.htm"});
+  EXPECT_NE(report.find("gone2910.htm"), std::string::npos) << report.substr(0, 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, Threads, ::testing::Range(0u, 6u));
 
 }  // namespace
