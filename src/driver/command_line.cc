@@ -211,7 +211,7 @@ void RunProgram(RunContext& run, lfn::FileLayer& files, unsigned threads,
   files.FileOpenMode = 0;
   std::optional<verify::ReadAhead> ahead;
   if (threads > 1) {
-    ahead.emplace(threads, files.services(), run.console);
+    ahead.emplace(threads, files, run.console);
     // No worker may be left reading when the program ends, whichever way it ends.
     run.console.AtEnd([&ahead] { ahead->Stop(); });
     // Memory the walk runs short of is first taken back from the workers.

@@ -49,6 +49,22 @@ class FileLayer {
   void RevertToShortName(int entry) { SwitchEntry(entry, false); }
   bool IsLong(int entry) const { return table_.IsLong(entry); }
   std::uint16_t LongNameFeatures() const { return features_; }
+  // Which services the layer calls: the long-name features and the long or short form of every
+  // entry, as one number; another number means that some call would now go another way.
+  std::uint64_t ServiceChoice() const {
+    std::uint64_t choice = features_;
+    for (int entry = 0; entry < kEntryCount; ++entry) {
+      if (table_.IsLong(entry)) choice |= std::uint64_t{1} << (16 + entry);
+    }
+    return choice;
+  }
+  // Calls the services as `other` does: its long-name features, the form of each entry and its
+  // open mode (a layer over services of their own that answer as `other`'s do).
+  void ChooseServicesAs(const FileLayer& other) {
+    table_ = other.table_;
+    features_ = other.features_;
+    FileOpenMode = other.FileOpenMode;
+  }
 
   // Read when binary files are opened: bits 0 to 2 the access (0 read, 1 write, 2 both), bits
   // 4 to 6 the sharing mode, bit 7 not inherited.

@@ -306,7 +306,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
       if (ahead != nullptr) ahead->Recycle(std::move(record));
     }
   } taken{ahead_, nullptr};
-  if (html && !directory_expected && ahead_ != nullptr) {
+  if (html && !directory_expected && ahead_ != nullptr && ahead_->CallsAsTheWalk(files_)) {
     // Past the count limit nothing more is read ahead; what workers open still serves the
     // walk's look at the names it reaches.
     if (!read && stats.FilesTested >= options.SeekCount) ahead_->Enough();

@@ -108,7 +108,10 @@ TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
   walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
   walk.sl.dos.Queue(0x714E, testing::Fail(2));
   walk.Page("walk.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
-  ReadAhead ahead(1, *disk, console);
+  lfn::FileLayer disk_files(*disk, console);
+  disk_files.SelectBackEnd();
+  disk_files.FileOpenMode = 0;
+  ReadAhead ahead(1, disk_files, console);
   ASSERT_EQ(ahead.workers(), 1u);
   ahead.Begin(walk.run.options, NamesRegistry());
   ahead.Want("b.htm", "", "", 1);

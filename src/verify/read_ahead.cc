@@ -11,8 +11,8 @@
 
 #include "common/keyed_hash.h"
 #include "platform/dos_path.h"
-#include "platform/process_limits.h"
 #include "platform/file_identity.h"
+#include "platform/process_limits.h"
 #include "scan/classify_url.h"
 #include "scan/html5_scan.h"
 #include "scan/tag_extractor.h"
@@ -293,9 +293,9 @@ ReadAhead::Task::Task(std::string_view name, std::string_view LinkPrefix, std::s
   if (!crd_in_name) std::copy(CRD.begin(), CRD.end(), at);
 }
 
-ReadAhead::ReadAhead(unsigned workers, const platform::DosServices& services, Console& console,
+ReadAhead::ReadAhead(unsigned workers, const lfn::FileLayer& walk_files, Console& console,
                      std::size_t max_waiting_bytes)
-    : max_waiting_bytes_(max_waiting_bytes) {
+    : max_waiting_bytes_(max_waiting_bytes), service_choice_(walk_files.ServiceChoice()) {
   options_ = std::make_shared<const Options>();
   ShareOneHeapUnderALimit();
   // Each worker holds one descriptor at most; those the walk needs are never theirs.
@@ -304,11 +304,10 @@ ReadAhead::ReadAhead(unsigned workers, const platform::DosServices& services, Co
   threads_.reserve(wanted);
   // Each worker reads through services and a file layer of its own, set as the walk's are.
   for (unsigned i = 0; i < wanted; ++i) {
-    std::unique_ptr<platform::DosServices> own = services.ForAnotherThread();
+    std::unique_ptr<platform::DosServices> own = walk_files.services().ForAnotherThread();
     if (own == nullptr) break;
     auto files = std::make_unique<lfn::FileLayer>(*own, console);
-    files->SelectBackEnd();
-    files->FileOpenMode = 0;
+    files->ChooseServicesAs(walk_files);
     layers_.push_back({std::move(own), std::move(files)});
   }
   for (unsigned i = 0; i < layers_.size(); ++i) {

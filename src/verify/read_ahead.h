@@ -241,11 +241,17 @@ class ReadAhead {
 
   // Starts `workers` threads (at least 1; fewer when the system gives no more, or descriptors
   // for no more: perhaps none). Records waiting to be taken hold at most `max_waiting_bytes`.
-  // Each worker reads through services of its own that `services` make (ForAnotherThread); where
-  // they make none, no worker starts. `console` serves the workers' file layers, which write
-  // nothing.
-  ReadAhead(unsigned workers, const platform::DosServices& services, Console& console,
+  // Each worker reads through services of its own that the walk's make (ForAnotherThread), in a
+  // file layer that calls them as `walk_files` does; where they make none, no worker starts.
+  // `console` serves the workers' file layers, which write nothing.
+  ReadAhead(unsigned workers, const lfn::FileLayer& walk_files, Console& console,
             std::size_t max_waiting_bytes = kMaxWaitingBytes);
+  // Whether what the workers found is what `walk_files` would find: its layer calls the services
+  // as it did when the workers' layers were made after it. A layer that fell back to a short-name
+  // service since (a platform that failed a long-name one) would go another way.
+  bool CallsAsTheWalk(const lfn::FileLayer& walk_files) const {
+    return walk_files.ServiceChoice() == service_choice_;
+  }
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -548,6 +554,7 @@ class ReadAhead {
     std::unique_ptr<lfn::FileLayer> files;
   };
   std::vector<Layer> layers_;
+  std::uint64_t service_choice_ = 0;
   std::atomic<std::size_t> next_layer_{0};
   const bool names_targets_ = !MemoryIsLimited();
   std::deque<TaskPtr> stack_ GUARDED_BY(mutex_);  // the back is the top

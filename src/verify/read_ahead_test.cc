@@ -35,9 +35,20 @@ Console& DiskConsole() {
   return *console;
 }
 // The services the workers read through, as the program's are set.
-const platform::DosServices& Disk() {
+platform::DosServices& Disk() {
   static platform::DosServices* disk = testing::NativeDos(DiskConsole()).release();
   return *disk;
+}
+
+// A file layer over them, set as the program sets its own.
+const lfn::FileLayer& DiskFiles() {
+  static lfn::FileLayer* files = [] {
+    auto* layer = new lfn::FileLayer(Disk(), DiskConsole());
+    layer->SelectBackEnd();
+    layer->FileOpenMode = 0;
+    return layer;
+  }();
+  return *files;
 }
 
 // Where the workers name the files that links reach; shared by the tests, and by workers that may
@@ -348,7 +359,7 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
   File("sub/b.htm", "<a name=\"x\"><a href=\"c.htm\">");
   File("sub/c.htm", "<a href=\"../a.htm\">");
   File("d.htm", "<a href=\"sub/b.htm\">");
-  ReadAhead ahead(2, Disk(), DiskConsole());
+  ReadAhead ahead(2, DiskFiles(), DiskConsole());
   ReadFrom(ahead, "a.htm");
   std::unique_ptr<ScanRecord> a = ahead.Take("a.htm", "", "");
   ASSERT_NE(a, nullptr);
@@ -374,7 +385,7 @@ TEST_F(ReadAheadTest, ReadsWhatIsAskedForAndWhatItLinksTo) {
 TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
   const std::string links = EmptyPages(4500);
   File("a.htm", links + links);
-  ReadAhead ahead(2, Disk(), DiskConsole());
+  ReadAhead ahead(2, DiskFiles(), DiskConsole());
   ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
   for (int i = 0; i < 4500; ++i) {
@@ -388,7 +399,7 @@ TEST_F(ReadAheadTest, KeepsWhatWasReadWhenTheNamesOutgrowTheirTable) {
 TEST_F(ReadAheadTest, HandsEachNameItsOwnRecordInAnyOrder) {
   constexpr int kPages = 3000;
   File("a.htm", EmptyPages(kPages));
-  ReadAhead ahead(4, Disk(), DiskConsole());
+  ReadAhead ahead(4, DiskFiles(), DiskConsole());
   ReadFrom(ahead, "a.htm");
   ASSERT_NE(ahead.Take("a.htm", "", ""), nullptr);
   const auto name = [](int i) { return "p" + std::to_string(i) + ".htm"; };
@@ -417,7 +428,7 @@ TEST_F(ReadAheadTest, UsesARecordGivenBackAgain) {
   File(long_name, "<a href=\"b.htm\">");
   File("b.htm", "");
   File("c.htm", "");
-  ReadAhead ahead(1, Disk(), DiskConsole());
+  ReadAhead ahead(1, DiskFiles(), DiskConsole());
   ReadFrom(ahead, long_name);
   std::unique_ptr<ScanRecord> a = ahead.Take(long_name, "", "");
   ASSERT_NE(a, nullptr);
@@ -441,7 +452,7 @@ TEST_F(ReadAheadTest, ReadsNothingMoreOnceTheWalkHasEnough) {
   File("b.htm", "");
   File("c.htm", "");
   Options options;
-  ReadAhead ahead(1, Disk(), DiskConsole());
+  ReadAhead ahead(1, DiskFiles(), DiskConsole());
   ahead.Begin(options, NamesRegistry());
   ahead.Want("a.htm", "", "", 0);
   ahead.Settle();
@@ -468,7 +479,7 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
   File("pic.png", "");
   File("b.htm", "<a href=\"a.htm\">");
   {
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ReadFrom(ahead, "a.htm");
     ahead.Enough();
     for (int i = 0; i < 20; ++i) {
@@ -486,7 +497,7 @@ TEST_F(ReadAheadTest, PastTheCountLimitWhatWasAskedForIsOpenedForTheWalk) {
   // The limit comes as soon as the file is asked for: mostly before a worker begins on it.
   int opened_only = 0;
   for (int round = 0; round < 20; ++round) {
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ahead.Begin(Options{}, NamesRegistry());
     ahead.Want("b.htm", "", "", 0);
     ahead.Enough();
@@ -522,7 +533,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -530,7 +541,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   }
 
   {
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -542,7 +553,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   {
     // A pass with the same options keeps what the last one read: the registry still knows the
     // names it reached, so a name is reached for the first time in one pass or the other.
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ahead.Begin(options, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -559,7 +570,7 @@ TEST_F(ReadAheadTest, HandsOutARecordOnlyForItsOwnStart) {
   {
     Options shallow = options;
     shallow.SeekDepth = 1;
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ahead.Begin(shallow, NamesRegistry());
     ahead.Want("a.htm", "", "", 0);
     ahead.Settle();
@@ -586,7 +597,7 @@ TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.prefix + " " + c.crd);
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ahead.Begin(Options{}, NamesRegistry());
     ahead.Want(c.name, c.prefix, c.crd, 0);
     ahead.Settle();
@@ -605,7 +616,7 @@ TEST_F(ReadAheadTest, ReadsEachNameFromTheStartItWasAskedWith) {
 // a missing file, a directory.
 TEST_F(ReadAheadTest, HandsOverWhatItsProbeFoundOfWhatItCannotRead) {
   fs::create_directories("dir.htm");
-  ReadAhead ahead(1, Disk(), DiskConsole());
+  ReadAhead ahead(1, DiskFiles(), DiskConsole());
   ReadFrom(ahead, "missing.htm");
   std::unique_ptr<ScanRecord> missing = ahead.Take("missing.htm", "", "");
   ASSERT_NE(missing, nullptr);
@@ -656,7 +667,7 @@ class Watchdog {
 TEST_F(ReadAheadTest, SettlesWhenOnlyNamesTheWalkTookAreLeft) {
   File("a.htm", "");
   for (const char* name : {"b.htm", "c.htm", "d.htm"}) File(name, "");
-  ReadAhead ahead(1, Disk(), DiskConsole(), /*max_waiting_bytes=*/1);
+  ReadAhead ahead(1, DiskFiles(), DiskConsole(), /*max_waiting_bytes=*/1);
   Watchdog watchdog("Settle");
   ReadFrom(ahead, "a.htm");
   for (const char* name : {"b.htm", "c.htm", "d.htm"}) ahead.Want(name, "", "", 0);
@@ -707,7 +718,7 @@ TEST_F(ReadAheadTest, HandsOutNoRecordOfAFileTheRunWrites) {
     File("z.htm", "<a href=\"a.htm\">");
     File("a.htm", "");
     if (!c.make()) continue;
-    ReadAhead ahead(1, Disk(), DiskConsole());
+    ReadAhead ahead(1, DiskFiles(), DiskConsole());
     ReadFrom(ahead, "z.htm");
     ahead.Written(std::string_view(c.how) == std::string_view("the page itself") ? "z.htm"
                                                                                  : "list.txt");
@@ -719,7 +730,7 @@ TEST_F(ReadAheadTest, HandsOutNoRecordOfAFileTheRunWrites) {
 // Stopped, it answers as if nothing were read ahead; stopping twice is harmless.
 TEST_F(ReadAheadTest, StoppedItReadsNothing) {
   File("a.htm", "");
-  ReadAhead ahead(3, Disk(), DiskConsole());
+  ReadAhead ahead(3, DiskFiles(), DiskConsole());
   EXPECT_EQ(ahead.workers(), 3u);
   ahead.Begin(Options{}, NamesRegistry());
   ahead.Stop();
@@ -747,6 +758,20 @@ TEST(ThreadsFromSetting, TakesAWholeNumberAndOtherwiseTheCores) {
     SCOPED_TRACE(std::string("\"") + c.value + "\"");
     EXPECT_EQ(ThreadsFromSetting(c.value, c.cores), c.threads);
   }
+}
+
+// The workers' layers call the services as the walk's did when they were made; once the walk's
+// falls back to a short-name service (a platform that failed a long-name one), what they find is
+// no longer what it would find.
+TEST(ReadAheadLayers, CallAsTheWalkOnlyWhileItCallsAsItDid) {
+  testing::StringConsole console;
+  lfn::FileLayer walk(Disk(), console);
+  walk.SelectBackEnd();
+  walk.FileOpenMode = 0;
+  ReadAhead ahead(1, walk, console);
+  EXPECT_TRUE(ahead.CallsAsTheWalk(walk));
+  walk.RevertToShortName(lfn::kOpenBinary);
+  EXPECT_FALSE(ahead.CallsAsTheWalk(walk));
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ TEST(ReadAheadMemory, MemoryThatRunsOutUnderTheLockEndsTheRun) {
       testing::StringConsole console;
       const std::unique_ptr<platform::DosServices> services = testing::NativeDos(console);
       Registry registry(true);
-      ReadAhead ahead(4, *services, console);
+      lfn::FileLayer files(*services, console);
+      files.SelectBackEnd();
+      ReadAhead ahead(4, files, console);
       ending = &ahead;
       // The program's end, as far as the read-ahead sees it.
       std::set_new_handler([] {
