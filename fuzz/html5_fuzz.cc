@@ -297,7 +297,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& seen = styles[i];
     const bool text = seen.find(" {") == seen.find(' ');
     if (!text) tags_only.push_back(seen);
-    const bool style_start = seen.size() > 6 && seen.compare(seen.size() - 6, 6, " style") == 0;
+    // A text may end in " style" too.
+    const bool style_start =
+        !text && seen.size() > 6 && seen.compare(seen.size() - 6, 6, " style") == 0;
     if (style_start && i + 1 < styles.size() &&
         styles[i + 1].find(" {") != styles[i + 1].find(' ')) {
       Broken("a style start tag without its text");
