@@ -450,11 +450,7 @@ Checker::Prepended Checker::Prepend(std::string_view LinkPrefix, const Resolutio
 }
 
 void Checker::FillTargets(Level& level) {
-  const Options& options = run_.options;
-  // Every link of a file whose base is off the site is off it too.
-  if (options.Html5Mode && level.LinkPrefix == scan::kFarBase) return level.targets.Clear();
-  level.targets.Fill(level.node->links, level.CRD, options.Html5Mode,
-                     options.Html5Mode && !options.SiteRoot.empty(), registry_);
+  level.targets.Fill(level.node->links, level.LinkPrefix, level.CRD, run_.options, registry_);
 }
 
 bool Checker::StylesheetToRead(const FileNode& node, std::uint32_t depth) const {

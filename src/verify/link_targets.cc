@@ -13,14 +13,16 @@ namespace {
 constexpr std::uint32_t kSameAsLast = 0x80000000u;
 }  // namespace
 
-void LinkTargets::Fill(const RefList& links, std::string_view crd, bool modern, bool from_site_root,
-                       Registry& registry) {
+void LinkTargets::Fill(const RefList& links, std::string_view link_prefix, std::string_view crd,
+                       const Options& options, Registry& registry) {
+  const bool modern = options.Html5Mode;
   entries_.clear();
   // Read before any name is interned: a ReplaceWith between the two leaves these targets of an
   // older generation, which the walk does not use.
   registry_ = &registry;
   generation_ = registry.generation();
-  if (from_site_root || links.size() == 0 || links.size() >= (std::size_t{1} << 30)) return;
+  if (modern && (link_prefix == scan::kFarBase || !options.SiteRoot.empty())) return;
+  if (links.size() == 0 || links.size() >= (std::size_t{1} << 30)) return;
   try {
     entries_.assign(links.size(), 0);
     // The names first, then their nodes all at once (Registry::InternMany). `names` holds every

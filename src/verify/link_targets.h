@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/file_node.h"
+#include "common/options.h"
 #include "common/ref_list.h"
 #include "verify/registry.h"
 
@@ -20,12 +21,13 @@ namespace webtrawl::verify {
 
 class LinkTargets {
  public:
-  // Works out the targets of `links`, resolved from `crd`, interning their names in `registry`.
-  // `modern`: the links are texts of the /M reading (scan::SplitLink); `from_site_root`: a name
-  // that starts with "/" resolves from the site root, and then nothing is worked out. Memory that
-  // runs out leaves the targets not worked out from there on.
-  void Fill(const RefList& links, std::string_view crd, bool modern, bool from_site_root,
-            Registry& registry);
+  // Works out the targets of `links`, the links of a file scanned with `options` whose scan left
+  // `link_prefix` and `crd`, resolved from `crd`, interning their names in `registry`. Nothing is
+  // worked out under /M for a file whose base is off the site (every link is far) or where a name
+  // that starts with "/" resolves from the site root. Memory that runs out leaves the targets
+  // not worked out from there on.
+  void Fill(const RefList& links, std::string_view link_prefix, std::string_view crd,
+            const Options& options, Registry& registry);
   // None: nothing worked out.
   void Clear() {
     entries_.clear();

@@ -914,13 +914,7 @@ void ReadAhead::Work() {
       // Each link comes to the walk with its target's node (unless the file's links resolve
       // from somewhere the walk alone knows).
       if (record != nullptr && record->scanned() && names_targets_) {
-        const bool modern = options->Html5Mode;
-        if (modern && record->LinkPrefix == scan::kFarBase) {
-          record->targets.Clear();
-        } else {
-          record->targets.Fill(record->links(), record->CRD, modern,
-                               modern && !options->SiteRoot.empty(), *registry);
-        }
+        record->targets.Fill(record->links(), record->LinkPrefix, record->CRD, *options, *registry);
       }
       // The successors are found before the record is handed over: once it is, the walk may take
       // and free it at any time.

@@ -17,9 +17,7 @@ FileNode* Registry::Find(std::string_view name, std::size_t hash) {
   FileNode* node = nullptr;
   {
     Locked locked(*this, shard.lock);
-    const Slot* slot = shard.slots.Find(
-        hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); });
-    if (slot != nullptr) node = slot->node;
+    if (const Slot* slot = FindSlot(shard, name, hash)) node = slot->node;
   }
   return node != nullptr && node->known ? node : nullptr;
 }
@@ -27,10 +25,7 @@ FileNode* Registry::Find(std::string_view name, std::size_t hash) {
 FileNode* Registry::Intern(std::string_view name, std::size_t hash) {
   Shard& shard = shards_[ShardOf(hash)];
   Locked locked(*this, shard.lock);
-  if (const Slot* slot = shard.slots.Find(
-          hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); })) {
-    return slot->node;
-  }
+  if (const Slot* slot = FindSlot(shard, name, hash)) return slot->node;
   return &MakeNode(shard, name, hash);
 }
 
@@ -49,6 +44,11 @@ void Registry::InternMany(std::span<Naming> names) {
     }
     names[i].node = Intern(names[i].name, names[i].hash);
   }
+}
+
+const Registry::Slot* Registry::FindSlot(Shard& shard, std::string_view name, std::size_t hash) {
+  return shard.slots.Find(
+      hash, [&](const Slot& s) { return s.hash == hash && SameBytes(s.node->name, name); });
 }
 
 FileNode& Registry::MakeNode(Shard& shard, std::string_view name, std::size_t hash) {

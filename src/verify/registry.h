@@ -140,6 +140,9 @@ class Registry {
   const OpenTable<Slot, 64, true>& UnsharedSlots(std::size_t hash) const NO_THREAD_SAFETY_ANALYSIS {
     return shards_[ShardOf(hash)].slots;
   }
+  // The slot of the node named `name` in `shard`, or null.
+  static const Slot* FindSlot(Shard& shard, std::string_view name, std::size_t hash)
+      REQUIRES(shard.lock);
   FileNode& MakeNode(Shard& shard, std::string_view name, std::size_t hash) REQUIRES(shard.lock);
   // A node's memory, made as FileNode() is.
   FileNode& NodeMemory() EXCLUDES(nodes_.lock);
