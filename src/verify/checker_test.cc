@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_layouts.h"
 #include "platform/dos_time.h"
 #include "testing/native_dos.h"
@@ -128,6 +129,67 @@ TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
     EXPECT_NE(call.ds_si, "b.htm");
     EXPECT_NE(call.ds_dx, "gone.htm");
   }
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+// Services whose reads fail after the first of each file (access denied), as a worker gets them
+// too.
+class ReadsFailAfterTheFirst final : public platform::DosServices {
+ public:
+  explicit ReadsFailAfterTheFirst(Console& console)
+      : console_(console), disk_(testing::NativeDos(console)) {}
+  void Int21(platform::Regs& r) override {
+    if (r.ah() == 0x3F && reads_++ > 0) {
+      r.carry = true;
+      r.ax = platform::kAccessDenied;
+      return;
+    }
+    if (r.ax == 0x716C || r.ah() == 0x3D) reads_ = 0;
+    disk_->Int21(r);
+  }
+  void Int2F(platform::Regs& r) override { disk_->Int2F(r); }
+  std::string CommandTail() const override { return disk_->CommandTail(); }
+  std::string EnvironmentBlock() const override { return disk_->EnvironmentBlock(); }
+  std::unique_ptr<platform::DosServices> ForAnotherThread() const override {
+    return std::make_unique<ReadsFailAfterTheFirst>(console_);
+  }
+
+ private:
+  Console& console_;
+  std::unique_ptr<platform::DosServices> disk_;
+  int reads_ = 0;
+};
+
+// A read that fails in a worker is reported by the walk as its own would be, against the link
+// that reached the file, and what was read before it is verified.
+TEST(Checker, AReadThatFailsAheadIsReportedAsTheWalksOwn) {
+  namespace fs = std::filesystem;
+  const fs::path old = fs::current_path();
+  const fs::path dir =
+      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(std::random_device()()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::ofstream("b.htm", std::ios::binary) << "<a href=\"gone.htm\">\n";
+  testing::StringConsole console;
+  ReadsFailAfterTheFirst failing(console);
+  ScriptedWalk walk(1);
+  walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
+  walk.sl.dos.Queue(0x714E, testing::Fail(2));  // gone.htm, which the walk probes itself
+  lfn::FileLayer files(failing, console);
+  files.SelectBackEnd();
+  files.FileOpenMode = 0;
+  ReadAhead ahead(1, files, console);
+  ASSERT_EQ(ahead.workers(), 1u);
+  ahead.Begin(walk.run.options, NamesRegistry());
+  ahead.Want("b.htm", "", "", 1);
+  ahead.Settle();
+  EXPECT_EQ(walk.Report(&ahead),
+            "Doing index.htm\r\n"
+            " LinkSeek   1,   1; index.htm\r\n"
+            "@ index.htm    1 \"b.htm\": file access denied\r\n"
+            " LinkSeek   2,   2; b.htm\r\n"
+            "@ b.htm    1 \"gone.htm\": file not found\r\n");
   fs::current_path(old);
   fs::remove_all(dir);
 }
