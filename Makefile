@@ -35,7 +35,7 @@ asan: deps
 # taking what it read, the program run on one thread and on eight over random sites and the
 # walk's own cases, and whole runs with workers over a failing platform. A race, or a lock taken in two orders, ends the run that meets it with status 66, which
 # its test sees (the program ends through _Exit, past the report ThreadSanitizer makes at exit).
-TSAN_TESTS = ^(ReadAheadTest|ReadAheadMemory|ScanRecord|WorkerThread|Checker|Registry|Seeds/Threads|Threads|Sites/FaultRuns|Walk|Verify)\.
+TSAN_TESTS = ^(ReadAheadTest|ReadAheadMemory|ScanRecord|WorkerThread|Checker|CheckerReadingAhead|Registry|Seeds/Threads|Threads|Sites/FaultRuns|Walk|Verify)\.
 tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEBTRAWL_WERROR=ON -DWEBTRAWL_TSAN=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target webtrawl webtrawl_tests

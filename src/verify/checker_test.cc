@@ -90,35 +90,57 @@ TEST(Checker, ANameFoundInOtherCaseOnly) {
   }
 }
 
+// A walk with workers reading ahead from a folder of their own (the working directory while a
+// test runs), through services the test gives.
+class CheckerReadingAhead : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("webtrawl_checker_" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  // One worker reading through services made by `services`, asked for `names` by the walk of
+  // `walk`, and done with them.
+  std::unique_ptr<ReadAhead> ReadAheadOf(platform::DosServices& services, const ScriptedWalk& walk,
+                                         std::initializer_list<const char*> names) {
+    files_ = std::make_unique<lfn::FileLayer>(services, console_);
+    files_->SelectBackEnd();
+    files_->FileOpenMode = 0;
+    auto ahead = std::make_unique<ReadAhead>(1, *files_, console_);
+    EXPECT_EQ(ahead->workers(), 1u);
+    ahead->Begin(walk.run.options, NamesRegistry());
+    std::uint32_t depth = 1;
+    for (const char* name : names) ahead->Want(name, "", "", depth++);
+    ahead->Settle();
+    return ahead;
+  }
+
+  testing::StringConsole console_;
+  std::unique_ptr<lfn::FileLayer> files_;
+  std::filesystem::path old_;
+  std::filesystem::path dir_;
+};
+
 // What a worker found of a file serves the walk in place of its own calls: the worker made them,
 // in the walk's order, through services of its own that answer as the walk's do. The walk asks
 // its own platform nothing about a file read ahead, whether the worker found it or not.
-TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
-  namespace fs = std::filesystem;
-  const fs::path old = fs::current_path();
-  const fs::path dir =
-      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(std::random_device()()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+TEST_F(CheckerReadingAhead, AFileReadAheadIsAskedNothingMoreByTheWalk) {
   std::ofstream("b.htm", std::ios::binary) << "<a href=\"ahead.htm\">\n<a href=\"gone.htm\">\n";
-  testing::StringConsole console;
-  const std::unique_ptr<platform::DosServices> disk = testing::NativeDos(console);
+  const std::unique_ptr<platform::DosServices> disk = testing::NativeDos(console_);
   ScriptedWalk walk(1);
   // The walk's own platform serves only the root and the one name the worker is not asked for;
   // were it asked for b.htm or gone.htm, it would answer with a page that links elsewhere.
   walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
   walk.sl.dos.Queue(0x714E, testing::Fail(2));
   walk.Page("walk.htm", {testing::Out("<a href=\"walk.htm\">\n"), testing::Ax(0)});
-  lfn::FileLayer disk_files(*disk, console);
-  disk_files.SelectBackEnd();
-  disk_files.FileOpenMode = 0;
-  ReadAhead ahead(1, disk_files, console);
-  ASSERT_EQ(ahead.workers(), 1u);
-  ahead.Begin(walk.run.options, NamesRegistry());
-  ahead.Want("b.htm", "", "", 1);
-  ahead.Want("gone.htm", "", "", 2);
-  ahead.Settle();
-  EXPECT_EQ(walk.Report(&ahead),
+  const std::unique_ptr<ReadAhead> ahead = ReadAheadOf(*disk, walk, {"b.htm", "gone.htm"});
+  EXPECT_EQ(walk.Report(ahead.get()),
             "Doing index.htm\r\n"
             " LinkSeek   1,   1; index.htm\r\n"
             " LinkSeek   2,   2; b.htm\r\n"
@@ -129,8 +151,6 @@ TEST(Checker, AFileReadAheadIsAskedNothingMoreByTheWalk) {
     EXPECT_NE(call.ds_si, "b.htm");
     EXPECT_NE(call.ds_dx, "gone.htm");
   }
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 // Services whose reads fail after the first of each file (access denied), as a worker gets them
@@ -163,35 +183,19 @@ class ReadsFailAfterTheFirst final : public platform::DosServices {
 
 // A read that fails in a worker is reported by the walk as its own would be, against the link
 // that reached the file, and what was read before it is verified.
-TEST(Checker, AReadThatFailsAheadIsReportedAsTheWalksOwn) {
-  namespace fs = std::filesystem;
-  const fs::path old = fs::current_path();
-  const fs::path dir =
-      fs::temp_directory_path() / ("webtrawl_checker_" + std::to_string(std::random_device()()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+TEST_F(CheckerReadingAhead, AReadThatFailsAheadIsReportedAsTheWalksOwn) {
   std::ofstream("b.htm", std::ios::binary) << "<a href=\"gone.htm\">\n";
-  testing::StringConsole console;
-  ReadsFailAfterTheFirst failing(console);
+  ReadsFailAfterTheFirst failing(console_);
   ScriptedWalk walk(1);
   walk.Page("index.htm", {testing::Out("<a href=\"b.htm\">\n"), testing::Ax(0)});
   walk.sl.dos.Queue(0x714E, testing::Fail(2));  // gone.htm, which the walk probes itself
-  lfn::FileLayer files(failing, console);
-  files.SelectBackEnd();
-  files.FileOpenMode = 0;
-  ReadAhead ahead(1, files, console);
-  ASSERT_EQ(ahead.workers(), 1u);
-  ahead.Begin(walk.run.options, NamesRegistry());
-  ahead.Want("b.htm", "", "", 1);
-  ahead.Settle();
-  EXPECT_EQ(walk.Report(&ahead),
+  const std::unique_ptr<ReadAhead> ahead = ReadAheadOf(failing, walk, {"b.htm"});
+  EXPECT_EQ(walk.Report(ahead.get()),
             "Doing index.htm\r\n"
             " LinkSeek   1,   1; index.htm\r\n"
             "@ index.htm    1 \"b.htm\": file access denied\r\n"
             " LinkSeek   2,   2; b.htm\r\n"
             "@ b.htm    1 \"gone.htm\": file not found\r\n");
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 // The end of the file is not a failure, and a failure is reported once, for its own file.
